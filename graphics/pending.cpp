@@ -1,0 +1,67 @@
+// Built-ins of this subsystem that are not built yet. Each entry makes the
+// routine stop the game with a clear "not available" line; an entry is
+// removed when its routine is written.
+#include "runtime/mox.h"
+#include "runtime/builtin_table.h"
+
+#define MOX_PENDING(routine) \
+  void bif::routine() { builtin_not_available(); }
+
+// display
+MOX_PENDING(clear_screen)
+MOX_PENDING(set_mode)
+
+// palette
+MOX_PENDING(fade)
+MOX_PENDING(fade_on)
+MOX_PENDING(fade_off)
+MOX_PENDING(roll_palette)
+MOX_PENDING(set_color)
+MOX_PENDING(_find_color)
+MOX_PENDING(force_pal)
+
+// fonts and texts
+MOX_PENDING(load_fnt)
+MOX_PENDING(__write)
+MOX_PENDING(write_int)
+MOX_PENDING(delete_text)
+MOX_PENDING(move_text)
+MOX_PENDING(unload_fnt)
+
+// primitives, pixels and map blits
+MOX_PENDING(out_region)
+MOX_PENDING(graphic_info)
+MOX_PENDING(_xput)
+MOX_PENDING(_put)
+MOX_PENDING(put_screen)
+MOX_PENDING(map_xput)
+MOX_PENDING(map_put)
+MOX_PENDING(put_pixel)
+MOX_PENDING(get_pixel)
+MOX_PENDING(map_put_pixel)
+MOX_PENDING(map_get_pixel)
+MOX_PENDING(get_point)
+MOX_PENDING(map_block_copy)
+MOX_PENDING(get_real_point)
+MOX_PENDING(convert_palette)
+MOX_PENDING(screen_copy)
+MOX_PENDING(draw)
+MOX_PENDING(delete_draw)
+MOX_PENDING(move_draw)
+MOX_PENDING(write_in_map)
+
+// scroll planes
+MOX_PENDING(start_scroll)
+MOX_PENDING(stop_scroll)
+MOX_PENDING(refresh_scroll)
+MOX_PENDING(_move_scroll)
+
+// mode 7
+MOX_PENDING(start_mode7)
+MOX_PENDING(stop_mode7)
+
+// collision
+MOX_PENDING(collision)
+
+// regions
+MOX_PENDING(define_region)

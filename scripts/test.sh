@@ -1,0 +1,16 @@
+#!/bin/bash
+# Builds everything and runs the whole test suite: once as a normal optimised
+# build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -e
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+JOBS=$(nproc)
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy MOX_NO_SPLASH=1
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$JOBS"
+(cd build && ctest --output-on-failure -j "$JOBS")
+
+cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOX_SANITIZE=ON >/dev/null
+cmake --build build-san -j "$JOBS"
+(cd build-san && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$JOBS")

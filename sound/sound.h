@@ -1,0 +1,5 @@
+// Sound effects, channels, music and CD audio. SDL_mixer is used only here.
+#pragma once
+
+void init_sound();    // mark sound and song slots empty, start sound and CD (init step 25)
+void sound_end();     // stop the mixer at shutdown

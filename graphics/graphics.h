@@ -4,35 +4,89 @@
 // SDL is used only by the display output files of this directory.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
-// ---- screen buffers and display (video) ----
-extern uint8_t *copia;    // frame buffer, vga_an x vga_al palette indices
-extern uint8_t *copia2;   // background buffer, same size
-extern int vga_an;        // screen width in pixels
-extern int vga_al;        // screen height in pixels
+// ---- screen buffers, video modes and display (screen.cpp, det_vesa.cpp, video.cpp) ----
+extern uint8_t *copia;    // frame buffer, vga_an x vga_al palette indices (exported as "buffer")
+extern uint8_t *copia2;   // background buffer, same size (exported as "background")
+extern int vga_an;        // screen width in pixels (exported as "wide")
+extern int vga_al;        // screen height in pixels (exported as "height")
 extern int display_open;  // 1 once svmode has opened the display
+extern uint8_t fsmode;    // 1 while the display is full screen
+extern int recording;     // 1 while frames are being recorded (Ctrl+Alt+0 / Ctrl+Alt+9)
+extern int framecount;    // frames dumped since recording first started
+extern int video_scale;   // the window shows each game pixel as scale x scale pixels
+extern long frames_shown; // frames dumped so far (the frame numbers of MOX_CAPTURE_FRAMES)
 
-void detecta_vesa();      // build the video-mode list
-void svmode();            // open the display in the current mode
-void rvmode();            // return the display to a window (every exit path)
-void volcado(uint8_t *p); // show the frame buffer
-void reset_volcado_parcial();  // reset the dirty-span table
+// One row of the dirty-span table: start and length of span 0 and span 1.
+struct scan_row {
+  int16_t s0, l0, s1, l1;
+};
+constexpr int scan_rows = 2048;
+extern scan_row scan[scan_rows];  // dirty spans of the background restore
 
-// ---- palette and colour tables ----
-extern uint8_t paleta[768];     // palette as loaded (6-bit components)
-extern uint8_t dac[768];        // palette as shown
+struct SDL_Surface;
+extern SDL_Surface *vga;  // the 8-bit video surface, null until the first mode is opened
+extern int splashtime;    // ms the start-up splash stays up (5000 while shown, then 0)
+extern unsigned oldticks; // SDL tick count when the splash was shown
+
+void detectar_vesa();     // fill the video-mode list of the memory image
+void alloc_screen_buffers();  // (re)allocate copia and copia2 for vga_an x vga_al, zeroed; exer(1) on failure
+void svmode();            // open (or reopen) the display in the current mode
+void rvmode();            // return a full-screen display to a window (every exit path)
+void volcado(uint8_t *p); // show a finished frame (hot keys, then the copy), clear the spans
+void volcadosdl(uint8_t *p);  // copy a frame to the display surface and show it
+void set_dac();           // push dac to the display
+int SDL_ToggleFS(SDL_Surface *surface);  // switch between full screen and window; 1 on success
+void snapshot(uint8_t *p);    // write the frame as the next free "SNAP%04d.PCX"
+void init_volcado();      // clear the dirty-span table
+void volcado_parcial(int x, int y, int an, int al);  // enter a dirty rectangle
+void restore(uint8_t *frame, const uint8_t *background);  // copy the dirty spans
+int video_capture_frame(long n);  // 1 when frame n is one MOX_CAPTURE_FRAMES asks for
+// Plug-in hook that replaces svmode in set_mode; null unless a plug-in has it.
+extern void (*set_video_mode)();
+// Stops every scroll and mode-7 plane (set_mode step 6).
+void stop_all_planes();
+
+// ---- palette and colour tables (palette.cpp) ----
+extern uint8_t paleta[768];     // palette as loaded, 6-bit components (exported as "palette")
+extern uint8_t dac[768];        // palette as shown (exported as "active_palette")
+extern const std::array<uint8_t, 768> system_dac;  // the default palette: 16 ramps of 16 colours
+extern uint32_t palcrc;         // checksum of paleta
+extern int now_dacout_r, now_dacout_g, now_dacout_b;  // current fade level (0 normal, 64 black, -64 white)
+extern int dacout_r, dacout_g, dacout_b;              // fade target level
+extern int dacout_speed;        // fade step per frame
 extern uint8_t *ghost_block;    // 66048 bytes of transparency tables
-extern uint8_t *ghost;          // ghost_block + 512: the 256 x 256 mixing table
+extern uint8_t *ghost;          // ghost_block + 512: the 256 x 256 mixing table (exported by address)
 extern int cuad[64 * 64];       // (i - j)^2 for components i, j
 extern int activar_paleta;      // frames in which the palette is to be sent again
+extern uint8_t find_col;        // answer of the last nearest-colour search
+extern uint8_t last_c1;         // colour of the system font's pixels, never a find_color answer
+extern int hacer_fade;          // 1: the next nueva_paleta starts a fade in
+extern uint8_t *system_font_pixels;  // the 12288 pixel bytes of font slot 0, null until installed
+// Plug-in hooks of palette changes; null unless a plug-in has them.
+extern void (*process_palette)();
+extern void (*process_active_palette)();
+
+uint32_t palette_crc(const uint8_t *pal);  // the palette checksum of 768 bytes
 void crea_cuad();               // build cuad
-void init_paleta();             // start-up palette state and the opening fade (init step 12)
+void init_paleta();             // start-up: clear paleta and dac, level 64 toward 0 at speed 8, push (init step 12)
 void init_system_dac();         // copy system_dac into paleta and make it current (init step 18)
+void nueva_paleta();            // derive everything from a replaced paleta
+void set_paleta();              // advance the fade one step and rebuild dac
 int fade_step_pending();        // 1 while the shown level has not reached the target
 void fade_out_for_exit();       // set the closing fade (speed 4 toward 64)
-void fade_step();               // one step of the palette change
-void set_dac();                 // send dac to the display
+void fade_to_black_now();       // fade to black at speed 8, pushing each step, without frames
+void pal_frame_step();          // the palette step of a composed frame (fade, set_palette, fading)
+void find_color(int r, int g, int b);  // nearest colour among 1..255 (not last_c1) into find_col
+void init_ghost();              // sort the palette into the colour cube
+void crear_ghost();             // rebuild the transparency table from the cube
+// Remap len pixel bytes to the current palette while a forced palette is
+// active: through table when given, else through a table built from pal.
+void adaptar(uint8_t *pixels, int len, const uint8_t *pal, const uint8_t *table);
+void fade_on_now();             // targets 0, speed 8, fading = 1 when short of them (fade_on)
+void fade_off_now();            // targets 64, speed 8 (fade_off)
 
 // ---- regions ----
 struct region_t {

@@ -7,19 +7,6 @@
 #define MOX_PENDING(routine) \
   void bif::routine() { builtin_not_available(); }
 
-// display
-MOX_PENDING(clear_screen)
-MOX_PENDING(set_mode)
-
-// palette
-MOX_PENDING(fade)
-MOX_PENDING(fade_on)
-MOX_PENDING(fade_off)
-MOX_PENDING(roll_palette)
-MOX_PENDING(set_color)
-MOX_PENDING(_find_color)
-MOX_PENDING(force_pal)
-
 // fonts and texts
 MOX_PENDING(load_fnt)
 MOX_PENDING(__write)

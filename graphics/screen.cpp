@@ -1,0 +1,151 @@
+// The screen buffers, the dirty-span table of the partial background
+// restore, and the built-ins that change the mode and clear the background.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "graphics/graphics.h"
+#include "runtime/builtin_table.h"
+#include "runtime/mox.h"
+
+uint8_t *copia = nullptr;
+uint8_t *copia2 = nullptr;
+int vga_an = 320;
+int vga_al = 200;
+scan_row scan[scan_rows];
+
+// Largest screen the buffers and the span table can describe: span starts
+// and lengths are 16-bit, and the table has a fixed number of rows.
+constexpr int max_screen_an = 32767;
+constexpr int max_screen_al = scan_rows;
+
+void alloc_screen_buffers() {
+  std::free(copia);
+  std::free(copia2);
+  copia = copia2 = nullptr;
+  size_t n = size_t(vga_an) * size_t(vga_al);
+  copia = static_cast<uint8_t *>(std::calloc(n, 1));
+  copia2 = static_cast<uint8_t *>(std::calloc(n, 1));
+  if (!copia || !copia2) exer(1);
+}
+
+// ---------------------------------------------------------------------------
+// Dirty spans
+
+void init_volcado() { std::memset(scan, 0, sizeof scan); }
+
+namespace {
+
+// Adds [x0, x1) to one row; touching counts as overlapping.
+void add_span(scan_row &r, int x0, int x1) {
+  int e0 = r.s0 + r.l0, e1 = r.s1 + r.l1;
+  auto set0 = [&](int a, int b) { r.s0 = int16_t(a), r.l0 = int16_t(b - a); };
+  auto set1 = [&](int a, int b) { r.s1 = int16_t(a), r.l1 = int16_t(b - a); };
+  if (r.l0 == 0) {
+    set0(x0, x1);
+    return;
+  }
+  if (r.l1 == 0) {
+    if (e0 >= x0 && r.s0 <= x1) {
+      set0(std::min<int>(r.s0, x0), std::max(e0, x1));
+    } else if (r.s0 >= x0) {
+      r.s1 = r.s0, r.l1 = r.l0;
+      set0(x0, x1);
+    } else {
+      set1(x0, x1);
+    }
+    return;
+  }
+  if (e0 >= x0) {
+    if (x1 >= r.s1) {
+      set0(std::min<int>(r.s0, x0), std::max(e1, x1));
+      r.s1 = r.l1 = 0;
+      return;
+    }
+    if (r.s0 <= x1) {
+      set0(std::min<int>(r.s0, x0), std::max(e0, x1));
+      return;
+    }
+  } else if (x0 <= e1 && x1 >= r.s1) {
+    set1(std::min<int>(r.s1, x0), std::max(e1, x1));
+    return;
+  }
+  // Nearest rule: merge into the span with the smaller gap (span 0 on a tie).
+  int d0 = r.s0 > x1 ? r.s0 - x1 : x0 - e0;
+  int d1 = x1 < r.s1 ? r.s1 - x1 : x0 - e1;
+  if (d0 > d1)
+    set1(std::min<int>(r.s1, x0), std::max(e1, x1));
+  else
+    set0(std::min<int>(r.s0, x0), std::max(e0, x1));
+}
+
+}  // namespace
+
+void volcado_parcial(int x, int y, int an, int al) {
+  if (x == 0 && y == 0 && an == vga_an && al == vga_al) return;
+  if (al <= 0 || an <= 0 || x >= vga_an || y >= vga_al) return;
+  // Clip in 64 bits: the game chooses these values.
+  int64_t cx = x, cy = y, can = an, cal = al;
+  if (cx < 0) can += cx, cx = 0;
+  if (cy < 0) cal += cy, cy = 0;
+  if (cx + can > vga_an) can = vga_an - cx;
+  if (cy + cal > vga_al) cal = vga_al - cy;
+  if (can <= 0 || cal <= 0) return;
+  int x0 = int(cx), x1 = int(cx + can);
+  for (int row = int(cy); row < cy + cal && row < scan_rows; row++) add_span(scan[row], x0, x1);
+}
+
+void restore(uint8_t *frame, const uint8_t *background) {
+  int rows = std::min(vga_al, scan_rows);
+  for (int y = 0; y < rows; y++) {
+    const scan_row &r = scan[y];
+    size_t line = size_t(y) * size_t(vga_an);
+    if (r.l0) std::memcpy(frame + line + r.s0, background + line + r.s0, size_t(r.l0));
+    if (r.l1) std::memcpy(frame + line + r.s1, background + line + r.s1, size_t(r.l1));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Built-ins
+
+void bif::clear_screen() {
+  std::memset(copia2, 0, size_t(vga_an) * size_t(vga_al));
+  retorna(0, 0);
+}
+
+void bif::set_mode() {
+  int32_t m = arg(1, 1);
+  int64_t an = m / 1000, al = m % 1000;
+  int n = mem[gw::num_video_modes];
+  for (int i = 0; i < std::min(n, 32); i++) {
+    const int32_t *entry = mem + gw::video_modes + i * 3;
+    if (entry[2] == m) {
+      an = entry[0];
+      al = entry[1];
+      break;
+    }
+  }
+  // A mode the buffers, the span table or the display cannot hold keeps the
+  // current one.
+  if (an < 1 || al < 1 || an > max_screen_an || al > max_screen_al) {
+    std::printf("set_mode: mode %d (%lld x %lld) is not usable\n", m, (long long)an, (long long)al);
+    retorna(1, 0);
+    return;
+  }
+  vga_an = int(an);
+  vga_al = int(al);
+  fade_to_black_now();
+  alloc_screen_buffers();
+  init_volcado();
+  if (set_video_mode)
+    set_video_mode();
+  else
+    svmode();
+  dacout_speed = 0;
+  set_dac();
+  stop_all_planes();
+  region[0] = {0, vga_an, 0, vga_al};
+  retorna(1, 0);
+  fade_on_now();
+}

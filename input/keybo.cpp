@@ -1,0 +1,132 @@
+// The keyboard: SDL key events become PC set-1 scan codes, the key-state
+// table and the shift, character and scan-code words of the memory image.
+// The event pump here is the only reader of the SDL event queue, so it also
+// feeds the mouse block and notices the window being closed.
+#include <SDL/SDL.h>
+
+#include <cstdio>
+#include <iterator>
+
+#include "graphics/graphics.h"
+#include "input/input.h"
+#include "runtime/mox.h"
+
+uint8_t sdl2key[2048];
+uint8_t kbdFLAGS[128];
+int alt_x = 0;
+
+namespace {
+
+struct key_scan {
+  int sym;
+  uint8_t scan;
+};
+
+constexpr key_scan key_table[] = {
+    {SDLK_ESCAPE, 1},     {SDLK_1, 2},          {SDLK_2, 3},          {SDLK_3, 4},
+    {SDLK_4, 5},          {SDLK_5, 6},          {SDLK_6, 7},          {SDLK_7, 8},
+    {SDLK_8, 9},          {SDLK_9, 10},         {SDLK_0, 11},         {SDLK_MINUS, 12},
+    {SDLK_PLUS, 13},      {SDLK_BACKSPACE, 14}, {SDLK_TAB, 15},       {SDLK_q, 16},
+    {SDLK_w, 17},         {SDLK_e, 18},         {SDLK_r, 19},         {SDLK_t, 20},
+    {SDLK_y, 21},         {SDLK_u, 22},         {SDLK_i, 23},         {SDLK_o, 24},
+    {SDLK_p, 25},         {SDLK_LEFTBRACKET, 26}, {SDLK_RIGHTBRACKET, 27}, {SDLK_RETURN, 28},
+    {SDLK_LCTRL, 29},     {SDLK_RCTRL, 29},     {SDLK_a, 30},         {SDLK_s, 31},
+    {SDLK_d, 32},         {SDLK_f, 33},         {SDLK_g, 34},         {SDLK_h, 35},
+    {SDLK_j, 36},         {SDLK_k, 37},         {SDLK_l, 38},         {SDLK_SEMICOLON, 39},
+    {SDLK_QUOTE, 40},     {SDLK_BACKQUOTE, 41}, {SDLK_LSHIFT, 42},    {SDLK_BACKSLASH, 43},
+    {SDLK_z, 44},         {SDLK_x, 45},         {SDLK_c, 46},         {SDLK_v, 47},
+    {SDLK_b, 48},         {SDLK_n, 49},         {SDLK_m, 50},         {SDLK_COMMA, 51},
+    {SDLK_PERIOD, 52},    {SDLK_SLASH, 53},     {SDLK_KP_DIVIDE, 53}, {SDLK_RSHIFT, 54},
+    {SDLK_KP_MULTIPLY, 55}, {SDLK_PRINT, 55},   {SDLK_LALT, 56},      {SDLK_RALT, 56},
+    {SDLK_SPACE, 57},     {SDLK_CAPSLOCK, 58},  {SDLK_F1, 59},        {SDLK_F2, 60},
+    {SDLK_F3, 61},        {SDLK_F4, 62},        {SDLK_F5, 63},        {SDLK_F6, 64},
+    {SDLK_F7, 65},        {SDLK_F8, 66},        {SDLK_F9, 67},        {SDLK_F10, 68},
+    {SDLK_NUMLOCK, 69},   {SDLK_SCROLLOCK, 70}, {SDLK_HOME, 71},      {SDLK_UP, 72},
+    {SDLK_PAGEUP, 73},    {SDLK_KP_MINUS, 74},  {SDLK_LEFT, 75},      {SDLK_RIGHT, 77},
+    {SDLK_END, 79},       {SDLK_DOWN, 80},      {SDLK_PAGEDOWN, 81},  {SDLK_INSERT, 82},
+    {SDLK_DELETE, 83},    {SDLK_F11, 87},       {SDLK_F12, 88},
+};
+static_assert(std::size(key_table) == 87);
+
+struct mod_bit {
+  int mod;
+  int bit;
+};
+
+constexpr mod_bit mod_table[] = {
+    {KMOD_LSHIFT, 2}, {KMOD_RSHIFT, 1}, {KMOD_LCTRL, 4}, {KMOD_RCTRL, 4},
+    {KMOD_LALT, 8},   {KMOD_RALT, 8},   {KMOD_NUM, 32},  {KMOD_CAPS, 64},
+};
+
+inline uint8_t scan_of(int sym) { return sym >= 0 && sym < 2048 ? sdl2key[sym] : 0; }
+
+// The window is shown scaled; the game sees its own pixels.
+inline int32_t game_coord(Uint16 v) { return int32_t(v) / (video_scale > 0 ? video_scale : 1); }
+
+void key_down(const SDL_keysym &k) {
+  int32_t &shift = mem[gw::shift_state];
+  switch (k.sym) {
+    case SDLK_INSERT: shift |= 128; break;
+    case SDLK_RSHIFT: shift |= 1; break;
+    case SDLK_LSHIFT: shift |= 2; break;
+    case SDLK_RCTRL:
+    case SDLK_LCTRL: shift |= 4; break;
+    case SDLK_RALT:
+    case SDLK_LALT: shift |= 8; break;
+    default: break;
+  }
+  uint8_t scan = scan_of(k.sym);
+  mem[gw::scan_code] = scan;
+  mem[gw::ascii] = k.scancode;
+  checkmod(k.mod);
+  if (k.unicode <= 127) mem[gw::ascii] = k.unicode;
+  kbdFLAGS[scan] = 1;
+}
+
+void key_up(const SDL_keysym &k) {
+  mem[gw::shift_state] = 0;
+  checkmod(k.mod);
+  kbdFLAGS[scan_of(k.sym)] = 0;
+}
+
+void mouse_button(const SDL_MouseButtonEvent &b, int32_t state) {
+  int word = b.button == SDL_BUTTON_LEFT ? 9 : b.button == SDL_BUTTON_MIDDLE ? 10 : b.button == SDL_BUTTON_RIGHT ? 11 : 0;
+  if (word) mem[gw::mouse + word] = state;
+}
+
+}  // namespace
+
+void sdlkeyinit() {
+  std::printf("SDL KEY INIT\n");
+  SDL_EnableUNICODE(1);
+  SDL_EnableKeyRepeat(500, 30);
+  for (const key_scan &k : key_table) sdl2key[k.sym] = k.scan;
+}
+
+void kbdInit() { sdlkeyinit(); }
+
+void kbdReset() {}
+
+void checkmod(int mod) {
+  for (const mod_bit &m : mod_table)
+    if (mod & m.mod) mem[gw::shift_state] |= m.bit;
+}
+
+void tecla() {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT: alt_x = 1; break;
+      case SDL_KEYDOWN: key_down(ev.key.keysym); break;
+      case SDL_KEYUP: key_up(ev.key.keysym); break;
+      case SDL_MOUSEMOTION:
+        mem[gw::mouse] = game_coord(ev.motion.x);
+        mem[gw::mouse + 1] = game_coord(ev.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN: mouse_button(ev.button, 1); break;
+      case SDL_MOUSEBUTTONUP: mouse_button(ev.button, 0); break;
+      default: break;
+    }
+    if ((mem[gw::shift_state] & 8) && mem[gw::scan_code] == 45) alt_x = 1;
+  }
+}

@@ -28,8 +28,6 @@ extern scan_row scan[scan_rows];  // dirty spans of the background restore
 
 struct SDL_Surface;
 extern SDL_Surface *vga;  // the 8-bit video surface, null until the first mode is opened
-extern int splashtime;    // ms the start-up splash stays up (5000 while shown, then 0)
-extern unsigned oldticks; // SDL tick count when the splash was shown
 
 void detectar_vesa();     // fill the video-mode list of the memory image
 void alloc_screen_buffers();  // (re)allocate copia and copia2 for vga_an x vga_al, zeroed; exer(1) on failure

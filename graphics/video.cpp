@@ -26,8 +26,6 @@ int recording = 0;
 int framecount = 0;
 int video_scale = 1;
 long frames_shown = 0;
-int splashtime = 0;
-unsigned oldticks = 0;
 void (*set_video_mode)() = nullptr;
 
 SDL_Surface *vga = nullptr;

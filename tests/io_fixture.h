@@ -1,0 +1,49 @@
+// A bare memory image and evaluation stack for tests that call display,
+// palette and input routines directly, with SDL's video started once.
+#pragma once
+
+#include <SDL/SDL.h>
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "graphics/graphics.h"
+#include "runtime/mox.h"
+
+class IoTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_Init(SDL_INIT_VIDEO);
+  }
+
+  void SetUp() override {
+    words.assign(8192 + tail_words + 16, 0);
+    stack.assign(pila_len + 8, 0);
+    mem = words.data();
+    memb = reinterpret_cast<uint8_t *>(words.data());
+    memw = reinterpret_cast<uint16_t *>(words.data());
+    imem_max = 8192;
+    mem_words = imem_max + tail_words;
+    pila = stack.data();
+    sp = 0;
+    ignore_errors = 0;
+    nomitidos = 0;
+  }
+
+  void TearDown() override {
+    mem = nullptr;
+    pila = nullptr;
+  }
+
+  // Calls a built-in with the given arguments; returns its one result.
+  int32_t call(void (*fn)(), std::initializer_list<int32_t> args) {
+    int before = sp;
+    for (int32_t a : args) pila[++sp] = a;
+    fn();
+    EXPECT_EQ(sp, before + 1) << "a built-in leaves exactly one result";
+    return pila[sp--];
+  }
+
+  std::vector<int32_t> words, stack;
+};

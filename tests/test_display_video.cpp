@@ -1,0 +1,245 @@
+// The display under SDL's dummy driver: opening the surface, set_mode with
+// good and hostile mode numbers, the frame copy, the palette push, the hot
+// keys, clear_screen and the start-up picture.
+#include <gtest/gtest.h>
+
+#include <SDL/SDL.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "graphics/graphics.h"
+#include "input/input.h"
+#include "runtime/builtin_table.h"
+#include "tests/io_fixture.h"
+#include "tools/lib/splash_art.h"
+
+extern "C" const uint8_t madewithsplash[];
+extern "C" const uint8_t madewithsplash_end[];
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class VideoTest : public IoTest {
+ protected:
+  void SetUp() override {
+    IoTest::SetUp();
+    setenv("MOX_NO_SPLASH", "1", 1);
+    vga_an = 320;
+    vga_al = 200;
+    alloc_screen_buffers();
+    detectar_vesa();
+    splashtime = 0;
+    svmode();
+    ASSERT_NE(vga, nullptr);
+    init_volcado();
+    std::fill(std::begin(kbdFLAGS), std::end(kbdFLAGS), 0);
+    mem[gw::shift_state] = 0;
+    mem[gw::fps] = 24;
+    recording = framecount = 0;
+  }
+  void TearDown() override {
+    std::fill(std::begin(kbdFLAGS), std::end(kbdFLAGS), 0);
+    vga_an = 320;
+    vga_al = 200;
+    IoTest::TearDown();
+  }
+  // Runs f inside a fresh temporary directory.
+  template <class F>
+  void in_temp_dir(F f) {
+    char tmpl[] = "/tmp/mox_video_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    fs::path old = fs::current_path();
+    fs::current_path(tmpl);
+    f();
+    fs::current_path(old);
+    fs::remove_all(tmpl);
+  }
+  static void release_key_later(SDLKey sym) {
+    SDL_Event ev{};
+    ev.type = SDL_KEYUP;
+    ev.key.keysym.sym = sym;
+    SDL_PushEvent(&ev);
+  }
+};
+
+TEST_F(VideoTest, ModeList) {
+  const int32_t expected[] = {320, 200, 320200, 320, 240, 320240, 320, 400, 320400,
+                              360, 240, 360240, 360, 360, 360360, 376, 282, 376282};
+  EXPECT_EQ(mem[gw::num_video_modes], 6);
+  for (int i = 0; i < 18; i++) EXPECT_EQ(mem[gw::video_modes + i], expected[i]) << i;
+  EXPECT_EQ(mem[gw::video_modes + 18], 0);
+}
+
+TEST_F(VideoTest, SetModeFromTheListAndByArithmetic) {
+  EXPECT_EQ(call(bif::set_mode, {320240}), 0);
+  EXPECT_EQ(vga_an, 320);
+  EXPECT_EQ(vga_al, 240);
+  EXPECT_EQ(vga->w, 320);
+  EXPECT_EQ(vga->h, 240);
+  EXPECT_EQ(region[0].x1, 320);
+  EXPECT_EQ(region[0].y1, 240);
+  // Faded to black at once, then fading in over the next frames.
+  EXPECT_EQ(now_dacout_r, 64);
+  EXPECT_EQ(dacout_r, 0);
+  EXPECT_EQ(dacout_speed, 8);
+  EXPECT_EQ(mem[gw::fading], 1);
+
+  call(bif::set_mode, {640480});
+  EXPECT_EQ(vga_an, 640);
+  EXPECT_EQ(vga_al, 480);
+  for (size_t i = 0; i < 640u * 480u; i++) ASSERT_EQ(copia[i] | copia2[i], 0);
+  copia[640 * 480 - 1] = 1;  // the new buffers are big enough
+
+  // The game may rewrite the list: its entry decides.
+  mem[gw::video_modes + 2] = 123;
+  mem[gw::video_modes + 0] = 100;
+  mem[gw::video_modes + 1] = 80;
+  call(bif::set_mode, {123});
+  EXPECT_EQ(vga_an, 100);
+  EXPECT_EQ(vga_al, 80);
+}
+
+TEST_F(VideoTest, UnusableModesKeepTheCurrentOne) {
+  const int32_t modes[] = {0, 999, 320000, -320200, INT_MIN, INT_MAX, 40000100};
+  for (int32_t m : modes) {
+    EXPECT_EQ(call(bif::set_mode, {m}), 0) << m;
+    EXPECT_EQ(vga_an, 320) << m;
+    EXPECT_EQ(vga_al, 200) << m;
+  }
+  // An entry of the list with a height beyond what the span table holds.
+  mem[gw::video_modes + 1] = 5000;
+  call(bif::set_mode, {320200});
+  EXPECT_EQ(vga_al, 200);
+  EXPECT_NE(copia, nullptr);
+}
+
+TEST_F(VideoTest, TheDumpCopiesTheWholeFrameAndClearsTheSpans) {
+  for (int i = 0; i < 320 * 200; i++) copia[i] = uint8_t(i * 13 + i / 320);
+  volcado_parcial(5, 5, 10, 10);
+  long shown = frames_shown;
+  volcado(copia);
+  EXPECT_EQ(frames_shown, shown + 1);
+  EXPECT_EQ(scan[5].l0, 0);
+  SDL_LockSurface(vga);
+  for (int y = 0; y < 200; y++)
+    ASSERT_EQ(std::memcmp(static_cast<uint8_t *>(vga->pixels) + y * vga->pitch, copia + y * 320, 320), 0) << y;
+  SDL_UnlockSurface(vga);
+}
+
+TEST_F(VideoTest, PaletteReachesTheSurfaceAfterTheSplash) {
+  for (int i = 0; i < 768; i++) dac[i] = uint8_t(i % 64);
+  splashtime = 5000;
+  SDL_Color before = vga->format->palette->colors[7];
+  set_dac();
+  SDL_Color during = vga->format->palette->colors[7];
+  EXPECT_EQ(std::memcmp(&before, &during, 3), 0) << "ignored while the splash is up";
+  splashtime = 0;
+  set_dac();
+  const SDL_Color &c = vga->format->palette->colors[7];
+  EXPECT_EQ(c.r, dac[21] * 4);
+  EXPECT_EQ(c.g, dac[22] * 4);
+  EXPECT_EQ(c.b, dac[23] * 4);
+  EXPECT_EQ(vga->format->palette->colors[21].r, 63 * 4);
+}
+
+TEST_F(VideoTest, ClearScreenClearsOnlyTheBackground) {
+  std::memset(copia, 7, 320 * 200);
+  std::memset(copia2, 9, 320 * 200);
+  EXPECT_EQ(call(bif::clear_screen, {}), 0);
+  for (int i = 0; i < 320 * 200; i++) ASSERT_EQ(copia2[i], 0);
+  EXPECT_EQ(copia[0], 7);
+}
+
+TEST_F(VideoTest, FullScreenToggle) {
+  mem[gw::shift_state] = 8;
+  kbdFLAGS[28] = 1;
+  release_key_later(SDLK_RETURN);
+  volcado(copia);
+  EXPECT_EQ(fsmode, 1);
+  EXPECT_TRUE(vga->flags & SDL_FULLSCREEN);
+  rvmode();
+  EXPECT_EQ(fsmode, 0);
+  EXPECT_FALSE(vga->flags & SDL_FULLSCREEN);
+}
+
+TEST_F(VideoTest, FrameRecording) {
+  in_temp_dir([&] {
+    mem[gw::shift_state] = 12;
+    kbdFLAGS[11] = 1;  // Ctrl+Alt+0
+    volcado(copia);
+    kbdFLAGS[11] = 0;
+    mem[gw::shift_state] = 0;
+    for (int i = 0; i < 7; i++) volcado(copia);  // frames 2..8
+    EXPECT_EQ(framecount, 8);
+    // At 24 frames per second every second frame is saved, from the sixth on.
+    EXPECT_FALSE(fs::exists("out00004.bmp"));
+    EXPECT_TRUE(fs::exists("out00006.bmp"));
+    EXPECT_FALSE(fs::exists("out00007.bmp"));
+    EXPECT_TRUE(fs::exists("out00008.bmp"));
+
+    mem[gw::shift_state] = 12;
+    kbdFLAGS[10] = 1;  // Ctrl+Alt+9
+    volcado(copia);
+    EXPECT_EQ(recording, 0);
+    EXPECT_EQ(framecount, 8);
+    kbdFLAGS[10] = 0;
+    kbdFLAGS[11] = 1;  // restarting continues the count
+    volcado(copia);
+    EXPECT_EQ(framecount, 9);
+
+    mem[gw::fps] = 5;  // below 12 frames per second: every frame
+    kbdFLAGS[11] = 0;
+    volcado(copia);
+    EXPECT_TRUE(fs::exists("out00010.bmp"));
+    recording = 0;
+  });
+}
+
+TEST_F(VideoTest, ScreenshotsTakeTheNextFreeNumber) {
+  in_temp_dir([&] {
+    std::ofstream("SNAP0000.PCX") << "keep";
+    std::memset(copia, 3, 320 * 200);
+    mem[gw::shift_state] = 12;
+    kbdFLAGS[25] = 1;
+    release_key_later(SDLK_p);
+    volcado(copia);
+    EXPECT_EQ(kbdFLAGS[25], 0);
+    EXPECT_EQ(fs::file_size("SNAP0000.PCX"), 4u);
+    ASSERT_TRUE(fs::exists("SNAP0001.PCX"));
+    std::ifstream f("SNAP0001.PCX", std::ios::binary);
+    std::vector<uint8_t> pcx((std::istreambuf_iterator<char>(f)), {});
+    ASSERT_GT(pcx.size(), 128u + 769u);
+    EXPECT_EQ(pcx[0], 10);
+    EXPECT_EQ(pcx[8] | pcx[9] << 8, 319);
+    EXPECT_EQ(pcx[10] | pcx[11] << 8, 199);
+    EXPECT_EQ(pcx[pcx.size() - 769], 12);
+  });
+}
+
+TEST(SplashPicture, IsTheGeneratedBmp) {
+  size_t n = size_t(madewithsplash_end - madewithsplash);
+  ASSERT_EQ(n, 256138u);
+  std::vector<uint8_t> made = splash_bmp();
+  ASSERT_EQ(made.size(), n);
+  EXPECT_EQ(std::memcmp(made.data(), madewithsplash, n), 0) << "graphics/splash.bmp is out of date: run mksplash";
+  EXPECT_EQ(madewithsplash[28], 32);  // bits per pixel
+  EXPECT_EQ(madewithsplash[30], 3);   // bit fields
+  SDL_Surface *s = SDL_LoadBMP_RW(SDL_RWFromConstMem(madewithsplash, int(n)), 1);
+  ASSERT_NE(s, nullptr) << SDL_GetError();
+  EXPECT_EQ(s->w, 320);
+  EXPECT_EQ(s->h, 200);
+  EXPECT_EQ(s->format->BitsPerPixel, 32);
+  SDL_FreeSurface(s);
+}
+
+}  // namespace

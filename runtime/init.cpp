@@ -54,7 +54,7 @@ void inicializacion() {
   // 10. random seed
   init_random(unsigned(time(nullptr)));
   // 11. video modes and the display
-  detecta_vesa();
+  detectar_vesa();
   svmode();
   // 12. palette
   init_paleta();
@@ -101,7 +101,7 @@ void inicializacion() {
   npackfiles = 0;
   busca_packfile();
   // 20. dirty spans
-  reset_volcado_parcial();
+  init_volcado();
   // 21. exports
   register_exports();
   // 22. screen saver
@@ -123,7 +123,7 @@ void finalizacion() {
   unload_all_dlls();
   fade_out_for_exit();
   while (fade_step_pending()) {
-    fade_step();
+    set_paleta();
     set_dac();
   }
   rvmode();

@@ -46,6 +46,8 @@ class VideoTest : public IoTest {
     mem[gw::shift_state] = 0;
     mem[gw::fps] = 24;
     recording = framecount = 0;
+    kbdInit();
+    alt_x = 0;
   }
   void TearDown() override {
     std::fill(std::begin(kbdFLAGS), std::end(kbdFLAGS), 0);

@@ -1,0 +1,210 @@
+// The display in a real X server (Xvfb): the game's colour reaches the
+// window, keys and the mouse reach the game, Ctrl+Alt+P writes a screenshot,
+// the window shows exactly the frame the game composed, and Ctrl+Esc ends
+// the game. Skipped, with a message, when Xvfb cannot start.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/harness.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Output of a shell command, trailing newline removed.
+std::string sh(const std::string &cmd) {
+  std::string out;
+  if (FILE *p = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+struct Xvfb {
+  pid_t pid = -1;
+  int pipe_fd = -1;     // kept open while the server runs: it writes its number in pieces
+  std::string display;  // ":N", empty when it did not start
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      freopen("/dev/null", "w", stderr);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[32] = {};
+    pipe_fd = fds[0];
+    ssize_t n = read(pipe_fd, buf, sizeof buf - 1);  // the display number once it is ready
+    if (n > 0 && buf[0] >= '0' && buf[0] <= '9') display = ":" + std::to_string(std::atoi(buf));
+  }
+  ~Xvfb() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    if (pipe_fd >= 0) close(pipe_fd);
+  }
+};
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;   // indices, or RGB triples for a screenshot
+  std::vector<uint8_t> pal;  // 768 bytes, 8-bit components
+};
+
+Picture read_pcx(const std::string &path) {
+  std::vector<uint8_t> f = harness::read_file(path);
+  Picture p;
+  if (f.size() < 128 + 769) return p;
+  p.w = (f[8] | f[9] << 8) - (f[4] | f[5] << 8) + 1;
+  p.h = (f[10] | f[11] << 8) - (f[6] | f[7] << 8) + 1;
+  size_t i = 128;
+  while (p.px.size() < size_t(p.w) * p.h && i < f.size() - 769) {
+    int n = 1, v = f[i++];
+    if (v >= 192) n = v & 63, v = f[i++];
+    p.px.insert(p.px.end(), size_t(n), uint8_t(v));
+  }
+  p.pal.assign(f.end() - 768, f.end());
+  return p;
+}
+
+Picture screenshot(const std::string &env, const std::string &win, const std::string &dir) {
+  std::string xwd = dir + "/shot.xwd", rgb = dir + "/shot.rgb";
+  sh(env + "xwd -silent -id " + win + " -out " + xwd + " && convert xwd:" + xwd + " -depth 8 rgb:" + rgb);
+  Picture p;
+  std::string geo = sh(env + "xdotool getwindowgeometry " + win + " | sed -n 's/.*Geometry: //p'");
+  std::sscanf(geo.c_str(), "%dx%d", &p.w, &p.h);
+  p.px = harness::read_file(rgb);
+  return p;
+}
+
+TEST(DisplayXvfb, KeysMouseScreenshotAndTheComposedFrame) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot start: the real-display test is skipped";
+  if (sh("for t in xdotool xwd convert; do command -v $t; done | wc -l") != "3") GTEST_SKIP() << "xdotool, xwd or convert missing";
+
+  // Colour 0 shows the input: red while A is held, green = the mouse x.
+  masm::AsmResult a = harness::assemble(R"(
+process main
+loop:
+    push_const 0
+    push_const 30
+    call_builtin key
+    push_const 63
+    mul
+    push_global mouse
+    push_const 40
+    call_builtin_drop set_color
+    frame
+    jump loop
+)");
+  harness::TempDir dir;
+  dir.write("game.img", a.image);
+  std::string env = "DISPLAY=" + x.display + " ";
+  bool ready = false;
+  for (int i = 0; i < 50 && !ready; i++) {
+    ready = !sh(env + "xdotool getdisplaygeometry 2>/dev/null").empty();
+    if (!ready) std::this_thread::sleep_for(100ms);
+  }
+  if (!ready) GTEST_SKIP() << "Xvfb started on " << x.display << " but accepts no clients: " << sh(env + "xdotool getdisplaygeometry 2>&1");
+
+  pid_t game = fork();
+  if (game == 0) {
+    if (chdir(dir.path.c_str()) != 0) _exit(127);
+    freopen("out.txt", "w", stdout);
+    setenv("DISPLAY", x.display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("MOX_NO_SPLASH", "1", 1);
+    setenv("MOX_SCALE", "2", 1);
+    setenv("MOX_CAPTURE", dir.path.c_str(), 1);
+    setenv("MOX_CAPTURE_FRAMES", "30", 1);
+    unsetenv("MOX_UNPACED");
+    execl(MOX_BINARY, MOX_BINARY, "game.img", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  auto stop_game = [&] {
+    if (game > 0) kill(game, SIGKILL), waitpid(game, nullptr, 0), game = -1;
+  };
+
+  std::string win;
+  for (int i = 0; i < 100 && win.empty(); i++) {
+    std::this_thread::sleep_for(100ms);
+    win = sh(env + "xdotool search --name '^MOX2015$' 2>/dev/null | head -1");
+  }
+  if (win.empty()) {
+    stop_game();
+    FAIL() << "no window: " << sh("cat " + dir.file("out.txt"));
+  }
+  for (int i = 0; i < 100 && !std::ifstream(dir.file("frame00030.pcx")); i++) std::this_thread::sleep_for(100ms);
+  std::this_thread::sleep_for(200ms);
+
+  // The window shows the composed frame, each pixel twice as wide and high.
+  Picture frame = read_pcx(dir.file("frame00030.pcx"));
+  Picture shot = screenshot(env, win, dir.path);
+  ASSERT_EQ(frame.w, 320);
+  ASSERT_EQ(frame.h, 200);
+  ASSERT_EQ(shot.w, 640);
+  ASSERT_EQ(shot.h, 400);
+  ASSERT_EQ(shot.px.size(), 640u * 400u * 3u);
+  int wrong = 0;
+  for (int y = 0; y < 400; y++)
+    for (int xx = 0; xx < 640; xx++) {
+      int idx = frame.px[size_t(y / 2) * 320 + size_t(xx / 2)];
+      const uint8_t *s = &shot.px[(size_t(y) * 640 + size_t(xx)) * 3];
+      for (int k = 0; k < 3; k++) wrong += s[k] != frame.pal[idx * 3 + k];
+    }
+  EXPECT_EQ(wrong, 0) << "the screen differs from the composed frame";
+  EXPECT_EQ(shot.px[2], 40 * 4) << "colour 0 as the game set it";
+
+  // A held key and the mouse reach the game, in game pixels.
+  sh(env + "xdotool windowfocus " + win + " mousemove --window " + win + " 74 40 keydown a");
+  std::this_thread::sleep_for(500ms);
+  shot = screenshot(env, win, dir.path);
+  sh(env + "xdotool keyup a");
+  ASSERT_EQ(shot.px.size(), 640u * 400u * 3u);
+  EXPECT_EQ(shot.px[0], 63 * 4) << "key(_a) answered 1";
+  EXPECT_EQ(shot.px[1], 37 * 4) << "mouse.x = 74 / 2";
+
+  // Ctrl+Alt+P: a screenshot of the frame buffer.
+  sh(env + "xdotool keydown ctrl keydown alt keydown p sleep 0.3 keyup p keyup alt keyup ctrl");
+  for (int i = 0; i < 30 && harness::read_file(dir.file("SNAP0000.PCX")).size() < 128 + 769; i++)
+    std::this_thread::sleep_for(100ms);
+  Picture snap = read_pcx(dir.file("SNAP0000.PCX"));
+  EXPECT_EQ(snap.w, 320);
+  EXPECT_EQ(snap.h, 200);
+  EXPECT_EQ(snap.px, std::vector<uint8_t>(320 * 200, 0));
+
+  // Ctrl+Esc ends the game (after the closing fade) with status 26.
+  sh(env + "xdotool keydown ctrl keydown Escape sleep 0.3 keyup Escape keyup ctrl");
+  int status = -1;
+  for (int i = 0; i < 50; i++) {
+    std::this_thread::sleep_for(100ms);
+    if (waitpid(game, &status, WNOHANG) == game) {
+      game = -1;
+      break;
+    }
+  }
+  stop_game();
+  ASSERT_TRUE(WIFEXITED(status)) << "the game did not end";
+  EXPECT_EQ(WEXITSTATUS(status), 26);
+}
+
+}  // namespace

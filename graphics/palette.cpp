@@ -2,6 +2,7 @@
 // default palette, the transparency table, the nearest-colour search, the
 // remapping of foreign pixels and the palette built-ins.
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -216,21 +217,29 @@ int16_t vcubos[512];          // head of each cell's list, -1 when empty
 cube_point tpuntos[256];
 uint8_t dac4[768];            // paleta x 4 (components limited to 0..63 first)
 
+// The same lists laid out one cell after another, for the search loop.
+struct packed_point {
+  uint8_t r, g, b, colour;
+};
+packed_point cell_points[256];
+int16_t cell_first[513];  // cell k holds cell_points[cell_first[k] .. cell_first[k + 1])
+
 inline int cell_of(int r, int g, int b) { return 64 * (r >> 3) + 8 * (g >> 3) + (b >> 3); }
 
 struct ghost_search {
-  int r, g, b;       // the mid-colour
-  int best = -1;     // colour found so far
-  int best_d = 0;    // its distance
-  int seen = 0;      // colours looked at
+  int r, g, b;             // the mid-colour
+  int best = -1;           // colour found so far
+  int best_d = INT32_MAX;  // its distance
+  int seen = 0;            // colours looked at
 
   void cell(int k) {
-    for (int c = vcubos[k]; c >= 0; c = tpuntos[c].next) {
-      const cube_point &p = tpuntos[c];
-      int d = cuad[r * 64 + p.r] + cuad[g * 64 + p.g] + cuad[b * 64 + p.b];
-      if (best < 0 || d < best_d) best = c, best_d = d;
-      seen++;
+    const int *cr = cuad + r * 64, *cg = cuad + g * 64, *cb = cuad + b * 64;
+    for (int i = cell_first[k]; i < cell_first[k + 1]; i++) {
+      const packed_point &p = cell_points[i];
+      int d = cr[p.r] + cg[p.g] + cb[p.b];
+      if (d < best_d) best = p.colour, best_d = d;
     }
+    seen += cell_first[k + 1] - cell_first[k];
   }
   void cell_at(int cr, int cg, int cb) {
     if (cr >= 0 && cr < 8 && cg >= 0 && cg < 8 && cb >= 0 && cb < 8) cell(cr * 64 + cg * 8 + cb);
@@ -252,6 +261,13 @@ void init_ghost() {
     p.next = vcubos[k];
     vcubos[k] = int16_t(c);
   }
+  int n = 0;
+  for (int k = 0; k < 512; k++) {
+    cell_first[k] = int16_t(n);
+    for (int c = vcubos[k]; c >= 0; c = tpuntos[c].next)
+      cell_points[n++] = {tpuntos[c].r, tpuntos[c].g, tpuntos[c].b, uint8_t(c)};
+  }
+  cell_first[512] = int16_t(n);
 }
 
 void crear_ghost() {
@@ -280,7 +296,7 @@ void crear_ghost() {
         for (int c = 0; c < 256; c += 2) {
           const cube_point &p = tpuntos[c];
           int d = cuad[s.r * 64 + p.r] + cuad[s.g * 64 + p.g] + cuad[s.b * 64 + p.b];
-          if (s.best < 0 || d < s.best_d) s.best = c, s.best_d = d;
+          if (d < s.best_d) s.best = c, s.best_d = d;
         }
       }
       ghost[a * 256 + b] = ghost[b * 256 + a] = uint8_t(s.best);

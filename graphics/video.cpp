@@ -76,6 +76,33 @@ int surface_scale() {
   return std::max(1, std::min(vga->w / vga_an, vga->h / vga_al));
 }
 
+// Widens one row: every source pixel becomes S copies.
+template <int S>
+void widen_row(uint8_t *dst, const uint8_t *src, int w) {
+  for (int x = 0; x < w; x++)
+    for (int k = 0; k < S; k++) dst[x * S + k] = src[x];
+}
+
+void widen_row_any(uint8_t *dst, const uint8_t *src, int w, int s) {
+  for (int x = 0; x < w; x++) std::memset(dst + x * s, src[x], size_t(s));
+}
+
+// Copies w x h pixels to a surface's pixels, each as an s x s block.
+void blit_scaled(uint8_t *dst, int dst_pitch, const uint8_t *src, int src_pitch, int w, int h, int s) {
+  for (int y = 0; y < h; y++) {
+    const uint8_t *in = src + size_t(y) * src_pitch;
+    uint8_t *out = dst + size_t(y) * s * dst_pitch;
+    switch (s) {
+      case 1: std::memcpy(out, in, size_t(w)); continue;
+      case 2: widen_row<2>(out, in, w); break;
+      case 3: widen_row<3>(out, in, w); break;
+      case 4: widen_row<4>(out, in, w); break;
+      default: widen_row_any(out, in, w, s); break;
+    }
+    for (int k = 1; k < s; k++) std::memcpy(out + k * dst_pitch, out, size_t(w) * s);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Splash
 
@@ -90,13 +117,8 @@ void madewith() {
   int s = surface_scale();
   int w = std::min(pic->w, vga->w / s), h = std::min(pic->h, vga->h / s);
   if (SDL_MUSTLOCK(vga)) SDL_LockSurface(vga);
-  for (int y = 0; y < h; y++) {
-    const uint8_t *src = static_cast<const uint8_t *>(pic->pixels) + y * pic->pitch;
-    for (int k = 0; k < s; k++) {
-      uint8_t *dst = static_cast<uint8_t *>(vga->pixels) + (y * s + k) * vga->pitch;
-      for (int x = 0; x < w; x++) std::memset(dst + x * s, src[x], size_t(s));
-    }
-  }
+  blit_scaled(static_cast<uint8_t *>(vga->pixels), vga->pitch, static_cast<const uint8_t *>(pic->pixels), pic->pitch,
+              w, h, s);
   if (SDL_MUSTLOCK(vga)) SDL_UnlockSurface(vga);
   SDL_FreeSurface(pic);
   SDL_Flip(vga);
@@ -236,17 +258,7 @@ void volcadosdl(uint8_t *p) {
   int s = surface_scale();
   int w = std::min(vga_an, vga->w / s), h = std::min(vga_al, vga->h / s);
   bool locked = SDL_MUSTLOCK(vga) && SDL_LockSurface(vga) == 0;
-  uint8_t *pixels = static_cast<uint8_t *>(vga->pixels);
-  for (int y = 0; y < h; y++) {
-    const uint8_t *src = p + size_t(y) * size_t(vga_an);
-    uint8_t *dst = pixels + size_t(y) * s * vga->pitch;
-    if (s == 1) {
-      std::memcpy(dst, src, size_t(w));
-      continue;
-    }
-    for (int x = 0; x < w; x++) std::memset(dst + x * s, src[x], size_t(s));
-    for (int k = 1; k < s; k++) std::memcpy(dst + k * vga->pitch, dst, size_t(w) * s);
-  }
+  blit_scaled(static_cast<uint8_t *>(vga->pixels), vga->pitch, p, vga_an, w, h, s);
   if (locked) SDL_UnlockSurface(vga);
   // A software surface is shown by one update of the whole screen; a
   // double-buffered one by the flip.

@@ -24,7 +24,8 @@ extern long zip_member_len;        // their length
 // *image (malloc'd, owned by the caller) and *len are set and 1 is returned.
 // On failure the loader's error has been reported: 100 (memory, bad member),
 // 200 (empty member) or `notfound_error`, and 0 is returned.
-int res_fetch(char *name, int notfound_error, uint8_t **image, size_t *len);
+// With `trace` the disk path prints the loader's progress lines (load_fpg).
+int res_fetch(char *name, int notfound_error, uint8_t **image, size_t *len, bool trace = false);
 
 // ---- packfile ----
 struct packdir_entry {
@@ -54,7 +55,6 @@ extern int paleta_cargada;       // 1 once a file has given the palette
 // Make the 768 6-bit bytes `pal` the screen palette when they differ from
 // paleta, fading out first when the screen is not black.
 void res_adopt_palette(const uint8_t *pal);
-uint32_t palette_checksum(const uint8_t *pal);  // the palcrc fold of 768 bytes
 
 // ---- graphic store ----
 constexpr int max_fpg_slots = 64;

@@ -17,13 +17,13 @@ $IM im_runs.pcx -depth 8 rgb:im_runs.rgb
 $IM -size 9x3 gradient:red-blue -type TrueColor im_rgb.pcx
 # The zip archive: a stored member, a deflated member, an FPG under fpg/.
 tmp=$(mktemp -d)
-mkdir -p "$tmp/fpg" "$tmp/docs"
+mkdir -p "$tmp/fpg" "$tmp/txt"
 printf 'stored member\n' > "$tmp/STORED.TXT"
-for i in $(seq 1 200); do echo "line $i of a member that deflates well"; done > "$tmp/docs/Long.txt"
+for i in $(seq 1 200); do echo "line $i of a member that deflates well"; done > "$tmp/txt/Long.txt"
 $IM -size 5x3 xc:red -fill blue -draw "point 2,1" -type Palette "$tmp/hero.png"
 "$MOXPNG" fpg "$tmp/fpg/hero.fpg" "7=$tmp/hero.png@2,1" >/dev/null
 rm -f data.zip
-(cd "$tmp" && zip -q -0 "$OLDPWD/data.zip" STORED.TXT && zip -q -9 -r "$OLDPWD/data.zip" docs fpg)
+(cd "$tmp" && zip -q -0 "$OLDPWD/data.zip" STORED.TXT && zip -q -9 -r "$OLDPWD/data.zip" txt fpg)
 rm -rf "$tmp"
 # A true-colour PNG with alpha: red, blue, and one transparent pixel.
 $IM -size 3x2 xc:red -fill blue -draw "point 1,0" -alpha set -fill '#00000000' -draw "color 2,1 point" \

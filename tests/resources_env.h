@@ -94,7 +94,7 @@ class env : public ::testing::Test {
         std::fflush(stdout);                                     \
         std::_Exit(0);                                           \
       },                                                         \
-      ::testing::ExitedWithCode(26), "Error " #n " ")
+      ::testing::ExitedWithCode(26), ::testing::ContainsRegex("Error " + std::to_string(n) + " "))
 
 // A palette whose colour i is (i % 64, (i / 4) % 64, 63 - i % 64).
 inline res::palette ramp_palette(int shift = 0) {

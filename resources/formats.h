@@ -148,6 +148,7 @@ inline size_t pcx_decode(const uint8_t *img, size_t len, const pcx_info &p, uint
   std::memset(dest, 0, w * h);
   const uint64_t total = uint64_t(line) * h;
   uint64_t done = 0;
+  uint8_t *out = dest;  // next pixel of the current row
   size_t col = 0, row = 0, pos = pcx_header;
   while (pos < len) {
     uint8_t b = img[pos++];
@@ -159,11 +160,22 @@ inline size_t pcx_decode(const uint8_t *img, size_t len, const pcx_info &p, uint
     }
     if (done + n > total) break;  // the byte 12 before the palette, or excess
     done += n;
+    if (n == 1 && col + 1 < line) {  // the common single pixel inside a line
+      if (col < w) *out++ = b;
+      col++;
+      continue;
+    }
     while (n > 0) {
       size_t k = std::min(n, line - col);
-      if (col < w) std::memset(dest + row * w + col, b, std::min(k, w - col));
+      size_t stored = col < w ? std::min(k, w - col) : 0;
+      if (stored > 8) {
+        std::memset(out, b, stored);
+        out += stored;
+      } else {
+        for (size_t i = 0; i < stored; i++) *out++ = b;
+      }
       col += k, n -= k;
-      if (col == line) col = 0, row++;
+      if (col == line) col = 0, out = dest + ++row * w;
     }
   }
   return pos;

@@ -265,6 +265,7 @@ TEST(Assembler, ErrorsNameFileAndLine) {
       {".strvar s[2] = \"abc\"\n", "t.mxs:1: initial text longer than the capacity"},
       {".template 60 = 1\n", "t.mxs:1: template word 60 is not a public local (0 to 38)"},
       {".init 1597 = 1\n", "t.mxs:1: .init writes only the predefined words (9 to 1596)"},
+      {".header iloc = 1600\n.template size = 1\n", "t.mxs:2: .template has no effect when .header iloc is given"},
   };
   for (const Case &c : cases) {
     masm::AsmResult r = masm::assemble(c.src, "t.mxs");

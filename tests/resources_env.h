@@ -29,6 +29,11 @@ class env : public ::testing::Test {
   std::vector<int32_t> image_, stack_;
   fs::path old_cwd_, dir_;
   int next_string_ = 100;
+  // The program-wide image and stack of other tests, put back afterwards.
+  int32_t *saved_mem_ = mem, *saved_pila_ = pila;
+  uint8_t *saved_memb_ = memb;
+  uint16_t *saved_memw_ = memw;
+  int saved_words_ = mem_words, saved_sp_ = sp, saved_ignore_ = ignore_errors;
 
   void SetUp() override {
     image_.assign(1 << 16, 0);
@@ -59,6 +64,8 @@ class env : public ::testing::Test {
     fs::current_path(old_cwd_);
     fs::remove_all(dir_);
     npackfiles = 0;
+    mem = saved_mem_, memb = saved_memb_, memw = saved_memw_, mem_words = saved_words_;
+    pila = saved_pila_, sp = saved_sp_, ignore_errors = saved_ignore_;
   }
 
   // A string in the memory image; its word index.

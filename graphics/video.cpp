@@ -30,10 +30,6 @@ void (*set_video_mode)() = nullptr;
 
 SDL_Surface *vga = nullptr;
 
-// The PCX writer of the resources subsystem (pixels, width, height, file,
-// 6-bit palette or null for paleta); 0 on success.
-int graba_PCX(const uint8_t *pixels, int w, int h, FILE *f, const uint8_t *pal);
-
 // The start-up picture: a 320 x 200 BMP (32 bits per pixel, bit fields),
 // made by tools/mksplash.
 extern "C" const uint8_t madewithsplash[];

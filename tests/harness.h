@@ -52,8 +52,24 @@ inline std::vector<uint8_t> read_file(const std::string &path) {
 
 struct Run {
   int status = -1;   // exit status, or -1 when killed by a signal
-  std::string out;   // standard output
+  std::string out;   // standard output without the start-up lines of the display and keyboard
+  std::string raw;   // standard output as written
 };
+
+// Standard output without the lines every start-up prints ("SDL KEY INIT",
+// "setting new video mode ...", "Set mode: ...").
+inline std::string without_startup_lines(const std::string &raw) {
+  std::string out;
+  for (size_t at = 0; at < raw.size();) {
+    size_t end = raw.find('\n', at);
+    end = end == std::string::npos ? raw.size() : end + 1;
+    std::string line = raw.substr(at, end - at);
+    if (line != "SDL KEY INIT\n" && line.rfind("setting new video mode ", 0) != 0 && line.rfind("Set mode: ", 0) != 0)
+      out += line;
+    at = end;
+  }
+  return out;
+}
 
 // Runs the program with the arguments (args[0] is the program path) in cwd,
 // with SDL's dummy drivers, no splash and unpaced frames unless env says
@@ -83,7 +99,8 @@ inline Run run_program(const std::vector<std::string> &args, const std::map<std:
   Run r;
   char buf[4096];
   ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, size_t(n));
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) r.raw.append(buf, size_t(n));
+  r.out = without_startup_lines(r.raw);
   close(fds[0]);
   int st = 0;
   waitpid(pid, &st, 0);

@@ -83,6 +83,25 @@ TEST(Loader, SelfContainedGameReadsItselfAndKeepsItsMessages) {
   EXPECT_EQ(e.out, "Error 101 (key) Invalid key code.\n\n");
 }
 
+TEST(Loader, SelfContainedGameWithoutArgumentsWorksInItsResourcesDirectory) {
+  harness::TempDir dir;
+  mkdir(dir.file("resources").c_str(), 0755);
+  auto pic = harness::read_file(std::string(MOX_SOURCE_DIR) + "/tests/data/im_runs.pcx");
+  ASSERT_FALSE(pic.empty());
+  dir.write("resources/pic.pcx", pic);
+  auto game = harness::assemble(
+      "process main\n push_const \"pic.pcx\"\n call_builtin load_map\n push_const 1000\n cmp_ge\n"
+      " push_const \"found\"\n push_const 4\n call_builtin exit\n");
+  dir.write("game", masm::make_self_contained(harness::read_file(MOX_BINARY), game.image, {}));
+  chmod(dir.file("game").c_str(), 0755);
+  auto inside = run_program({dir.file("game")}, {}, dir.path);
+  EXPECT_EQ(inside.status, 4);
+  EXPECT_EQ(inside.out.substr(inside.out.size() - 6), "found\n");
+  auto outside = run_program({dir.file("game"), "arg"}, {}, dir.path);  // with arguments: no change
+  EXPECT_EQ(outside.status, 26);
+  EXPECT_NE(outside.out.find("Error 143 (load_map/pcx)"), std::string::npos) << outside.out;
+}
+
 TEST(Loader, StartedThroughPathFindsItsOwnFile) {
   harness::TempDir dir;
   auto game = harness::assemble("process main\n push_const 500\n call_builtin key\n");

@@ -11,12 +11,13 @@ B=$PWD/build-fuzz
 CC=clang CXX=clang++ cmake -S . -B $B -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOX_FUZZ=ON -DMOX_TESTS=OFF \
   -DMOX_SANITIZE=ON >/dev/null
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_fpg fuzz_map fuzz_pcx fuzz_palette fuzz_packfile fuzz_zip)
-cmake --build $B -j2 --target moxpng moxpack "${TARGETS[@]}"
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_image fuzz_fpg fuzz_map fuzz_pcx fuzz_palette fuzz_packfile fuzz_zip)
+cmake --build $B -j2 --target moxpng moxpack moxasm "${TARGETS[@]}"
 
 # Seeds: one well-formed file of each kind.
 SEEDS=$B/seeds
-rm -rf $SEEDS && mkdir -p $SEEDS/{fpg,map,pcx,palette,packfile,zip}
+rm -rf $SEEDS && mkdir -p $SEEDS/{image,fpg,map,pcx,palette,packfile,zip}
+for src in examples/*.mxs bench/w1/w1a.mxs; do $B/moxasm $src -o $SEEDS/image/$(basename $src .mxs).img; done
 D=tests/data
 $B/moxpng $D/im_odd33.pcx $SEEDS/map/odd.map >/dev/null
 cp $D/im_odd33.pcx $D/im_runs.pcx $SEEDS/pcx/

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "graphics/graphics.h"
 #include "input/input.h"
@@ -102,21 +103,31 @@ void blit_scaled(uint8_t *dst, int dst_pitch, const uint8_t *src, int src_pitch,
 // ---------------------------------------------------------------------------
 // Splash
 
-// Shows the start-up picture, scaled with the window.
+// Shows the start-up picture, scaled with the window, in the colours of the
+// surface's palette (each pixel mapped to the nearest one).
 void madewith() {
   SDL_RWops *rw = SDL_RWFromConstMem(madewithsplash, int(madewithsplash_end - madewithsplash));
   SDL_Surface *bmp = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
   if (!bmp) return;
-  SDL_Surface *pic = SDL_ConvertSurface(bmp, vga->format, SDL_SWSURFACE);
-  SDL_FreeSurface(bmp);
-  if (!pic) return;
+  std::vector<uint8_t> pic(size_t(bmp->w) * size_t(bmp->h));
+  if (SDL_MUSTLOCK(bmp)) SDL_LockSurface(bmp);
+  const int bpp = bmp->format->BytesPerPixel;
+  for (int y = 0; y < bmp->h; y++)
+    for (int x = 0; x < bmp->w; x++) {
+      const uint8_t *at = static_cast<const uint8_t *>(bmp->pixels) + y * bmp->pitch + x * bpp;
+      Uint32 v = 0;
+      std::memcpy(&v, at, size_t(std::min(bpp, 4)));
+      Uint8 r, g, b;
+      SDL_GetRGB(v, bmp->format, &r, &g, &b);
+      pic[size_t(y) * bmp->w + x] = Uint8(SDL_MapRGB(vga->format, r, g, b));
+    }
+  if (SDL_MUSTLOCK(bmp)) SDL_UnlockSurface(bmp);
   int s = surface_scale();
-  int w = std::min(pic->w, vga->w / s), h = std::min(pic->h, vga->h / s);
+  int w = std::min(bmp->w, vga->w / s), h = std::min(bmp->h, vga->h / s);
   if (SDL_MUSTLOCK(vga)) SDL_LockSurface(vga);
-  blit_scaled(static_cast<uint8_t *>(vga->pixels), vga->pitch, static_cast<const uint8_t *>(pic->pixels), pic->pitch,
-              w, h, s);
+  blit_scaled(static_cast<uint8_t *>(vga->pixels), vga->pitch, pic.data(), bmp->w, w, h, s);
   if (SDL_MUSTLOCK(vga)) SDL_UnlockSurface(vga);
-  SDL_FreeSurface(pic);
+  SDL_FreeSurface(bmp);
   SDL_Flip(vga);
 }
 

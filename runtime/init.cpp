@@ -31,10 +31,7 @@ void inicializacion() {
   iloc_pub_len = mem[hdr::iloc_pub_len];
   inicio_privadas = iloc_pub_len;
   // 2. frame buffer and background buffer
-  free(copia);
-  free(copia2);
-  copia = static_cast<uint8_t *>(checked_calloc(size_t(vga_an) * size_t(vga_al)));
-  copia2 = static_cast<uint8_t *>(checked_calloc(size_t(vga_an) * size_t(vga_al)));
+  alloc_screen_buffers();
   // 3. the game's memory blocks
   init_memory_blocks();
   // 4. transparency tables and squared differences

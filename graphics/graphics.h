@@ -86,17 +86,96 @@ void adaptar(uint8_t *pixels, int len, const uint8_t *pal, const uint8_t *table)
 void fade_on_now();             // targets 0, speed 8, fading = 1 when short of them (fade_on)
 void fade_off_now();            // targets 64, speed 8 (fade_off)
 
-// ---- regions ----
+// ---- regions (region.cpp) ----
 struct region_t {
   int32_t x0, x1, y0, y1;  // columns x0..x1-1, rows y0..y1-1
 };
 extern region_t region[32];  // clipping regions (exported as "region")
 void init_regions();         // every region = the whole screen
 
-// ---- fonts, texts, drawings ----
+// ---- sprites (sprite.cpp, sprite_extent.cpp) ----
+extern int clipx0, clipy0, clipx1, clipy1;  // clip rectangle of the next drawing (x1, y1 exclusive)
+extern int x0s, y0s, x1s, y1s;              // box of the sprite drawn last, before clipping (inclusive)
+extern int32_t p[8];                        // corners A, B, C, D (x, y) left by sp_size
+// Plug-in hook that replaces the drawing of a process's sprite:
+// (pixels, x, y, width, height, cx, cy, angle, size, flags).
+using putsprite_hook = void (*)(uint8_t *, int, int, int, int, int, int, int, int, int);
+extern putsprite_hook putsprite;
+void pinta_sprite();         // draw process ide from its locals and store its box
+void save_region();          // store the clipped drawn box in process ide
+// Draw graphic (file, graph) centred at (x, y) into buf (an x al), clipped
+// to region (0..31) or to the whole buffer; errors 109, 110, 111, 121.
+void put_sprite(int file, int graph, int x, int y, int angle, int size, int flags, int region, uint8_t *buf,
+                int an, int al);
+void sp_normal(const uint8_t *pixels, int x, int y, int w, int h, int flags);   // wholly inside the clip
+void sp_cortado(const uint8_t *pixels, int x, int y, int w, int h, int flags);  // partly inside
+void sp_escalado(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int size, int flags);
+void sp_rotado(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int angle, int size, int flags);
+// Box of a rotated sprite: x, y in = position, w, h in = graphic size; out =
+// smallest x, y and largest x, y of the corners; p = the corners.
+void sp_size(int *x, int *y, int *w, int *h, int cx, int cy, int angle, int size, int flags);
+void sp_size_scaled(int *x, int *y, int *w, int *h, int cx, int cy, int size, int flags);  // unrotated
+void sp_rotado_p(const uint8_t *pixels, int w, int h, int flags);  // fill the polygon in p, opaque, uncut spans
+// Centre of graphic record rec (control point 0, else the middle).
+void sp_centre(const uint8_t *rec, int *cx, int *cy);
+
+// ---- scroll and mode-7 planes, drawings ----
+// Not built yet: the composer's call points. The run-time record of a plane
+// as the composer reads it; the painters below do nothing until the planes
+// exist (graphics/stubs.cpp).
+struct plane_rt {
+  int on;       // 0 inactive; scroll: 1 one map, 2 two maps
+  int painted;  // taken by this frame's composition
+  int win_x, win_y, win_width, win_height;  // window on the screen
+  int pos0_x, pos0_y;  // map position of the window's top-left corner
+};
+extern plane_rt iscroll[10];  // scroll planes
+extern plane_rt im7[10];      // mode-7 planes
+extern int snum;              // current scroll plane
+void scroll_simple();         // paint scroll plane snum (one map)
+void scroll_parallax();       // paint scroll plane snum (two maps)
+void pinta_m7(int n);         // paint mode-7 plane n
+int drawings_in_use();        // 1 when any drawing slot is in use
+void pinta_drawings();        // paint the drawings
+
+// ---- fonts and texts (text.cpp, font_06x08.cpp) ----
+extern const uint8_t _06x08[1536];  // the system font, 1 bit per pixel, 6 x 8 per character
+struct font_info {
+  int32_t ancho;      // average width
+  int32_t espacio;    // blank width
+  int32_t reserved;
+  int32_t alto;       // text height
+  uint32_t crc_own;   // checksum of the font's own palette
+  uint32_t crc_pix;   // checksum of the palette the pixels are mapped to
+  int32_t len;        // file length
+  char name[80];      // file name, "" when too long
+};
+constexpr int max_fonts = 32;
+constexpr int max_textos = 257;   // slot 0 unused, 1..255 the game's, 256 the demo notice
+extern uint8_t *fonts[max_fonts];  // FNT images by slot; slot 0 the system font
+extern font_info f_i[max_fonts];
+struct text_slot {
+  int32_t kind;     // 0 string, 1 integer variable
+  uint8_t *font;    // font image, null = slot free
+  int32_t x, y;
+  int32_t word;     // word index of the string or the variable
+  int32_t code;     // alignment 0..8
+  int32_t px, py, pw, ph;  // box painted last (pw 0: not painted this frame)
+};
+extern text_slot texto[max_textos];
+extern uint8_t *fnt;               // character table of the font being painted
+// Plug-in hook called with (image, length) after a font file is read.
+extern void (*process_fnt)(uint8_t *image, int len);
 void init_texts();        // clear font slots, texts, drawings, video-mode list
 void system_font();       // install the built-in 6x8 font in slot 0
+void pinta_textos(int first);  // paint text slots first..255, or slot 256 alone
+void checkpal_font(int slot);  // bring a loaded font's pixels in line with the palette
+void text_out(const char *s, int x, int y);  // system-font text at (x, y), clipped to the screen
 void init_sin_tables();   // sine and cosine tables of mode 7
 
-// ---- frame composition ----
+// ---- frame composition (compose.cpp) ----
+extern int dll_loaded;    // the hooks were looked up (first frame_end)
+// Plug-in hooks of the frame; null unless a plug-in has them.
+extern void (*background_to_buffer)(), (*pre_process_buffer)(), (*post_process_buffer)();
+extern void (*post_process_scroll)(), (*post_process_m7)(), (*process_sound)();
 void frame_end();         // restore, paint in depth order, palette step, dump

@@ -7,14 +7,6 @@
 #define MOX_PENDING(routine) \
   void bif::routine() { builtin_not_available(); }
 
-// fonts and texts
-MOX_PENDING(load_fnt)
-MOX_PENDING(__write)
-MOX_PENDING(write_int)
-MOX_PENDING(delete_text)
-MOX_PENDING(move_text)
-MOX_PENDING(unload_fnt)
-
 // primitives, pixels and map blits
 MOX_PENDING(out_region)
 MOX_PENDING(graphic_info)
@@ -49,6 +41,3 @@ MOX_PENDING(stop_mode7)
 
 // collision
 MOX_PENDING(collision)
-
-// regions
-MOX_PENDING(define_region)

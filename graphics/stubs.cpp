@@ -1,24 +1,22 @@
 // Entry points of the graphics subsystem whose owners have not built them
-// yet: fonts and texts, mode 7, scroll planes and the frame composition.
-// Each is a placeholder that says so.
-#include <cstring>
-
+// yet: mode 7, scroll planes and the primitive drawings. Each is a
+// placeholder that says so; the frame composition already calls them.
 #include "graphics/graphics.h"
 #include "runtime/mox.h"
 
-// Not built yet: no fonts, texts or drawings exist.
-void init_texts() {}
-void system_font() {}
+// Not built yet: mode 7 has no sine tables.
 void init_sin_tables() {}
 
-// Not built yet: there are no scroll or mode-7 planes to stop.
+// Not built yet: no scroll or mode-7 plane is ever active, so there is
+// nothing to stop or paint.
+plane_rt iscroll[10];
+plane_rt im7[10];
+int snum = 0;
 void stop_all_planes() {}
+void scroll_simple() {}
+void scroll_parallax() {}
+void pinta_m7(int) {}
 
-// Not built yet: nothing is painted. The frame shows the background, with
-// the palette step, through the display.
-void frame_end() {
-  if (saltar_volcado) return;
-  std::memcpy(copia, copia2, size_t(vga_an) * size_t(vga_al));
-  pal_frame_step();
-  volcado(copia);
-}
+// Not built yet: no drawing slot is ever in use.
+int drawings_in_use() { return 0; }
+void pinta_drawings() {}

@@ -68,7 +68,7 @@ void register_exports() {
   MOX_export("mox_malloc", reinterpret_cast<void *>(&malloc));
   MOX_export("mox_free", reinterpret_cast<void *>(&free));
   MOX_export("mox_rand", nullptr);      // not built yet: the random routine
-  MOX_export("mox_text_out", nullptr);  // not built yet: the text writer
+  MOX_export("mox_text_out", reinterpret_cast<void *>(&text_out));
   MOX_export("stack", pila);
   MOX_export("sp", &sp);
   MOX_export("wide", &vga_an);

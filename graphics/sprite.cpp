@@ -1,0 +1,231 @@
+// The sprite rasteriser: the two entry points (a process's sprite, any
+// graphic into any buffer) and the straight, clipped and scaled copies. The
+// rotated copy and the extents are in sprite_extent.cpp.
+//
+// Each copy is written once as a template over the mirror and transparency
+// bits; a table of the eight instances picks the variant for the flags.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "graphics/graphics.h"
+#include "graphics/sprite_internal.h"
+#include "resources/resources.h"
+#include "runtime/mox.h"
+
+int clipx0 = 0, clipy0 = 0, clipx1 = 0, clipy1 = 0;
+int x0s = 0, y0s = 0, x1s = -1, y1s = 0;
+putsprite_hook putsprite = nullptr;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Straight and clipped copies: graphic columns [i0, i1) and rows [j0, j1) of
+// the destination rectangle whose top-left corner is (left, top). Column n
+// of the rectangle shows graphic column n, or w - 1 - n when mirrored.
+
+template <bool MX, bool MY, bool GHOST>
+void copy_rect(const uint8_t *pixels, int w, int h, int left, int top, int i0, int i1, int j0, int j1) {
+  const int n = i1 - i0;
+  uint8_t *dst = copia + int64_t(top + j0) * vga_an + left + i0;
+  for (int j = j0; j < j1; j++, dst += vga_an) {
+    const uint8_t *row = pixels + int64_t(MY ? h - 1 - j : j) * w;
+    if constexpr (MX) {
+      const uint8_t *src = row + (w - 1 - i0);
+      for (int i = 0; i < n; i++) sp_write<GHOST>(dst + i, src[-i]);
+    } else {
+      const uint8_t *src = row + i0;
+      for (int i = 0; i < n; i++) sp_write<GHOST>(dst + i, src[i]);
+    }
+  }
+}
+
+using copy_fn = void (*)(const uint8_t *, int, int, int, int, int, int, int, int);
+template <int F>
+constexpr copy_fn copy_variant = copy_rect<(F & 1) != 0, (F & 2) != 0, (F & 4) != 0>;
+constexpr std::array<copy_fn, 8> copy_variants{copy_variant<0>, copy_variant<1>, copy_variant<2>, copy_variant<3>,
+                                               copy_variant<4>, copy_variant<5>, copy_variant<6>, copy_variant<7>};
+
+// ---------------------------------------------------------------------------
+// Scaled copy: `count` pixels of one row, u stepping through the source row
+// in 8.8 (negative steps for a mirrored axis).
+
+template <bool GHOST>
+void scale_row(uint8_t *dst, const uint8_t *row, int count, int32_t u, int32_t du) {
+  for (int i = 0; i < count; i++, u += du) sp_write<GHOST>(dst + i, row[u >> 8]);
+}
+
+// Clamp a box coordinate worked out in 64 bits into the int globals.
+int box_coord(int64_t v) {
+  return int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The unscaled sprite whose centre is at (x, y): corner from the centre and
+// the mirror bits, straight or clipped copy, box = the unclipped rectangle.
+void draw_unscaled(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int flags) {
+  int64_t left = int64_t(x) - (flags & 1 ? w - cx - 1 : cx);
+  int64_t top = int64_t(y) - (flags & 2 ? h - cy - 1 : cy);
+  x0s = box_coord(left);
+  y0s = box_coord(top);
+  x1s = box_coord(left + w - 1);
+  y1s = box_coord(top + h - 1);
+  if (w <= 0 || h <= 0) return;
+  if (left >= clipx0 && top >= clipy0 && left + w <= clipx1 && top + h <= clipy1)
+    sp_normal(pixels, int(left), int(top), w, h, flags);
+  else if (left < clipx1 && top < clipy1 && left + w > clipx0 && top + h > clipy0)
+    sp_cortado(pixels, int(left), int(top), w, h, flags);
+}
+
+// The clip rectangle: region n (0..31) intersected with a buffer of an x
+// al, or the whole buffer for any other n. False when the region lies
+// wholly outside the buffer (an empty intersection inside it clips
+// everything away by itself).
+bool clip_to_region(int n, int an, int al) {
+  clipx0 = 0, clipy0 = 0, clipx1 = an, clipy1 = al;
+  if (n < 0 || n > 31) return true;
+  clipx0 = std::max(region[n].x0, 0);
+  clipy0 = std::max(region[n].y0, 0);
+  clipx1 = std::min(region[n].x1, an);
+  clipy1 = std::min(region[n].y1, al);
+  return clipx0 < an && clipx1 > 0 && clipy0 < al && clipy1 > 0;
+}
+
+// Entry k of a direction table for the process's angle (the angle is left
+// normalised, bit 0 of flags set for a negative entry); false for a bad
+// table.
+bool graph_by_direction(int pid, int table) {
+  if (!valid_word(table)) return false;
+  int32_t n = mem[table];
+  if (n < 1 || n > 256 || !valid_range(table, int64_t(n) + 1)) return false;
+  int32_t &angle = mem[pid + pr::angle];
+  angle %= 360000;
+  if (angle < 0) angle += 360000;
+  mem[pid + pr::flags] &= ~1;
+  int k = int(int64_t(n) * (360000 / (2 * n) + angle) / 360000);
+  if (k >= n) k = 0;
+  int32_t code = mem[table + 1 + k];
+  if (code < 0) {
+    code = code == std::numeric_limits<int32_t>::min() ? 0 : -code;
+    mem[pid + pr::flags] |= 1;
+  }
+  mem[pid + pr::graph] = code;
+  return true;
+}
+
+}  // namespace
+
+void sp_centre(const uint8_t *rec, int *cx, int *cy) { grf_centre(rec, cx, cy); }
+
+void sp_normal(const uint8_t *pixels, int x, int y, int w, int h, int flags) {
+  copy_variants[flags & 7](pixels, w, h, x, y, 0, w, 0, h);
+}
+
+void sp_cortado(const uint8_t *pixels, int x, int y, int w, int h, int flags) {
+  int64_t i0 = std::max<int64_t>(0, int64_t(clipx0) - x), i1 = std::min<int64_t>(w, int64_t(clipx1) - x);
+  int64_t j0 = std::max<int64_t>(0, int64_t(clipy0) - y), j1 = std::min<int64_t>(h, int64_t(clipy1) - y);
+  if (i0 >= i1 || j0 >= j1) return;
+  copy_variants[flags & 7](pixels, w, h, x, y, int(i0), int(i1), int(j0), int(j1));
+}
+
+void sp_escalado(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int size, int flags) {
+  const int64_t s = size;
+  const int64_t bx0 = x - s * (flags & 1 ? w - cx - 1 : cx) / 100;
+  const int64_t by0 = y - s * (flags & 2 ? h - cy - 1 : cy) / 100;
+  const int64_t sw = int64_t(w) * s / 100, sh = int64_t(h) * s / 100;
+  const int64_t bx1 = bx0 + sw - 1, by1 = by0 + sh - 1;
+  x0s = box_coord(bx0), y0s = box_coord(by0), x1s = box_coord(bx1), y1s = box_coord(by1);
+  if (bx1 < bx0 || by1 < by0 || w <= 0 || h <= 0) return;
+  if (bx1 < clipx0 || by1 < clipy0 || bx0 >= clipx1 || by0 >= clipy1) return;
+  const int32_t step_x = int32_t(float(w * 256) / float(sw)), step_y = int32_t(float(h * 256) / float(sh));
+  const int64_t skip_x = bx0 < clipx0 ? clipx0 - bx0 : 0, skip_y = by0 < clipy0 ? clipy0 - by0 : 0;
+  const int64_t cols = std::min<int64_t>(bx1 + 1, clipx1) - (bx0 + skip_x);
+  int64_t rows = std::min<int64_t>(by1 + 1, clipy1) - (by0 + skip_y);
+  int64_t u = skip_x * step_x, du = step_x, v = skip_y * step_y, dv = step_y;
+  if (flags & 1) u = int64_t(w) * 256 - u - 1, du = -du;
+  if (flags & 2) v = int64_t(h) * 256 - v - 1, dv = -dv;
+  // The steps are truncated quotients, so the samples stay inside the
+  // graphic; single-precision rounding of enormous sizes could still step
+  // one past an edge, and such a column or row is left out.
+  auto inside = [](int64_t c, int64_t n) { return c >= 0 && (c >> 8) < n; };
+  int64_t n_cols = cols;
+  while (n_cols > 0 && !(inside(u, w) && inside(u + (n_cols - 1) * du, w))) n_cols--;
+  while (rows > 0 && !(inside(v, h) && inside(v + (rows - 1) * dv, h))) rows--;
+  if (n_cols <= 0 || rows <= 0) return;
+  uint8_t *dst = copia + (by0 + skip_y) * vga_an + (bx0 + skip_x);
+  auto row_fn = flags & 4 ? scale_row<true> : scale_row<false>;
+  for (int64_t j = 0; j < rows; j++, v += dv, dst += vga_an)
+    row_fn(dst, pixels + (v >> 8) * w, int(n_cols), int32_t(u), int32_t(du));
+}
+
+void save_region() {
+  if (mem[ide + pr::coord_type] != 0) return;
+  int bx0 = std::max(x0s, clipx0), bx1 = std::min(x1s, clipx1);
+  int by0 = std::max(y0s, clipy0), by1 = std::min(y1s, clipy1);
+  if (bx1 < bx0 || by1 < by0) return;
+  int32_t *box = mem + ide + pr::drawn_box;
+  box[0] = bx0, box[1] = by0, box[2] = bx1, box[3] = by1;
+}
+
+void pinta_sprite() {
+  const int pid = ide;
+  int32_t file = mem[pid + pr::file];
+  if (file < 0 || file >= max_fpg_slots) return;
+  int32_t table = mem[pid + pr::graph_table];
+  if (table > 0 && !graph_by_direction(pid, table)) return;
+  int32_t graph = mem[pid + pr::graph];
+  const int limit = file ? 1000 : 2000;
+  if (graph < 1 || graph >= limit || !g[file].grf) return;
+  const int32_t coord = mem[pid + pr::coord_type];
+  const plane_rt *plane = snum >= 0 && snum < 10 ? &iscroll[snum] : &iscroll[0];
+  if (coord == 1 && plane->on > 0) {
+    clipx0 = plane->win_x, clipy0 = plane->win_y;
+    clipx1 = plane->win_x + plane->win_width, clipy1 = plane->win_y + plane->win_height;
+  } else {
+    clip_to_region(mem[pid + pr::region_no], vga_an, vga_al);
+  }
+  uint8_t *rec = g[file].grf[graph];
+  if (!rec) return;
+  int64_t X = mem[pid + pr::x], Y = mem[pid + pr::y];
+  const int32_t res = mem[pid + pr::resolution];
+  if (res > 0) X /= res, Y /= res;
+  if (coord == 1) X += plane->win_x - int64_t(plane->pos0_x), Y += plane->win_y - int64_t(plane->pos0_y);
+  const int x = box_coord(X), y = box_coord(Y);
+  const int w = grf_width(rec), h = grf_height(rec);
+  int cx, cy;
+  sp_centre(rec, &cx, &cy);
+  const int32_t angle = mem[pid + pr::angle], size = mem[pid + pr::size], flags = mem[pid + pr::flags];
+  uint8_t *pixels = grf_pixels(rec);
+  if (putsprite) return putsprite(pixels, x, y, w, h, cx, cy, angle, size, flags);
+  if (angle != 0 && table <= 0)
+    sp_rotado(pixels, x, y, w, h, cx, cy, angle, size, flags);
+  else if (size == 100)
+    draw_unscaled(pixels, x, y, w, h, cx, cy, flags);
+  else
+    sp_escalado(pixels, x, y, w, h, cx, cy, size, flags);
+  save_region();
+}
+
+void put_sprite(int file, int graph, int x, int y, int angle, int size, int flags, int reg, uint8_t *buf, int an,
+                int al) {
+  if (file < 0 || file >= max_fpg_slots) return e(109);
+  if (graph < 1 || graph >= (file ? 1000 : 2000)) return e(110);
+  if (!g[file].grf) return e(111);
+  if (!clip_to_region(reg, an, al)) return;
+  uint8_t *rec = g[file].grf[graph];
+  if (!rec) return e(121);
+  uint8_t *old_copia = copia;
+  const int old_an = vga_an, old_al = vga_al;
+  copia = buf, vga_an = an, vga_al = al;
+  const int w = grf_width(rec), h = grf_height(rec);
+  int cx, cy;
+  sp_centre(rec, &cx, &cy);
+  uint8_t *pixels = grf_pixels(rec);
+  if (angle != 0)
+    sp_rotado(pixels, x, y, w, h, cx, cy, angle, size, flags);
+  else if (size == 100)
+    draw_unscaled(pixels, x, y, w, h, cx, cy, flags);
+  else
+    sp_escalado(pixels, x, y, w, h, cx, cy, size, flags);
+  copia = old_copia, vga_an = old_an, vga_al = old_al;
+}

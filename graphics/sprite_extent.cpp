@@ -1,0 +1,109 @@
+// Rotated sprites: the corners of a turned and scaled graphic, the
+// texture-mapped fill of its polygon (clipped for drawing, uncut for the
+// collision masks) and the boxes of scaled and rotated sprites.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "graphics/graphics.h"
+#include "graphics/sprite_internal.h"
+
+int32_t p[8];
+
+namespace {
+
+// A float worked out from game values, as a whole number that later sums
+// cannot overflow (beyond any screen, far inside 64 bits).
+int64_t float_to_coord(float f) {
+  if (!(f == f)) return 0;
+  constexpr float lim = 1073741824.0f;
+  return int64_t(std::clamp(f, -lim, lim));
+}
+
+int box_coord(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// count pixels from dst: pixel n samples (u + n du, v + n dv) in 16.16.
+// Every sample lies inside the graphic (0 <= u < 2^31); the sums run
+// unsigned because the step after the last pixel may pass 2^31.
+template <bool GHOST>
+void scan(uint8_t *dst, int count, const uint8_t *pixels, int w, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
+  for (int n = 0; n < count; n++, u += du, v += dv)
+    sp_write<GHOST>(dst + n, pixels[int64_t(w) * int32_t(v >> 16) + int32_t(u >> 16)]);
+}
+
+// Span xl..xr of row j with texture ends (ul, vl), (ur, vr); with CUT the
+// pixels are limited to the clip columns.
+template <bool GHOST, bool CUT>
+void span(const uint8_t *pixels, int w, int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur,
+          int64_t vr) {
+  if (j < clipy0 || j >= clipy1 || xl >= clipx1 || xr < clipx0 || xl >= xr) return;
+  const int64_t du = (ur - ul) / (xr - xl), dv = (vr - vl) / (xr - xl);
+  int64_t a = xl, b = xr;
+  if constexpr (CUT) a = std::max<int64_t>(xl, clipx0), b = std::min<int64_t>(xr, clipx1 - 1);
+  const int64_t skip = a - xl;
+  scan<GHOST>(copia + j * vga_an + a, int(b - a + 1), pixels, w, uint32_t(ul + skip * du), uint32_t(vl + skip * dv),
+              uint32_t(du), uint32_t(dv));
+}
+
+template <bool GHOST, bool CUT>
+void fill(const sp_polygon &pg, const uint8_t *pixels) {
+  sp_walk(pg, clipy0, clipy1, [&](int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr) {
+    span<GHOST, CUT>(pixels, pg.w, j, xl, xr, ul, vl, ur, vr);
+  });
+}
+
+}  // namespace
+
+void sp_corners(sp_polygon *pg, int64_t x, int64_t y, int w, int h, int cx, int cy, int angle, int size, int flags) {
+  const float theta0 = float(double(float(angle)) / 57295.77951);
+  const float k = float(size) / 100.0f;
+  const int dxs[4] = {-cx, w - 1 - cx, w - 1 - cx, -cx}, dys[4] = {-cy, -cy, h - 1 - cy, h - 1 - cy};
+  for (int i = 0; i < 4; i++) {
+    const double dx = dxs[i], dy = dys[i];
+    const float r = float(std::sqrt(dx * dx + dy * dy)) * k;
+    const float phi = dx == 0 && dy == 0 ? theta0 : float(std::atan2(-dy, dx)) + theta0;
+    const int64_t ox = float_to_coord(std::cos(phi) * r), oy = float_to_coord(-(std::sin(phi) * r));
+    pg->x[i] = flags & 1 ? x - ox : x + ox;
+    pg->y[i] = flags & 2 ? y - oy : y + oy;
+  }
+  pg->w = w, pg->h = h, pg->flags = flags;
+}
+
+void sp_rotado(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int angle, int size, int flags) {
+  sp_polygon pg;
+  sp_corners(&pg, x, y, w, h, cx, cy, angle, size, flags);
+  x0s = box_coord(*std::min_element(pg.x, pg.x + 4)), x1s = box_coord(*std::max_element(pg.x, pg.x + 4));
+  y0s = box_coord(*std::min_element(pg.y, pg.y + 4)), y1s = box_coord(*std::max_element(pg.y, pg.y + 4));
+  if (w <= 0 || h <= 0) return;
+  const bool inside = x0s >= clipx0 && x1s < clipx1;
+  if (flags & 4)
+    inside ? fill<true, false>(pg, pixels) : fill<true, true>(pg, pixels);
+  else
+    inside ? fill<false, false>(pg, pixels) : fill<false, true>(pg, pixels);
+}
+
+void sp_size(int *x, int *y, int *w, int *h, int cx, int cy, int angle, int size, int flags) {
+  sp_polygon pg;
+  sp_corners(&pg, *x, *y, *w, *h, cx, cy, angle, size, flags);
+  for (int i = 0; i < 4; i++) p[2 * i] = box_coord(pg.x[i]), p[2 * i + 1] = box_coord(pg.y[i]);
+  *x = box_coord(*std::min_element(pg.x, pg.x + 4));
+  *y = box_coord(*std::min_element(pg.y, pg.y + 4));
+  *w = box_coord(*std::max_element(pg.x, pg.x + 4));
+  *h = box_coord(*std::max_element(pg.y, pg.y + 4));
+}
+
+void sp_size_scaled(int *x, int *y, int *w, int *h, int cx, int cy, int size, int flags) {
+  const int64_t s = size;
+  const int64_t x0 = *x - s * (flags & 1 ? *w - cx - 1 : cx) / 100;
+  const int64_t y0 = *y - s * (flags & 2 ? *h - cy - 1 : cy) / 100;
+  const int64_t x1 = std::max(x0, x0 + s * *w / 100 - 1), y1 = std::max(y0, y0 + s * *h / 100 - 1);
+  *x = box_coord(x0), *y = box_coord(y0), *w = box_coord(x1), *h = box_coord(y1);
+}
+
+void sp_rotado_p(const uint8_t *pixels, int w, int h, int flags) {
+  if (w <= 0 || h <= 0) return;
+  sp_polygon pg;
+  for (int i = 0; i < 4; i++) pg.x[i] = p[2 * i], pg.y[i] = p[2 * i + 1];
+  pg.w = w, pg.h = h, pg.flags = flags;
+  fill<false, false>(pg, pixels);
+}

@@ -1,0 +1,133 @@
+// Pieces shared by the sprite rasterisers (sprite.cpp, sprite_extent.cpp):
+// the pixel write rule and the edge walk of a rotated sprite.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "graphics/graphics.h"
+
+// One source pixel onto the buffer: colour 0 is transparent in opaque
+// drawing; transparent drawing mixes every pixel through ghost, whose row 0
+// is the identity. The opaque form is a select, so the loops around it
+// vectorise.
+template <bool GHOST>
+inline void sp_write(uint8_t *dst, uint8_t s) {
+  if constexpr (GHOST)
+    *dst = ghost[s * 256 + *dst];
+  else
+    *dst = s ? s : *dst;
+}
+
+// A rotated sprite's polygon: corner positions on the screen (A, B, C, D)
+// and the graphic size. The edge walk calls span(row, xl, xr, ul, vl, ur, vr)
+// for every row from the top vertex to the last row within [y_from, y_to)
+// with the left and right ends (16.16 columns already shifted to whole
+// columns) and their texture coordinates in 16.16.
+struct sp_polygon {
+  int64_t x[4], y[4];
+  int w, h;
+  int flags;
+};
+
+namespace sp_detail {
+
+// One chain of edges leaving the top vertex (dir -1 backwards, +1 forwards).
+struct sp_chain {
+  const sp_polygon *pg = nullptr;
+  int dir = 1;
+  int from = 0, to = 0;         // vertex indices of the current edge
+  int64_t sr = 0, er = 0;       // start and end row
+  int64_t x0 = 0, slope = 0;    // 16.16 column at sr and per row
+  int64_t t0 = 0, tstep = 0;    // changing texture coordinate at sr and per row
+  bool t_is_u = false;          // the changing coordinate is u (top and bottom sides)
+  int64_t tconst = 0;           // the other coordinate
+  bool flat = false;            // no edge with height left: stays at vertex `from`
+
+  int64_t tex_u(int v) const {  // texture u of vertex v
+    return v == 1 || v == 2 ? int64_t(pg->w) * 65536 - 1 : 0;
+  }
+  int64_t tex_v(int v) const { return v >= 2 ? int64_t(pg->h) * 65536 - 1 : 0; }
+
+  // Edge from vertex `from` to the next vertex whose row differs from j.
+  void next_edge(int64_t j) {
+    for (int tries = 0; tries < 4; tries++) {
+      int n = (from + dir + 4) & 3;
+      if (pg->y[n] != j) {
+        to = n;
+        sr = pg->y[from];
+        er = pg->y[n];
+        const int64_t dy = er - sr;
+        slope = (pg->x[n] - pg->x[from]) * 65536 / dy;
+        x0 = pg->x[from] * 65536 + (slope < 0 ? 65535 : 0);
+        const int side = std::min(from, n) == 0 && std::max(from, n) == 3 ? 3 : std::min(from, n);
+        t_is_u = side == 0 || side == 2;
+        const int64_t span = t_is_u ? int64_t(pg->w) * 65536 : int64_t(pg->h) * 65536;
+        t0 = t_is_u ? tex_u(from) : tex_v(from);
+        const int64_t tend = t_is_u ? tex_u(n) : tex_v(n);
+        tstep = (tend > t0 ? span : -span) / dy;
+        tconst = t_is_u ? tex_v(from) : tex_u(from);
+        flat = false;
+        return;
+      }
+      from = n;
+    }
+    flat = true;
+  }
+
+  void start(int top, int64_t j) {
+    from = to = top;
+    next_edge(j);
+  }
+
+  // Position at row j (rows only increase): 16.16 column and texture u, v.
+  void at(int64_t j, int64_t last, int64_t *x, int64_t *u, int64_t *v) {
+    while (!flat && (j > er || (j == er && j != last))) {
+      from = to;
+      next_edge(er);
+    }
+    if (flat) {
+      *x = pg->x[from] * 65536, *u = tex_u(from), *v = tex_v(from);
+      return;
+    }
+    if (j == er) {  // the last row takes the end vertex exactly
+      *x = pg->x[to] * 65536, *u = tex_u(to), *v = tex_v(to);
+      return;
+    }
+    const int64_t n = j - sr;
+    *x = x0 + n * slope;
+    const int64_t t = t0 + n * tstep;
+    *u = t_is_u ? t : tconst;
+    *v = t_is_u ? tconst : t;
+  }
+};
+
+}  // namespace sp_detail
+
+template <class Span>
+void sp_walk(const sp_polygon &pg, int64_t y_from, int64_t y_to, Span &&span) {
+  int top = 0;
+  int64_t last = pg.y[0];
+  for (int i = 1; i < 4; i++) {
+    if (pg.y[i] < pg.y[top]) top = i;
+    last = std::max(last, pg.y[i]);
+  }
+  sp_detail::sp_chain left, right;
+  left.pg = right.pg = &pg;
+  left.dir = -1, right.dir = +1;
+  if ((pg.flags & 1) != ((pg.flags >> 1) & 1)) std::swap(left.dir, right.dir);
+  const int64_t first = pg.y[top];
+  left.start(top, first);
+  right.start(top, first);
+  const int64_t j0 = std::max(first, y_from), j1 = std::min(last + 1, y_to);
+  for (int64_t j = j0; j < j1; j++) {
+    int64_t xl, ul, vl, xr, ur, vr;
+    left.at(j, last, &xl, &ul, &vl);
+    right.at(j, last, &xr, &ur, &vr);
+    span(j, xl >> 16, xr >> 16, ul, vl, ur, vr);
+  }
+}
+
+// The four corners of a sprite of w x h with centre (cx, cy), turned by
+// angle and scaled by size, placed at (x, y), mirrored by the flags.
+void sp_corners(sp_polygon *pg, int64_t x, int64_t y, int w, int h, int cx, int cy, int angle, int size, int flags);

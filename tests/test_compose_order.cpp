@@ -1,0 +1,166 @@
+// Frame composition: depth order and its ties, the background restore
+// types, sleeping processes, skipped frames and the dirty rectangles.
+#include <algorithm>
+#include <climits>
+#include <random>
+
+#include "tests/sprite_fixture.h"
+
+namespace {
+
+int solid(int c) { return c; }
+
+std::vector<int> painted;
+void record_sprite(uint8_t *, int, int, int, int, int, int, int, int, int) { painted.push_back(ide); }
+
+// The painting order as a selection sort over the processes finds it.
+std::vector<int> selection_order() {
+  std::vector<int> order, done;
+  for (;;) {
+    int best = -1;
+    int32_t bz = INT_MIN;
+    for (int p = id_start; p <= id_end; p += iloc_len) {
+      const int32_t *r = mem + p;
+      bool ok = (r[pr::status] == 2 || r[pr::status] == 4) && r[pr::coord_type] == 0 &&
+                std::find(done.begin(), done.end(), p) == done.end();
+      if (ok && r[pr::z] > bz) best = p, bz = r[pr::z];
+    }
+    if (best < 0) return order;
+    done.push_back(best);
+    if (mem[best + pr::graph] > 0) order.push_back(best);
+  }
+}
+
+TEST(ComposeOrder, EqualDepthsFollowRecordOrderAndDeeperIsBehind) {
+  spr::Screen s(3);
+  for (int c = 1; c <= 3; c++) s.add(c, 8, 8, [c](int, int) { return solid(10 * c); });
+  spr::place(s.kid(0), 1, 50, 50, 5);
+  spr::place(s.kid(1), 2, 50, 50, 5);  // same depth, later record: on top
+  spr::place(s.kid(2), 3, 52, 52, 6);  // deeper: behind both
+  s.frames(1);
+  EXPECT_EQ(s.at(46, 46), 20);  // kids 0 and 1 cover 46..53, kid 2 48..55
+  EXPECT_EQ(s.at(50, 50), 20);
+  EXPECT_EQ(s.at(55, 55), 30);
+  mem[s.kid(2) + pr::z] = 4;  // now nearest
+  s.frames(1);
+  EXPECT_EQ(s.at(50, 50), 30);
+  EXPECT_EQ(s.at(46, 46), 20);
+}
+
+TEST(ComposeOrder, SortedOrderEqualsTheSelectionSort) {
+  spr::Screen s(300);
+  s.add(1, 2, 2, [](int, int) { return 3; });
+  std::mt19937 rng(7);
+  for (int i = 0; i < 300; i++) {
+    spr::place(s.kid(i), i % 7 ? 1 : 0, 10, 10, int(rng() % 9) - 4);
+    if (i % 11 == 0) mem[s.kid(i) + pr::z] = INT_MIN;  // never beats the starting bound
+    if (i % 13 == 0) mem[s.kid(i) + pr::z] = INT_MAX;
+    if (i % 17 == 0) mem[s.kid(i) + pr::status] = st_frozen;
+    if (i % 19 == 0) mem[s.kid(i) + pr::coord_type] = 1;
+  }
+  painted.clear();
+  putsprite = record_sprite;
+  s.frames(1);
+  putsprite = nullptr;
+  EXPECT_EQ(painted, selection_order());
+  EXPECT_GT(painted.size(), 200u);
+}
+
+TEST(ComposeOrder, TextsPointerAndProcessesAtEqualDepth) {
+  spr::Screen s(1, ".strvar msg[8] = \"\\xDB\\xDB\"\n");
+  s.add(1, 40, 40, [](int, int) { return 50; });
+  s.add(2, 40, 40, [](int, int) { return 60; });
+  // a solid block character of the system font under the pointer and the sprite
+  std::memset(fonts[0] + 5452 + 48 * 0xDB, 1, 48);
+  pila[++sp] = 0, pila[++sp] = 100, pila[++sp] = 100, pila[++sp] = 0, pila[++sp] = s.addr("msg");
+  bif::__write();
+  sp--;
+  int32_t *mouse = mem + gw::mouse;
+  mouse[0] = 105, mouse[1] = 104, mouse[4] = 2, mouse[2] = 0;
+  mem[gw::text_z] = 0;
+  spr::place(s.kid(0), 1, 200, 200, 0);  // off the texts
+  s.frames(1);
+  // texts cover the pointer at equal depth
+  EXPECT_NE(s.at(101, 101), 60);
+  EXPECT_EQ(s.at(120, 120), 60);
+  // a process at the texts' depth covers them
+  spr::place(s.kid(0), 1, 105, 104, 0);
+  s.frames(1);
+  EXPECT_EQ(s.at(101, 101), 50);
+  // the pointer at -512 lies on top of everything
+  mouse[2] = -512;
+  s.frames(1);
+  EXPECT_EQ(s.at(101, 101), 60);
+  mouse[4] = 0;
+}
+
+TEST(ComposeOrder, RestoreTypes) {
+  spr::Screen s(1);
+  s.add(1, 4, 4, [](int, int) { return 70; });
+  std::fill(copia2, copia2 + vga_an * vga_al, 5);
+  std::fill(copia, copia + vga_an * vga_al, 5);
+  // restore type, whether the old picture remains after moving
+  for (auto [type, trail] : {std::pair{0, false}, {1, false}, {2, true}, {-1, true}}) {
+    mem[gw::restore_type] = type;
+    spr::place(s.kid(0), 1, 20, 20);
+    s.frames(2);
+    spr::place(s.kid(0), 1, 60, 20);
+    s.frames(1);
+    EXPECT_EQ(s.at(20, 20) == 70, trail) << type;
+    EXPECT_EQ(s.at(60, 20), 70);
+    std::fill(copia, copia + vga_an * vga_al, 5);
+  }
+  mem[gw::restore_type] = 0;
+}
+
+TEST(ComposeOrder, SleepingProcessIsRemovedByThePartialRestore) {
+  spr::Screen s(1);
+  s.add(1, 4, 4, [](int, int) { return 70; });
+  spr::place(s.kid(0), 1, 30, 30);
+  s.frames(1);
+  EXPECT_EQ(s.at(30, 30), 70);
+  mem[s.kid(0) + pr::status] = st_sleeping;
+  s.frames(1);
+  EXPECT_EQ(s.at(30, 30), 0);
+  EXPECT_EQ(mem[s.kid(0) + pr::drawn_box + 2], -1);
+}
+
+TEST(ComposeOrder, SkippedFrameIsNeitherComposedNorFaded) {
+  spr::Screen s(1);
+  s.add(1, 4, 4, [](int, int) { return 70; });
+  spr::place(s.kid(0), 1, 30, 30);
+  now_dacout_r = now_dacout_g = now_dacout_b = 64;
+  dacout_r = dacout_g = dacout_b = 0;
+  saltar_volcado = 1;
+  frame_end();
+  saltar_volcado = 0;
+  EXPECT_EQ(s.at(30, 30), 0);
+  EXPECT_EQ(now_dacout_r, 64);
+  frame_end();
+  EXPECT_EQ(s.at(30, 30), 70);
+  EXPECT_LT(now_dacout_r, 64);
+  EXPECT_EQ(mem[gw::fading], 1);
+  while (fade_step_pending()) frame_end();
+  frame_end();
+  EXPECT_EQ(mem[gw::fading], 0);
+}
+
+TEST(ComposeOrder, DirtyRectanglesUnlessDumpAndRestoreAreWhole) {
+  spr::Screen s(1);
+  s.add(1, 4, 4, [](int, int) { return 70; });
+  spr::place(s.kid(0), 1, 30, 30);
+  auto rows_marked = [] {
+    int n = 0;
+    for (int y = 0; y < vga_al; y++) n += scan[y].l0 != 0;
+    return n;
+  };
+  for (auto [dump, rest, marked] : {std::tuple{1, 1, 0}, {0, 1, 4}, {1, 0, 4}, {0, 0, 4}}) {
+    mem[gw::dump_type] = dump, mem[gw::restore_type] = rest;
+    s.frames(2);
+    EXPECT_EQ(rows_marked(), marked) << dump << rest;
+    EXPECT_EQ(scan[28].s0, marked ? 28 : 0);
+  }
+  mem[gw::dump_type] = 0, mem[gw::restore_type] = 0;
+}
+
+}  // namespace

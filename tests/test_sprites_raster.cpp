@@ -1,0 +1,257 @@
+// The sprite rasteriser: placement, mirrors, scaling, rotation, clipping,
+// transparency, direction tables and hostile values.
+#include <climits>
+#include <tuple>
+
+#include "tests/sprite_fixture.h"
+
+namespace {
+
+// Pixel (i, j) of the 16 x 16 test graphic: unique per position, never 0.
+int tile(int i, int j) { return 1 + (i + 16 * j) % 250; }
+
+// A buffer with guard bytes on both sides, drawn through put_sprite.
+struct Guarded {
+  static constexpr int guard = 4096;
+  int an, al;
+  std::vector<uint8_t> bytes;
+  Guarded(int an_, int al_) : an(an_), al(al_), bytes(size_t(an_) * al_ + 2 * guard, 0xEE) {
+    std::fill(bytes.begin() + guard, bytes.end() - guard, 0);
+  }
+  uint8_t *buf() { return bytes.data() + guard; }
+  uint8_t at(int x, int y) { return buf()[y * an + x]; }
+  bool guards_intact() const {
+    for (int i = 0; i < guard; i++)
+      if (bytes[i] != 0xEE || bytes[bytes.size() - 1 - i] != 0xEE) return false;
+    return true;
+  }
+  void put(int graph, int x, int y, int angle, int size, int flags, int region = -1) {
+    put_sprite(0, graph, x, y, angle, size, flags, region, buf(), an, al);
+  }
+};
+
+TEST(SpritesRaster, CornerAndMirrorPlacement) {
+  spr::Screen s;
+  s.add(1, 16, 16, tile);
+  // flags, expected left, top, and the graphic pixel shown at (left + i, top + j)
+  const std::tuple<int, int, int, std::function<int(int, int)>> cases[] = {
+      {0, 92, 92, [](int i, int j) { return tile(i, j); }},
+      {1, 93, 92, [](int i, int j) { return tile(15 - i, j); }},
+      {2, 92, 93, [](int i, int j) { return tile(i, 15 - j); }},
+      {3, 93, 93, [](int i, int j) { return tile(15 - i, 15 - j); }},
+  };
+  for (auto &[flags, left, top, want] : cases) {
+    Guarded b(320, 200);
+    b.put(1, 100, 100, 0, 100, flags);
+    EXPECT_EQ(x0s, left);
+    EXPECT_EQ(y0s, top);
+    EXPECT_EQ(x1s, left + 15);
+    EXPECT_EQ(y1s, top + 15);
+    int wrong = 0;
+    for (int j = 0; j < 16; j++)
+      for (int i = 0; i < 16; i++) wrong += b.at(left + i, top + j) != want(i, j);
+    EXPECT_EQ(wrong, 0) << "flags " << flags;
+    EXPECT_EQ(b.at(left - 1, top), 0);
+    EXPECT_EQ(b.at(left + 16, top + 15), 0);
+  }
+}
+
+TEST(SpritesRaster, ControlPointIsTheCentre) {
+  spr::Screen s;
+  s.add(2, 16, 16, tile, 3, 5);
+  Guarded b(320, 200);
+  b.put(2, 50, 60, 0, 100, 0);
+  EXPECT_EQ(b.at(47, 55), tile(0, 0));
+  b.put(2, 50, 60, 0, 100, 1);  // mirrored: left = 50 - (16 - 3 - 1)
+  EXPECT_EQ(x0s, 38);
+}
+
+TEST(SpritesRaster, ScaledHalfAndDegenerateSizes) {
+  spr::Screen s;
+  s.add(1, 16, 16, tile);
+  Guarded b(320, 200);
+  b.put(1, 100, 100, 0, 50, 0);
+  EXPECT_EQ(x0s, 96);
+  EXPECT_EQ(y0s, 96);
+  EXPECT_EQ(x1s, 103);
+  EXPECT_EQ(y1s, 103);
+  int wrong = 0, drawn = 0;
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 320; x++) drawn += b.at(x, y) != 0;
+  for (int j = 0; j < 8; j++)
+    for (int i = 0; i < 8; i++) wrong += b.at(96 + i, 96 + j) != tile(2 * i, 2 * j);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(drawn, 64);
+  // mirrored scaling samples from the far edge: u starts at 16 * 256 - 1
+  b.put(1, 100, 100, 0, 50, 1);
+  EXPECT_EQ(b.at(x0s, 96), tile(15, 0));
+  for (int size : {0, -50, 1}) {
+    Guarded z(320, 200);
+    z.put(1, 100, 100, 0, size, 0);
+    EXPECT_LT(x1s, x0s) << size;
+    EXPECT_TRUE(z.guards_intact());
+  }
+}
+
+TEST(SpritesRaster, ClippedToTheRegionAndTheBuffer) {
+  spr::Screen s;
+  s.add(1, 16, 16, tile);
+  region[3] = {95, 200, 0, 98};
+  Guarded b(320, 200);
+  b.put(1, 100, 100, 0, 100, 0, 3);
+  EXPECT_EQ(b.at(94, 92), 0);
+  EXPECT_EQ(b.at(95, 92), tile(3, 0));
+  EXPECT_EQ(b.at(95, 97), tile(3, 5));
+  EXPECT_EQ(b.at(95, 98), 0);
+  // the same through a process: the stored box is clipped to the region
+  spr::place(id_start, 1, 100, 100);
+  mem[id_start + pr::region_no] = 3;
+  ide = id_start;
+  pinta_sprite();
+  const int32_t *box = mem + id_start + pr::drawn_box;
+  EXPECT_EQ(box[0], 95);
+  EXPECT_EQ(box[1], 92);
+  EXPECT_EQ(box[2], 107);
+  EXPECT_EQ(box[3], 98);  // the exclusive bound: one row more is marked
+  region[3] = {0, vga_an, 0, vga_al};
+}
+
+TEST(SpritesRaster, RotationByNinetyTurnsTheTopEdgeLeft) {
+  spr::Screen s;
+  s.add(1, 16, 16, [](int, int j) { return j == 0 ? 7 : 1; });
+  Guarded b(320, 200);
+  b.put(1, 100, 100, 90000, 100, 0);
+  // corners: A(-8,-8) goes to (-8, 8): the top edge runs down the left side
+  EXPECT_EQ(x0s, 92);
+  EXPECT_EQ(x1s, 107);
+  int left7 = 0, other7 = 0;
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 320; x++)
+      if (b.at(x, y) == 7) (x == x0s ? left7 : other7)++;
+  EXPECT_GE(left7, 14);
+  EXPECT_EQ(other7, 0);
+  // a half turn through a negative size equals the angle of 180 degrees
+  Guarded c(320, 200), d(320, 200);
+  c.put(1, 100, 100, 1, -100, 0);
+  d.put(1, 100, 100, 180001, 100, 0);
+  EXPECT_EQ(c.bytes, d.bytes);
+}
+
+TEST(SpritesRaster, TransparencyLeavesTheBackgroundUnderColourZero) {
+  spr::Screen s;
+  s.add(1, 16, 16, [](int i, int) { return i < 8 ? 0 : 40; });
+  const uint8_t mixed = ghost[40 * 256 + 9];
+  ASSERT_NE(mixed, 9);
+  for (int angle : {0, 45000}) {
+    Guarded b(320, 200);
+    std::fill(b.buf(), b.buf() + 320 * 200, 9);
+    b.put(1, 100, 100, angle, 100, 4);
+    const long n_mixed = std::count(b.buf(), b.buf() + 320 * 200, mixed);
+    EXPECT_EQ(std::count(b.buf(), b.buf() + 320 * 200, 9) + n_mixed, 320 * 200) << angle;
+    EXPECT_GT(n_mixed, 100) << angle;
+    if (angle == 0) EXPECT_EQ(n_mixed, 8 * 16);
+  }
+  Guarded b(320, 200);
+  std::fill(b.buf(), b.buf() + 320 * 200, 9);
+  b.put(1, 200, 100, 0, 100, 0);  // opaque: colour 0 is skipped too
+  EXPECT_EQ(b.at(193, 100), 9);
+  EXPECT_EQ(b.at(204, 100), 40);
+}
+
+TEST(SpritesRaster, DirectionTableChoosesTheGraphic) {
+  spr::Screen s(0, ".global dirs[9] = 8, 11, 12, 13, 14, 15, 16, 17, -18\n.global bad[2] = 0, 11\n");
+  for (int c = 11; c <= 18; c++) s.add(c, 4, 4, [c](int, int) { return c; });
+  const int dirs = s.addr("dirs");
+  // angle -> graph chosen, flags bit 0, angle left in the process
+  const std::tuple<int, int, int, int> cases[] = {
+      {0, 11, 0, 0},          {22499, 11, 0, 22499},    {22500, 12, 0, 22500},  {359999, 11, 0, 359999},
+      {-45000, 18, 1, 315000}, {720000 + 45000, 12, 0, 45000}, {315000, 18, 1, 315000},
+  };
+  for (auto &[angle, graph, mirrored, norm] : cases) {
+    spr::place(id_start, 1, 50, 50, 0, 1, 100, angle);
+    mem[id_start + pr::graph_table] = dirs;
+    ide = id_start;
+    pinta_sprite();
+    EXPECT_EQ(mem[id_start + pr::graph], graph) << angle;
+    EXPECT_EQ(mem[id_start + pr::flags] & 1, mirrored) << angle;
+    EXPECT_EQ(mem[id_start + pr::angle], norm) << angle;
+    EXPECT_EQ(s.at(50, 50), graph) << angle;  // drawn unrotated
+  }
+  s.clear(0);
+  for (int table : {s.addr("bad"), mem_words + 5}) {
+    spr::place(id_start, 11, 50, 50);
+    mem[id_start + pr::graph_table] = table;
+    ide = id_start;
+    pinta_sprite();
+    EXPECT_EQ(s.count(0), vga_an * vga_al);
+  }
+}
+
+TEST(SpritesRaster, HostileValuesDrawSafely) {
+  spr::Screen s;
+  s.add(1, 16, 16, tile);
+  s.add(2, 1, 1, [](int, int) { return 5; });
+  s.add(3, 300, 3, tile);
+  const int big = INT_MAX, small = INT_MIN;
+  // graph, x, y, angle, size, flags
+  const int cases[][6] = {
+      {1, big, big, 0, 100, 0},        {1, small, small, 0, 100, 3},   {1, 100, 100, 0, big, 0},
+      {1, 100, 100, 0, small, 1},      {1, 100, 100, big, big, 0},     {1, 100, 100, small, small, 7},
+      {1, big, 0, 45000, 100, 0},      {1, 160, 100, 1000, 100000, 4}, {2, 100, 100, 33000, 100, 0},
+      {2, 100, 100, 0, 10000000, 2},   {3, 160, 100, 1, 1000, 0},      {1, 160, 100, 359999, 2000000000, 0},
+      {3, -100000, 100, 0, 150, 1},    {1, 160, 100, 123456, 1, 0},    {1, 0, 0, 90000, 3, 3},
+  };
+  for (auto &c : cases) {
+    Guarded b(320, 200);
+    b.put(c[0], c[1], c[2], c[3], c[4], c[5]);
+    EXPECT_TRUE(b.guards_intact()) << c[0] << " " << c[1] << " " << c[3] << " " << c[4];
+    spr::place(id_start, c[0], c[1], c[2], 0, c[5], c[4], c[3]);
+    ide = id_start;
+    pinta_sprite();  // into the frame buffer: must not crash
+  }
+  // a huge sprite fills the screen in whole
+  Guarded b(320, 200);
+  b.put(2, 0, 0, 0, 100000, 0);
+  EXPECT_EQ(std::count(b.buf(), b.buf() + 320 * 200, 5), 320 * 200);
+}
+
+TEST(SpritesRaster, BadCodesAreSkippedByTheProcessPainter) {
+  spr::Screen s;
+  s.add(1, 16, 16, tile);
+  for (auto [file, graph] : {std::pair{-1, 1}, {64, 1}, {65, 1}, {0, 0}, {0, 2000}, {0, 5}, {7, 1}}) {
+    spr::place(id_start, graph, 100, 100);
+    mem[id_start + pr::file] = file;
+    mem[id_start + pr::drawn_box + 2] = -1;
+    ide = id_start;
+    pinta_sprite();
+    EXPECT_EQ(mem[id_start + pr::drawn_box + 2], -1);
+  }
+  EXPECT_EQ(s.count(0), vga_an * vga_al);
+}
+
+TEST(SpritesRaster, ExtentsMatchTheDrawing) {
+  spr::Screen s;
+  s.add(1, 16, 16, tile);
+  int x = 100, y = 100, w = 16, h = 16;
+  sp_size_scaled(&x, &y, &w, &h, 8, 8, 50, 0);
+  EXPECT_EQ(std::tie(x, y, w, h), std::make_tuple(96, 96, 103, 103));
+  x = 100, y = 100, w = 16, h = 16;
+  sp_size_scaled(&x, &y, &w, &h, 8, 8, 0, 0);
+  EXPECT_EQ(std::tie(x, y, w, h), std::make_tuple(100, 100, 100, 100));
+  x = 100, y = 100, w = 16, h = 16;
+  sp_size(&x, &y, &w, &h, 8, 8, 30000, 150, 1);
+  Guarded b(320, 200);
+  b.put(1, 100, 100, 30000, 150, 1);
+  EXPECT_EQ(std::tie(x, y, w, h), std::tie(x0s, y0s, x1s, y1s));
+  // the opaque polygon fill paints the same pixels as the drawing
+  Guarded c(320, 200);
+  uint8_t *old = copia;
+  const int an = vga_an, al = vga_al;
+  copia = c.buf(), vga_an = 320, vga_al = 200;
+  clipx0 = 0, clipy0 = 0, clipx1 = 320, clipy1 = 200;
+  sp_rotado_p(grf_pixels(g[0].grf[1]), 16, 16, 1);
+  copia = old, vga_an = an, vga_al = al;
+  EXPECT_EQ(c.bytes, b.bytes);
+}
+
+}  // namespace

@@ -11,12 +11,12 @@ B=$PWD/build-fuzz
 CC=clang CXX=clang++ cmake -S . -B $B -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOX_FUZZ=ON -DMOX_TESTS=OFF \
   -DMOX_SANITIZE=ON >/dev/null
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_image fuzz_fpg fuzz_map fuzz_pcx fuzz_palette fuzz_packfile fuzz_zip)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_image fuzz_fpg fuzz_map fuzz_pcx fuzz_palette fuzz_packfile fuzz_zip fuzz_fnt)
 cmake --build $B -j2 --target moxpng moxpack moxasm "${TARGETS[@]}"
 
 # Seeds: one well-formed file of each kind.
 SEEDS=$B/seeds
-rm -rf $SEEDS && mkdir -p $SEEDS/{image,fpg,map,pcx,palette,packfile,zip}
+rm -rf $SEEDS && mkdir -p $SEEDS/{image,fpg,map,pcx,palette,packfile,zip,fnt}
 for src in examples/*.mxs bench/w1/w1a.mxs; do $B/moxasm $src -o $SEEDS/image/$(basename $src .mxs).img; done
 D=tests/data
 $B/moxpng $D/im_odd33.pcx $SEEDS/map/odd.map >/dev/null
@@ -25,6 +25,7 @@ cp $D/im_runs.pcx $SEEDS/map/
 $B/moxpng fpg $SEEDS/fpg/two.fpg 1=$D/im_odd33.pcx@3,3 2=$D/im_runs.pcx >/dev/null
 cp $SEEDS/fpg/two.fpg $SEEDS/map/odd.map $D/im_runs.pcx $SEEDS/palette/
 cp $D/data.zip $SEEDS/zip/
+cp examples/demo.fnt $SEEDS/fnt/
 # A packfile for a game image whose header words are all zero (the fuzz
 # targets' memory image).
 printf '\0\0j' > $SEEDS/game.img && head -c 700 /dev/zero >> $SEEDS/game.img

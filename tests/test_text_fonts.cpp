@@ -1,0 +1,277 @@
+// Fonts and texts: placement and alignment, slots, integer texts, the demo
+// notice, clipping, FNT loading (good and malformed files) and bdf2fnt.
+#include "graphics/fnt_format.h"
+#include "tests/sprite_fixture.h"
+#include "tools/lib/bdf.h"
+
+namespace {
+
+int call(void (*routine)(), std::initializer_list<int32_t> args) {
+  for (int32_t a : args) pila[++sp] = a;
+  routine();
+  return pila[sp--];
+}
+
+// Bounding box of the pixels that differ from the background colour bg.
+std::array<int, 4> ink_box(int bg) {
+  std::array<int, 4> b{vga_an, vga_al, -1, -1};
+  for (int y = 0; y < vga_al; y++)
+    for (int x = 0; x < vga_an; x++)
+      if (copia[y * vga_an + x] != bg) b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+  return b;
+}
+
+const char *texts_game = ".strvar ab[8] = \"AB\"\n.strvar full[8] = \"\\xDB\\xDB\"\n.global n = 42\n";
+
+TEST(TextFonts, AlignmentCodesPlaceTheBox) {
+  spr::Screen s(0, texts_game);
+  // code -> left, top of "AB" (12 x 8) written at (100, 50)
+  const int want[9][2] = {{100, 50}, {94, 50}, {88, 50}, {100, 46}, {94, 46}, {88, 46}, {100, 42}, {94, 42}, {88, 42}};
+  for (int code = 0; code < 9; code++) {
+    int t = call(bif::__write, {0, 100, 50, code, s.addr("full")});
+    std::memset(fonts[0] + fntf::pixels + 48 * 0xDB, 1, 48);
+    s.clear(0);
+    s.frames(1);
+    EXPECT_EQ(texto[t].px, want[code][0]);
+    EXPECT_EQ(texto[t].py, want[code][1]);
+    EXPECT_EQ(texto[t].pw, 12);
+    EXPECT_EQ(texto[t].ph, 8);
+    auto box = ink_box(0);
+    EXPECT_EQ(box, (std::array<int, 4>{want[code][0], want[code][1], want[code][0] + 11, want[code][1] + 7})) << code;
+    call(bif::delete_text, {0});
+  }
+}
+
+TEST(TextFonts, SlotsReplacementAndExhaustion) {
+  spr::Screen s(0, texts_game);
+  const int ab = s.addr("ab");
+  EXPECT_EQ(call(bif::__write, {0, 10, 10, 0, ab}), 1);
+  EXPECT_EQ(call(bif::__write, {0, 10, 10, 0, ab}), 2);  // slot 1 is never replaced
+  EXPECT_EQ(call(bif::__write, {0, 10, 10, 0, ab}), 2);  // slot 2 is
+  EXPECT_EQ(call(bif::__write, {0, 10, 10, 1, ab}), 3);
+  for (int i = 4; i <= 255; i++) EXPECT_EQ(call(bif::__write, {0, i, 0, 0, ab}), i);
+  ignore_errors = 1;
+  EXPECT_EQ(call(bif::__write, {0, 999, 0, 0, ab}), 0);  // error 118
+  EXPECT_EQ(call(bif::__write, {40, 10, 10, 1, ab}), 3);  // error 116: the system font
+  EXPECT_EQ(call(bif::delete_text, {300}), 300);          // error 119
+  EXPECT_EQ(call(bif::move_text, {0, 5, 5}), 0);
+  ignore_errors = 0;
+  EXPECT_EQ(call(bif::move_text, {7, 1, 2}), 7);
+  EXPECT_EQ(texto[7].x, 1);
+  EXPECT_EQ(call(bif::delete_text, {7}), 7);
+  EXPECT_EQ(texto[7].font, nullptr);
+  EXPECT_EQ(call(bif::write_int, {0, 1, 1, 0, s.addr("n")}), 7);
+  call(bif::delete_text, {0});
+  for (int i = 1; i < 256; i++) EXPECT_EQ(texto[i].font, nullptr);
+}
+
+TEST(TextFonts, IntegerTextShowsTheCurrentValue) {
+  spr::Screen s(0, ".strvar want[8] = \"-42\"\n.global n = 7\n");
+  int t = call(bif::write_int, {0, 20, 20, 0, s.addr("n")});
+  s.frames(1);
+  EXPECT_EQ(texto[t].pw, 6);
+  s.word("n") = -42;
+  s.frames(1);
+  EXPECT_EQ(texto[t].pw, 18);
+  std::vector<uint8_t> shown(copia, copia + vga_an * vga_al);
+  call(bif::delete_text, {t});
+  call(bif::__write, {0, 20, 20, 0, s.addr("want")});
+  s.clear(0);
+  s.frames(1);
+  EXPECT_EQ(shown, std::vector<uint8_t>(copia, copia + vga_an * vga_al));
+}
+
+TEST(TextFonts, ClippingAtTheScreenEdges) {
+  spr::Screen s(0, texts_game);
+  std::memset(fonts[0] + fntf::pixels + 48 * 0xDB, 1, 48);
+  const int full = s.addr("full");
+  // x, y -> painted, ink box
+  int above = call(bif::__write, {0, 5, -3, 0, full});
+  s.frames(1);
+  EXPECT_EQ(texto[above].pw, 12);
+  EXPECT_EQ(ink_box(0), (std::array<int, 4>{5, 0, 16, 4}));
+  call(bif::delete_text, {0});
+  int below = call(bif::__write, {0, 5, vga_al, 0, full});
+  int left = call(bif::__write, {0, -8, 100, 0, full});
+  int right = call(bif::__write, {0, vga_an - 3, 120, 0, full});
+  s.clear(0);
+  s.frames(1);
+  EXPECT_EQ(texto[below].pw, 0);
+  EXPECT_EQ(ink_box(0), (std::array<int, 4>{0, 100, vga_an - 1, 127}));
+  (void)left, (void)right;
+  text_out("\xDB", vga_an - 2, vga_al - 2);  // clipped, no write outside
+  text_out("\xDB\xDB", -20, -3);
+}
+
+TEST(TextFonts, DemoNoticeSurvivesDeleteAll) {
+  spr::Screen s(0, texts_game);
+  demo = 1;
+  system_font();
+  EXPECT_NE(texto[256].font, nullptr);
+  call(bif::delete_text, {0});
+  EXPECT_NE(texto[256].font, nullptr);
+  const char *old = text[91];
+  text[91] = "Demo";
+  s.frames(1);
+  EXPECT_EQ(texto[256].pw, 24);
+  text[91] = old;
+  demo = 0;
+  texto[256].font = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// FNT files
+
+const char *small_bdf = R"(STARTFONT 2.1
+FONT test
+SIZE 8 75 75
+FONTBOUNDINGBOX 4 6 0 -1
+FONT_ASCENT 5
+FONT_DESCENT 1
+STARTCHAR A
+ENCODING 65
+DWIDTH 5 0
+BBX 4 6 0 -1
+BITMAP
+60
+90
+F0
+90
+90
+00
+ENDCHAR
+STARTCHAR dot
+ENCODING 46
+DWIDTH 3 0
+BBX 1 1 1 0
+BITMAP
+80
+ENDCHAR
+ENDFONT
+)";
+
+struct FontFiles : ::testing::Test {
+  harness::TempDir dir;
+  std::string old_cwd;
+  void SetUp() override {
+    char buf[4096];
+    old_cwd = getcwd(buf, sizeof buf) ? buf : "/";
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  }
+  void TearDown() override {
+    for (int i = 1; i < max_fonts; i++)
+      if (fonts[i]) call(bif::unload_fnt, {i});
+    ignore_errors = 0;
+    EXPECT_EQ(chdir(old_cwd.c_str()), 0);
+  }
+};
+
+TEST_F(FontFiles, ConvertedFontLoadsMeasuresAndDraws) {
+  spr::Screen s(0, ".strvar name[16] = \"t.fnt\"\n.strvar txt[8] = \"A.A\"\n");
+  bdf::font f;
+  std::string err;
+  ASSERT_TRUE(bdf::parse(small_bdf, &f, &err)) << err;
+  std::vector<uint8_t> fnt = bdf::to_fnt(f, 15);
+  ASSERT_TRUE(fntf::valid(fnt.data(), fnt.size()));
+  const fntf::glyph a = fntf::entry(fnt.data(), 'A');
+  EXPECT_EQ(a.width, 5);
+  EXPECT_EQ(a.height, 6);
+  EXPECT_EQ(a.yoff, 0);
+  EXPECT_EQ(fntf::entry(fnt.data(), '.').yoff, 4);
+  dir.write("t.fnt", fnt);
+  int slot = call(bif::load_fnt, {s.addr("name")});
+  ASSERT_EQ(slot, 1);
+  EXPECT_EQ(f_i[1].ancho, 4);  // (5 + 3) / 2
+  EXPECT_EQ(f_i[1].espacio, 2);
+  EXPECT_EQ(f_i[1].alto, 6);
+  EXPECT_EQ(f_i[1].len, int(fnt.size()));
+  EXPECT_STREQ(f_i[1].name, "t.fnt");
+  int t = call(bif::__write, {1, 10, 10, 0, s.addr("txt")});
+  s.frames(1);
+  EXPECT_EQ(texto[t].pw, 13);
+  EXPECT_EQ(s.at(11, 10), 15);  // top of the A
+  EXPECT_EQ(s.at(10, 10), 0);
+  EXPECT_EQ(s.at(16, 14), 15);  // the dot
+  EXPECT_EQ(s.at(19, 10), 15);  // the second A from column 18
+  call(bif::unload_fnt, {1});
+  s.clear(0);
+  s.frames(1);
+  EXPECT_EQ(texto[t].pw, 0);  // its font is gone: not painted
+  EXPECT_EQ(s.count(0), vga_an * vga_al);
+}
+
+TEST_F(FontFiles, MalformedFilesAreRefused) {
+  spr::Screen s(0, ".strvar name[16] = \"bad.fnt\"\n");
+  bdf::font f;
+  std::string err;
+  ASSERT_TRUE(bdf::parse(small_bdf, &f, &err));
+  const std::vector<uint8_t> good = bdf::to_fnt(f, 15);
+  auto with_entry = [&](int c, fntf::glyph g) {
+    std::vector<uint8_t> v = good;
+    fntf::set_entry(v.data(), c, g);
+    return v;
+  };
+  const std::vector<uint8_t> cases[] = {
+      {},
+      std::vector<uint8_t>(good.begin(), good.begin() + 100),
+      std::vector<uint8_t>(good.begin(), good.begin() + 5000),
+      with_entry('A', {5, 6, 0, int32_t(good.size()) - 10}),
+      with_entry('B', {4, 100000, 0, 5452}),
+      with_entry('C', {3, -2, 0, 5452}),
+      with_entry('D', {2, 2, 0, -40}),
+      with_entry('E', {0x7FFFFFFF, 0x7FFFFFFF, 0, 0x7FFFFFFF}),
+      std::vector<uint8_t>(good.size(), 0x41),
+  };
+  ignore_errors = 1;
+  for (auto &bytes : cases) {
+    dir.write("bad.fnt", bytes);
+    EXPECT_EQ(call(bif::load_fnt, {s.addr("name")}), 0) << bytes.size();
+    EXPECT_EQ(fonts[1], nullptr);
+  }
+  // a character of width 256 draws nothing (only the low 8 bits count)
+  dir.write("bad.fnt", with_entry('A', {256, 1000000, 7, 0x7FFFFFF0}));
+  EXPECT_EQ(call(bif::load_fnt, {s.addr("name")}), 1);
+  // no such file: error 114
+  EXPECT_EQ(call(bif::load_fnt, {s.addr("name") + 100}), 0);
+}
+
+TEST(TextFonts, ErrorsAsTheGameSeesThem) {
+  // built-in call -> expected first line
+  const std::pair<std::string, std::string> cases[] = {
+      {"push_const 32\npush_const2 0, 0\npush_const2 10, 10\ncall_builtin define_region", "Error 108 (define_region)"},
+      {"push_const 1\npush_const2 400, 0\npush_const2 10, 10\ncall_builtin define_region", "Error 120 (define_region)"},
+      {"push_const \"none.fnt\"\ncall_builtin load_fnt", "Error 114 (load_fnt)"},
+      {"push_const2 0, 0\npush_const2 0, 9\npush_const \"x\"\ncall_builtin write", "Error 117 (write)"},
+      {"push_const 0\ncall_builtin move_text", "Error 119 (move_text)"},
+      {"push_const2 0, 0\npush_const 0\ncall_builtin move_text", "Error 119 (move_text)"},
+  };
+  for (auto &[code, want] : cases) {
+    harness::Run r = harness::run_game("process main\n" + code + "\n  drop\n  push_const 0\n  call_builtin exit\n");
+    EXPECT_NE(r.out.find(want), std::string::npos) << code << "\n" << r.out;
+  }
+}
+
+TEST(Regions, DefineRegionClampsAndRefuses) {
+  spr::Screen s;
+  EXPECT_EQ(call(bif::define_region, {1, -10, -10, 50, 50}), 1);
+  EXPECT_EQ(region[1].x0, 0);
+  EXPECT_EQ(region[1].x1, 40);
+  EXPECT_EQ(region[1].y0, 0);
+  EXPECT_EQ(region[1].y1, 40);
+  EXPECT_EQ(call(bif::define_region, {2, 300, 190, 100, 100}), 1);
+  EXPECT_EQ(region[2].x1, 320);
+  EXPECT_EQ(region[2].y1, 200);
+  EXPECT_EQ(call(bif::define_region, {4, 10, 10, 0, 0}), 1);  // empty: clips everything
+  s.add(1, 4, 4, [](int, int) { return 9; });
+  put_sprite(0, 1, 11, 11, 0, 100, 0, 4, copia, vga_an, vga_al);
+  EXPECT_EQ(s.count(9), 0);
+  ignore_errors = 1;
+  const region_t before = region[1];
+  EXPECT_EQ(call(bif::define_region, {1, 400, 0, 10, 10}), 1);  // error 120: first argument
+  EXPECT_EQ(call(bif::define_region, {32, 0, 0, 10, 10}), 0);   // error 108
+  EXPECT_EQ(std::memcmp(&region[1], &before, sizeof before), 0);
+  ignore_errors = 0;
+  init_regions();
+}
+
+}  // namespace

@@ -202,6 +202,7 @@ extern int dispatch_switch;          // 1: run the switch-dispatched interpreter
 void nucleo_exec_switch();           // the switch build of nucleo_exec
 void nucleo_exec_goto();             // the computed-goto build of nucleo_exec
 void crea_proceso_raiz();            // root and main process records (init step 5)
+void alloc_pila();                   // the evaluation stack, sized for the loaded image
 
 // ===================================================================
 // Scheduler and frame driver
@@ -251,6 +252,8 @@ extern int nomitidos;          // their count
 extern int v_function;         // built-in being run; -1 while drawing the pointer
 
 void inicializa_textos(const char *path);  // read the table at the end of the file
+// The same, for a table that ends at byte offset end of the file (-1: at its end).
+void inicializa_textos_at(const char *path, long end);
 // Parse a message table body of len bytes in place (deciphering it when it
 // is enciphered). Fills text[].
 void analiza_textos(char *body, size_t len);

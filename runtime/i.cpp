@@ -1,0 +1,457 @@
+// The interpreter: process records, the string and process instructions,
+// the saved stacks of suspended callers, process removal, and the
+// computed-goto build of the dispatch loop.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "plugins/dll.h"
+#include "runtime/builtin_table.h"
+#include "runtime/i_private.h"
+#include "runtime/mox.h"
+#include "runtime/opcodes.h"
+
+int32_t *pila = nullptr;
+int sp = 0;
+int ip = 0;
+int id = 0;
+int ide = 0;
+int id2 = 0;
+int id_old = 0;
+int id_init = 0;
+int id_start = 0;
+int id_end = 0;
+int procesos = 0;
+int bp = 0, oo = 0;
+int dispatch_switch = 0;
+
+namespace {
+
+int32_t *pila_block = nullptr;  // pila with its slack on both sides
+
+// Saved evaluation stacks, one slot per record. The record's saved_stack
+// word only says whether there is one: a game cannot forge a pointer.
+std::vector<int32_t *> saved_blocks;
+
+size_t record_slot(int p) { return size_t(p - id_init) / size_t(iloc_len); }
+
+bool valid_record(int p) {
+  return p >= id_init && p <= id_end && iloc_len > 0 && (p - id_init) % iloc_len == 0;
+}
+
+void free_saved(int p) {
+  size_t k = record_slot(p);
+  if (k < saved_blocks.size() && saved_blocks[k]) {
+    free(saved_blocks[k]);
+    saved_blocks[k] = nullptr;
+  }
+  mem[p + pr::saved_stack] = 0;
+}
+
+// First free record from id_start, or a new one past id_end.
+int choose_record(bool shortcut, int old_procesos) {
+  int r = 0;
+  if (!(shortcut && id_start + int64_t(iloc_len) * (old_procesos - 1) == id_end)) {
+    for (int p = id_start; p <= id_end; p += iloc_len)
+      if (mem[p + pr::status] == st_free) {
+        r = p;
+        break;
+      }
+  }
+  if (!r) {
+    r = id_end + iloc_len;
+    if (int64_t(r) > int64_t(imem_max) - iloc_len) exer(2);
+    id_end = r;
+  }
+  free_saved(r);
+  return r;
+}
+
+// sp taken from a record: it must lie inside the evaluation stack.
+int checked_sp(int64_t v) {
+  if (v < 0 || v >= pila_len) interp::bad_stack(int(v));
+  return int(v);
+}
+
+void link_child(int parent, int r) {
+  int older = mem[parent + pr::child];
+  mem[r + pr::older] = older;
+  if (older) mem_at(int64_t(older) + pr::younger) = r;
+  mem[parent + pr::child] = r;
+}
+
+char char_string[4][2];  // one-character strings for character operands
+int char_string_next = 0;
+
+const char *str_of(int32_t v) {
+  if (uint32_t(v) <= 255) {
+    char *c = char_string[char_string_next++ & 3];
+    c[0] = char(v);
+    c[1] = 0;
+    return c;
+  }
+  return string_at(v);
+}
+
+size_t bounded_len(int32_t v) {
+  if (uint32_t(v) <= 255) return v ? 1 : 0;
+  return strnlen(string_at(v), size_t(string_room(v)));
+}
+
+// Writes text (len bytes) into string d, cut to d's capacity.
+void str_put(int32_t d, const char *src, size_t len) {
+  int64_t cap = string_capacity(d);
+  if (int64_t(len) > cap) len = size_t(cap);
+  char *dst = string_at(d);
+  memmove(dst, src, len);
+  dst[len] = 0;
+}
+
+int32_t next_temporary() {
+  int32_t t = nullstring[nstring];
+  nstring = (nstring + 1) & 3;
+  return t;
+}
+
+}  // namespace
+
+void alloc_pila() {
+  // Slack: the image size above and twice below (see i_body.inc).
+  int64_t above = int64_t(mem_words) + 64, below = 2 * int64_t(mem_words) + 64;
+  free(pila_block);
+  pila_block = static_cast<int32_t *>(calloc(size_t(below + pila_len + above), sizeof(int32_t)));
+  if (!pila_block) exer(1);
+  pila = pila_block + below;
+  sp = 0;
+  for (int32_t *b : saved_blocks) free(b);
+  saved_blocks.assign(size_t(mem_words / 40 + 2), nullptr);
+}
+
+// ===================================================================
+// Saved stacks
+// ===================================================================
+
+void guarda_pila(int p, int low, int high) {
+  if (low < 0 || high >= pila_len || low > high + 1) interp::bad_stack(low);
+  size_t k = record_slot(p);
+  if (k >= saved_blocks.size()) saved_blocks.resize(k + 1, nullptr);
+  free(saved_blocks[k]);
+  auto *b = static_cast<int32_t *>(malloc(sizeof(int32_t) * size_t(high - low + 3)));
+  if (!b) exer(1);
+  b[0] = low;
+  b[1] = high;
+  memcpy(b + 2, pila + low, sizeof(int32_t) * size_t(high - low + 1));
+  saved_blocks[k] = b;
+  mem[p + pr::saved_stack] = 1;
+}
+
+void carga_pila(int p) {
+  size_t k = record_slot(p);
+  int32_t *b = k < saved_blocks.size() ? saved_blocks[k] : nullptr;
+  if (!b) {
+    sp = 0;
+    return;
+  }
+  memcpy(pila + b[0], b + 2, sizeof(int32_t) * size_t(b[1] - b[0] + 1));
+  sp = b[1];
+  free(b);
+  saved_blocks[k] = nullptr;
+  mem[p + pr::saved_stack] = 0;
+}
+
+void actualiza_pila(int p, int v) {
+  size_t k = record_slot(p);
+  if (k < saved_blocks.size() && saved_blocks[k]) {
+    int32_t *b = saved_blocks[k];
+    b[2 + b[1] - b[0]] = v;
+  }
+}
+
+// ===================================================================
+// Records
+// ===================================================================
+
+void crea_proceso_raiz() {
+  imem = mem[hdr::imem];
+  if (!(imem & 1)) imem++;
+  iloc = mem[hdr::iloc];
+  iloc_pub_len = mem[hdr::iloc_pub_len];
+  inicio_privadas = iloc_pub_len;
+  mem[iloc + 16] = -1;
+  id_init = imem;
+  id_start = id_end = imem + iloc_len;
+  for (int r : {id_init, id_start}) {
+    memcpy(mem + r, mem + iloc, sizeof(int32_t) * size_t(iloc_pub_len));
+    mem[r] = r;
+    mem[r + pr::scan_cursor] = r;
+    mem[r + pr::status] = st_alive;
+  }
+  mem[id_start + pr::saved_ip] = mem[hdr::entry_ip];
+  mem[id_start + pr::parent] = id_init;
+  mem[id_init + pr::child] = id_start;
+  procesos = 1;
+  id = id_start;
+}
+
+void elimina_proceso(int p) {
+  mem[p + pr::status] = st_free;
+  procesos--;
+  free_saved(p);
+  int f = mem[p + pr::parent];
+  if (f) {
+    if (mem_at(int64_t(f) + pr::child) == p) mem[f + pr::child] = mem[p + pr::older];
+    if (mem[p + pr::call_depth] > 0 && mem_at(int64_t(f) + pr::status) == st_sleeping) {
+      mem[f + pr::status] = st_alive;
+      mem[f + pr::executed] = 0;
+    }
+  }
+  int older = mem[p + pr::older], younger = mem[p + pr::younger];
+  if (older) mem_at(int64_t(older) + pr::younger) = younger;
+  if (younger) mem_at(int64_t(younger) + pr::older) = older;
+  int c = mem[p + pr::child];
+  if (c) {
+    // Walk the children along their older links; the walk is bounded so a
+    // damaged chain cannot hold the run-time.
+    int eldest = c;
+    for (int64_t steps = int64_t(imem_max) / iloc_len + 2; c && steps > 0; steps--) {
+      mem_at(int64_t(c) + pr::parent) = id_init;
+      mem[c + pr::caller] = 0;
+      eldest = c;
+      c = mem[c + pr::older];
+    }
+    int root_child = mem[id_init + pr::child];
+    mem[eldest + pr::older] = root_child;
+    if (root_child) mem_at(int64_t(root_child) + pr::younger) = eldest;
+    mem[id_init + pr::child] = mem[p + pr::child];
+  }
+  while (id_end > id_start && mem[id_end + pr::status] == st_free) id_end -= iloc_len;
+}
+
+// ===================================================================
+// Instructions that call out of the dispatch loop
+// ===================================================================
+
+namespace interp {
+
+void bad_jump() { exer(5); }
+void bad_stack(int v) { exer(v < 0 ? 6 : 3); }
+
+bool proc_call(int32_t entry) {
+  mem[id + pr::saved_ip] = ip + 1;
+  id2 = id;
+  if (sp > pila_call_limit) exer(3);
+  if (uint32_t(entry) >= uint32_t(mem_words)) bad_jump();
+  int old = procesos++;
+  int r = choose_record(true, old);
+  id = r;
+  ip = entry;
+  memcpy(mem + r, mem + iloc, sizeof(int32_t) * size_t(iloc_pub_len));
+  mem[r] = r;
+  link_child(id2, r);
+  mem[r + pr::caller] = id2;
+  mem[r + pr::parent] = id2;
+  if (mem_at(int64_t(entry) + 2) == 0) mem[r + pr::call_depth] = mem[id2 + pr::call_depth] + 1;
+  return true;
+}
+
+bool proc_frame(bool percent, int32_t p) {
+  int P = id;
+  if (percent) {
+    int32_t acc = wadd(mem[P + pr::frame_accum], p);
+    if (acc >= 100) {
+      acc -= 100;
+      mem[P + pr::executed] = 1;
+    }
+    mem[P + pr::frame_accum] = acc;
+  }
+  sp = checked_sp(int64_t(mem[P + pr::param_next]) - mem[P + pr::param_count]);
+  mem[P + pr::saved_ip] = ip;
+  for (int64_t steps = int64_t(imem_max) / iloc_len + 2; steps > 0; steps--) {
+    mem[P + pr::scan_cursor] = 0;
+    mem[P + pr::scan_type] = 0;
+    pila[sp] = P;
+    int C = mem[P + pr::caller];
+    id = C;
+    if (!(C & 1)) {
+      if (!percent) mem[ide + pr::executed] = 1;
+      return false;
+    }
+    if (!valid_record(C)) bad_access();
+    ip = mem[C + pr::saved_ip];
+    if (mem[P + pr::call_depth] <= 0) {
+      mem[P + pr::caller] = 0;
+      if (!percent) mem[P + pr::executed] = 1;
+      return true;
+    }
+    // P is a function: its caller sleeps, with its stack saved, until P ends.
+    mem[P + pr::caller] = C + 1;
+    int low = checked_sp(int64_t(mem[C + pr::param_next]) - mem[C + pr::param_count]);
+    if (low > sp) bad_stack(-1);
+    guarda_pila(C, low, sp);
+    sp = low;
+    mem[C + pr::status] = st_sleeping;
+    P = C;
+  }
+  bad_access();  // a caller chain that loops
+}
+
+bool proc_end(bool with_value, int32_t v) {
+  int P = id;
+  sp = checked_sp(int64_t(mem[P + pr::param_next]) - mem[P + pr::param_count]);
+  pila[sp] = with_value ? v : P;
+  id = mem[P + pr::caller];
+  elimina_proceso(P);
+  if (id & 1) {
+    if (!valid_record(id)) bad_access();
+    ip = mem[id + pr::saved_ip];
+    return true;
+  }
+  if (id != 0 && with_value && valid_record(id - 1)) actualiza_pila(id - 1, v);
+  mem[ide + pr::executed] = 1;
+  return false;
+}
+
+bool proc_clone(int32_t target) {
+  procesos++;
+  id2 = id;
+  int r = choose_record(false, 0);
+  memcpy(mem + r, mem + id, sizeof(int32_t) * size_t(iloc_len));
+  mem[r] = r;
+  mem[r + pr::saved_ip] = ip + 1;
+  mem[r + pr::saved_stack] = 0;
+  mem[r + pr::caller] = 0;
+  link_child(id, r);
+  mem[r + pr::younger] = 0;
+  mem[r + pr::child] = 0;
+  mem[r + pr::parent] = id;
+  if (uint32_t(target) >= uint32_t(mem_words)) bad_jump();
+  ip = target;
+  return true;
+}
+
+void proc_init_private(int32_t end) {
+  int64_t from = int64_t(ip) + 1, n = int64_t(end) - from;
+  int64_t to = int64_t(id) + inicio_privadas;
+  if (n < 0 || uint32_t(end) >= uint32_t(mem_words)) bad_jump();
+  if (!valid_range(to, n)) bad_access();
+  memmove(mem + to, mem + from, sizeof(int32_t) * size_t(n));
+  inicio_privadas += int(n);
+  ip = end;
+}
+
+void proc_load_plugin(int32_t name) {
+  void *h = MOX_LoadDll(string_at(name));
+  if (h && nDLL < max_dlls) pe[nDLL++] = h;
+}
+
+// ---- strings ----
+
+void str_assign(int32_t d, int32_t s) {
+  const char *t = str_of(s);
+  str_put(d, t, bounded_len(s));
+}
+
+void str_pad(int32_t d, int32_t i) {
+  int64_t cap = string_capacity(d);
+  char *t = string_at(d);
+  int64_t n = int64_t(strnlen(t, size_t(cap + 1)));
+  if (i < n) return;
+  int64_t upto = i < cap ? i : cap;
+  for (int64_t k = n; k < upto; k++) t[k] = ' ';
+  t[i + 1 <= cap ? i + 1 : cap] = 0;
+}
+
+void str_append(int32_t d, int32_t s) {
+  int64_t cap = string_capacity(d);
+  char *t = string_at(d);
+  size_t n = strnlen(t, size_t(cap));
+  size_t add = bounded_len(s);
+  if (int64_t(n + add) > cap) add = size_t(cap) - n;
+  memmove(t + n, str_of(s), add);
+  t[n + add] = 0;
+}
+
+int32_t str_concat(int32_t a, int32_t b) {
+  char buf[2 * tmp_string_chars + 2];
+  size_t la = bounded_len(a), lb = bounded_len(b);
+  if (la > size_t(tmp_string_chars)) la = tmp_string_chars;
+  if (la + lb > size_t(tmp_string_chars)) lb = tmp_string_chars - la;
+  memcpy(buf, str_of(a), la);
+  memcpy(buf + la, str_of(b), lb);
+  int32_t t = next_temporary();
+  str_put(t, buf, la + lb);
+  return t;
+}
+
+int32_t str_cut(int32_t a, int32_t n) {
+  char buf[tmp_string_chars + 2];
+  size_t len = bounded_len(a);
+  if (len > size_t(tmp_string_chars)) {
+    len = 0;
+  } else {
+    memcpy(buf, str_of(a), len);
+    if (n > 0) {
+      len = uint32_t(n) >= len ? 0 : len - size_t(n);
+    } else if (n < 0) {
+      int64_t want = int64_t(len) - int64_t(n);
+      if (want > 1025) want = 1025;
+      while (int64_t(len) < want) buf[len++] = ' ';
+    }
+  }
+  int32_t t = next_temporary();
+  str_put(t, buf, len);
+  return t;
+}
+
+void str_cut_assign(int32_t d, int32_t n) {
+  int64_t cap = string_capacity(d);
+  char *t = string_at(d);
+  int64_t len = int64_t(strnlen(t, size_t(cap)));
+  if (n > 0) {
+    len = n >= len ? 0 : len - n;
+  } else if (n < 0) {
+    int64_t want = len - int64_t(n);
+    if (want > cap) want = cap;
+    while (len < want) t[len++] = ' ';
+  }
+  t[len] = 0;
+}
+
+int32_t str_len(int32_t s) {
+  if (uint32_t(s) <= 255) return 1;
+  return int32_t(bounded_len(s));
+}
+
+int str_compare(int32_t a, int32_t b) {
+  if (uint32_t(a) <= 255 && uint32_t(b) <= 255) return a < b ? -1 : a > b;
+  return strcmp(str_of(a), str_of(b));
+}
+
+uint32_t param_as_byte(int32_t c) {
+  if (c >= 0 && c <= 255) return uint32_t(c);
+  if (c >= 256 && int64_t(c) <= int64_t(imem_max) + 1031) return memb[int64_t(c) * 4];
+  return uint32_t(c) & 0xff;
+}
+
+uint32_t param_as_short(int32_t c) {
+  if (c >= 0 && c <= 255) return uint32_t(c);
+  if (c >= 256 && int64_t(c) <= int64_t(imem_max) + 1031) return memw[int64_t(c) * 2];
+  return uint32_t(c) & 0xffff;
+}
+
+}  // namespace interp
+
+// ===================================================================
+// The dispatch loop
+// ===================================================================
+
+#define MOX_USE_GOTO 1
+#define MOX_EXEC_NAME nucleo_exec_goto
+#include "runtime/i_body.inc"
+#undef MOX_USE_GOTO
+#undef MOX_EXEC_NAME
+
+void nucleo_exec() {
+  if (dispatch_switch) nucleo_exec_switch();
+  else nucleo_exec_goto();
+}

@@ -1,0 +1,135 @@
+// Message texts and game errors: the message table appended to the
+// program, its parser, the error reporter e(n), ignore_error, and the keyed
+// byte-stream cipher the table (and the encoding built-ins) use.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "runtime/builtin_table.h"
+#include "runtime/mox.h"
+#include "tools/lib/cipher.h"
+
+const char *text[256];
+char *textos = nullptr;
+int omitidos[127];
+int nomitidos = 0;
+int v_function = 0;
+
+// ===================================================================
+// Cipher
+// ===================================================================
+
+uint8_t seed_coder[128];
+
+void init_rnd_coder(int n, const char *key) { mox_cipher::init_rnd_coder(seed_coder, n, key); }
+uint8_t rndb() { return mox_cipher::rndb(seed_coder); }
+void coder(uint8_t *buf, int len, const char *key) { mox_cipher::coder(seed_coder, buf, len, key); }
+
+// ===================================================================
+// Message table
+// ===================================================================
+
+void analiza_textos(char *body, size_t len) {
+  for (auto &t : text) t = nullptr;
+  char *p = body, *end = body + len;
+  if (len >= 4 && memcmp(body, "Zk!\0", 4) == 0) {
+    coder(reinterpret_cast<uint8_t *>(body + 4), int(len - 4), "ropu");
+    p += 4;
+  }
+  char *out = body;  // texts are compacted from the start of the buffer
+  int number = 0;
+  while (p < end) {
+    char c = *p;
+    if (c >= '0' && c <= '9') {
+      long v = 0;
+      while (p < end && *p >= '0' && *p <= '9') {
+        if (v <= 1000) v = v * 10 + (*p - '0');
+        p++;
+      }
+      number = v > 255 ? 0 : int(v);
+    } else if (c == '"') {
+      p++;
+      char *start = out;
+      while (p < end && *p != '"' && *p != 13) {
+        if (*p == '\\' && p + 1 < end) {
+          p++;
+          if (*p == 'n') {
+            *out++ = 13;
+            *out++ = 10;
+          } else if (*p == '#') {
+            *out++ = 13;
+          } else {
+            *out++ = *p;
+          }
+          p++;
+        } else {
+          *out++ = *p++;
+        }
+      }
+      if (p < end && *p == '"') p++;
+      // The opening quote pays for the terminator and an escape never gives
+      // more bytes than it takes, so the output stays behind the input.
+      *out++ = 0;
+      if (number <= 255) text[number] = start;
+      number++;  // texts past 255 are dropped
+    } else if (c == '#') {
+      while (p < end && *p != 13) p++;
+    } else {
+      p++;
+    }
+  }
+}
+
+void inicializa_textos_at(const char *path, long end) {
+  for (auto &t : text) t = nullptr;
+  FILE *f = fopen(path, "rb");
+  if (!f) return;
+  std::unique_ptr<FILE, int (*)(FILE *)> guard(f, fclose);
+  if (end < 0) {
+    if (fseek(f, 0, SEEK_END) != 0) return;
+    end = ftell(f);
+  }
+  if (end < 4 || fseek(f, end - 4, SEEK_SET) != 0) return;
+  uint8_t l[4];
+  if (fread(l, 1, 4, f) != 4) return;
+  int32_t n = int32_t(l[0] | l[1] << 8 | l[2] << 16 | uint32_t(l[3]) << 24);
+  if (n < 0 || int64_t(n) + 4 > end) return;
+  if (fseek(f, end - 4 - n, SEEK_SET) != 0) return;
+  char *buf = static_cast<char *>(malloc(size_t(n) + 1));
+  if (!buf) return;
+  size_t got = fread(buf, 1, size_t(n), f);
+  analiza_textos(buf, got);
+  free(textos);
+  textos = buf;
+}
+
+void inicializa_textos(const char *path) { inicializa_textos_at(path, -1); }
+
+// ===================================================================
+// Errors
+// ===================================================================
+
+void e(int n) {
+  if (v_function == -1) return;
+  for (int i = 0; i < nomitidos; i++)
+    if (omitidos[i] == n) return;
+  if (ignore_errors) return;
+  const char *name = v_function >= 0 && v_function < num_builtins ? fname[v_function] : "";
+  const char *msg = n >= 0 && n < 256 && text[n] ? text[n] : "";
+  printf("Error %d (%s) %s\n\n", n, name, msg);
+  mox_fatal_end();
+}
+
+// ignore_error(n) -> 0
+void bif::ignore_error() {
+  int n = arg(1, 1);
+  bool listed = false;
+  for (int i = 0; i < nomitidos; i++) listed |= omitidos[i] == n;
+  if (nomitidos >= 127) {
+    e(168);
+  } else if (!listed) {
+    omitidos[nomitidos++] = n;
+  }
+  retorna(1, 0);
+}

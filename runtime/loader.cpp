@@ -1,0 +1,307 @@
+// The program: finds the game image (named on the command line or appended
+// to the program), builds the memory image, copies the arguments and hands
+// over to the frame driver. Also the fatal-error exits shared by everything.
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "graphics/graphics.h"
+#include "input/input.h"
+#include "runtime/mox.h"
+#include "runtime/platform.h"
+
+// ---- memory image ----
+int32_t *mem = nullptr;
+uint8_t *memb = nullptr;
+uint16_t *memw = nullptr;
+int mem_words = 0;
+int imem_max = 0;
+int imem = 0;
+int iloc = 0;
+int iloc_len = 0;
+int iloc_pub_len = 0;
+int inicio_privadas = 0;
+int nullstring[4];
+int nstring = 0;
+int ignore_errors = 0;
+int demo = 0;
+
+// ---- loader state ----
+char moxpath[4097];
+char exebin[256];
+long datastartpos = 0;
+const char *self_exe = nullptr;
+
+namespace {
+
+constexpr int pad_words = 16;           // zero words after the addressable image
+constexpr int64_t max_image_words = int64_t(1) << 26;  // 256 MiB: beyond this we report no memory
+constexpr uint32_t string_guard = 0xdad00402u;
+
+using file_ptr = std::unique_ptr<FILE, int (*)(FILE *)>;
+
+uint32_t rd32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+
+void go_home() {
+  if (moxpath[0] && chdir(moxpath) != 0) {
+  }
+}
+
+[[noreturn]] void quit26() {
+  go_home();
+  fflush(stdout);
+  exit(26);
+}
+
+// Reads the whole file from offset on.
+bool read_from(FILE *f, long offset, std::vector<uint8_t> &out) {
+  if (fseek(f, 0, SEEK_END) != 0) return false;
+  long size = ftell(f);
+  if (size < offset || fseek(f, offset, SEEK_SET) != 0) return false;
+  out.resize(size_t(size - offset));
+  return out.empty() || fread(out.data(), 1, out.size(), f) == out.size();
+}
+
+}  // namespace
+
+// ===================================================================
+// Fatal exits
+// ===================================================================
+
+static const char *const exer_text[] = {"",
+                                        "Out of memory!",
+                                        "Too many process!",
+                                        "Stack overflow!",
+                                        "Invalid memory access!",
+                                        "Invalid jump!",
+                                        "Stack underflow!"};
+
+void mox_fatal_end() {
+  static int ending = 0;
+  if (ending++) {  // a fault while ending: leave at once
+    fflush(stdout);
+    _exit(26);
+  }
+  if (display_open) rvmode();
+  kbdReset();
+  quit26();
+}
+
+void mox_fatal(const char *message) {
+  printf("Error: %s\n", message);
+  mox_fatal_end();
+}
+
+void exer(int kind) {
+  if (kind < 1 || kind > 6) kind = 1;
+  mox_fatal(exer_text[kind]);
+}
+
+void bad_access() { exer(4); }
+
+int64_t string_capacity(int s) {
+  if (!valid_word(s)) bad_access();
+  int64_t room = string_room(s) - 1;
+  if (s >= 1) {
+    uint32_t d = uint32_t(mem[s - 1]);
+    if ((d >> 20) == uint32_t(string_descriptor_tag)) {
+      int64_t cap = int64_t(d & 0xfffff) + 1;
+      return cap < room ? cap : room;
+    }
+  }
+  return room;
+}
+
+// ===================================================================
+// Loading the image
+// ===================================================================
+
+int mox_load_image(const uint8_t *image, size_t len) {
+  if (len < 3) return -4;
+  size_t hdr_at;
+  switch (image[2]) {
+    case 's': return -1;
+    case 'D': return -2;
+    case 0x90: hdr_at = 11984; break;
+    case 'j': hdr_at = 602; break;
+    default: return -3;
+  }
+  if (len < hdr_at + 40) return -4;
+  int32_t h[10];
+  for (int i = 0; i < 10; i++) h[i] = int32_t(rd32(image + hdr_at + 4 * i));
+
+  // Sizes of the record and of the image, computed wide so a lying header
+  // cannot wrap them.
+  int64_t priv = h[hdr::iloc_priv_len], pub = h[hdr::iloc_pub_len];
+  int64_t rec = priv + pub;
+  if (rec & 1) rec++;
+  int64_t w8 = h[hdr::imem];
+  if (priv < 0 || pub < 39 || rec > max_image_words || w8 < gw::first_game_word || w8 > max_image_words)
+    return -5;
+  int64_t limit;
+  if (h[hdr::process_limit] >= 1) {
+    limit = w8 + rec * (int64_t(h[hdr::process_limit]) + 1) + 2;
+  } else {
+    limit = w8 + 129 * rec + 2;
+    if (limit < 0x80000) limit = 0x80000;
+    if (limit > 0x200000) limit = 0x200000;
+  }
+  if (limit > max_image_words) return 1;
+  int64_t words = limit + tail_words;
+  int64_t body = uint32_t(h[hdr::body_len]);
+  int64_t tpl = h[hdr::iloc];
+  if (body > (words - 9) * 4 || tpl < 0 || tpl + pub > limit || w8 + 2 * rec + 2 > limit) return -5;
+
+  auto *block = static_cast<int32_t *>(calloc(size_t(words + pad_words), sizeof(int32_t)));
+  if (!block) return 1;
+  free(mem);
+  mem = block;
+  memb = reinterpret_cast<uint8_t *>(mem);
+  memw = reinterpret_cast<uint16_t *>(mem);
+  imem_max = int(limit);
+  mem_words = int(words);
+  iloc_len = int(rec);
+  for (int i = 0; i < 4; i++) {
+    mem[imem_max + 258 * i] = int32_t(string_guard);
+    nullstring[i] = imem_max + 1 + 258 * i;
+  }
+  nstring = 0;
+  for (int i = 0; i < 10; i++) mem[i] = h[i];
+
+  const uint8_t *src = image + hdr_at + 40;
+  uLongf out_len = uLongf(body);
+  if (uncompress(memb + 36, &out_len, src, uLong(len - hdr_at - 40)) != Z_OK) return 1;
+
+  ignore_errors = 0;
+  demo = 0;
+  uint32_t flags = uint32_t(mem[hdr::image_flags]);
+  if (flags & 0x80) flags -= 0x80;
+  if (flags & 0x200) ignore_errors = 1, flags -= 0x200;
+  if (flags & 0x400) demo = 1, flags -= 0x400;
+  mem[hdr::image_flags] = int32_t(flags);
+  alloc_pila();
+  return 0;
+}
+
+void mox_set_args(int count, char **args) {
+  if (count > 10) count = 10;
+  if (count < 0) count = 0;
+  int at = imem_max + args_offset, end = imem_max + dirnames_offset;
+  int copied = 0;
+  for (int i = 0; i < 10; i++) mem[gw::argv + i] = 0;
+  for (; copied < count; copied++) {
+    size_t n = strlen(args[copied]);
+    int64_t need = int64_t(n + 4) / 4;
+    if (at + need > end) break;  // no room left: the list is cut short
+    memcpy(memb + int64_t(at) * 4, args[copied], n + 1);
+    mem[gw::argv + copied] = at;
+    at += int(need);
+  }
+  mem[gw::argc] = copied;
+}
+
+const char *mox_self_exe(const char *argv0) {
+  if (argv0) {
+    if (FILE *f = fopen(argv0, "rb")) {
+      fclose(f);
+      return argv0;
+    }
+  }
+  return "/proc/self/exe";
+}
+
+// ===================================================================
+// main
+// ===================================================================
+
+int mox_main(int argc, char **argv) {
+  platform_init();
+  remove("DEBUGSRC.TXT");
+  if (!getcwd(moxpath, sizeof moxpath)) moxpath[0] = 0;
+
+  self_exe = mox_self_exe(argc > 0 ? argv[0] : nullptr);
+  uint32_t A = 0, B = 0;
+  long self_size = 0;
+  bool trailer = false;
+  if (FILE *f = fopen(self_exe, "rb")) {
+    file_ptr guard(f, fclose);
+    uint8_t t[10];
+    if (fseek(f, 0, SEEK_END) == 0 && (self_size = ftell(f)) >= 10 && fseek(f, -10, SEEK_END) == 0 &&
+        fread(t, 1, 10, f) == 10 && t[8] == 'D' && t[9] == 'X') {
+      A = rd32(t);
+      B = rd32(t + 4);
+      trailer = A != 0;
+    }
+  }
+  // A trailer whose sizes do not fit in the file is no trailer.
+  if (trailer && int64_t(A) + B + 10 > self_size) trailer = false;
+
+  const char *game_file;
+  long start = 0;
+  if (!trailer && argc < 2) {
+    printf("MOX run-time: runs a compiled game image. Usage: mox GAME [arguments]\n");
+    printf("Error: Needs a MOX executable to load.\n");
+    quit26();
+  }
+  ireloj = freloj = 100.0 / 24;
+  max_saltos = 0;
+  vga_an = 320;
+  vga_al = 200;
+  if (trailer) {
+    game_file = self_exe;
+    start = long(self_size - 10 - A - B);
+    if (argc == 1 && chdir("resources") != 0) {
+    }
+  } else {
+    game_file = argv[1];
+  }
+
+  FILE *gf = fopen(game_file, "rb");
+  if (!gf) {
+    printf("Error: Needs a MOX executable to load!\n");
+    quit26();
+  }
+  file_ptr game(gf, fclose);
+
+  // The message table ends where the appended game begins, or at the end of
+  // the program file when nothing is appended.
+  inicializa_textos_at(self_exe, trailer ? start : -1);
+
+  if (B != 0 && trailer) {
+    datastartpos = start + long(A);
+    snprintf(exebin, sizeof exebin, "%s", self_exe);
+  }
+
+  std::vector<uint8_t> image;
+  if (!read_from(gf, start, image)) {
+    printf("Error: Needs a MOX executable to load!\n");
+    quit26();
+  }
+  game.reset();
+  switch (mox_load_image(image.data(), image.size())) {
+    case 0: break;
+    case -1: quit26();
+    case -2: printf("Cannot load MOX1 exe (yet!)\n"); quit26();
+    case -3: printf("Unknown mox code, aborting\n"); quit26();
+    case -4: printf("Error: Needs a MOX executable to load!\n"); quit26();
+    case -5: printf("Error: Needs a MOX executable to load.\n"); quit26();
+    default: exer(1);
+  }
+  image.clear();
+  image.shrink_to_fit();
+
+  mox_set_args(argc - 1, argv + 1);
+  if (uint32_t(mem[hdr::image_flags]) > 1) {
+    printf("Error: Needs a MOX executable to load.\n");
+    quit26();
+  }
+  kbdInit();
+  joy_init();
+  interprete();
+  quit26();
+}

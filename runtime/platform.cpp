@@ -1,0 +1,15 @@
+// SDL start-up for the whole program and its clock.
+#include <SDL/SDL.h>
+
+#include <cstdlib>
+
+#include "runtime/platform.h"
+
+void platform_init() {
+  static char pos[] = "SDL_VIDEO_WINDOW_POS=center";
+  putenv(pos);
+  atexit(SDL_Quit);
+  SDL_Init(0xffff);
+}
+
+uint32_t platform_ticks() { return SDL_GetTicks(); }

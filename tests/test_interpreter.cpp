@@ -1,0 +1,211 @@
+// The interpreter's instructions, run in this process under both dispatch
+// builds: each case is a snippet that leaves one value, stored into r[k].
+#include <climits>
+
+#include "tests/harness.h"
+
+namespace {
+
+struct Case {
+  const char *code;  // leaves one value on the stack
+  int32_t want;
+};
+
+const Case word_cases[] = {
+    {".word 0x12345601\n .word 7", 7},  // only the low byte is the opcode
+    {".word 0\n .word 200\n push_const 9", 9},  // opcode 0 and 200 do nothing
+    {"push_const2 0x7fffffff, 1\n add", INT_MIN},
+    {"push_const2 -7, 2\n quotient", -3},
+    {"push_const2 -7, 2\n remainder", -1},
+    {"push_const2 7, -2\n remainder", 1},
+    {"push_const2 5, 0\n quotient", 0},
+    {"push_const2 5, 0\n remainder", 0},
+    {"push_const2 0x80000000, -1\n quotient", INT_MIN},
+    {"push_const2 0x80000000, -1\n remainder", 0},
+    {"push_const2 0x10000, 0x10000\n mul", 0},
+    {"push_const2 1, 32\n shl", 0},
+    {"push_const2 1, 31\n shl", INT_MIN},
+    {"push_const2 1, 257\n shl", 2},  // counts are taken modulo 256
+    {"push_const2 -8, 40\n shr", -1},
+    {"push_const2 -8, 1\n shr", -4},
+    {"push_const2 -1, 2\n cmp_lt", 1},
+    {"push_const2 3, 3\n cmp_ge", 1},
+    {"push_const2 3, 4\n cmp_ne", 1},
+    {"push_const 5\n neg", -5},
+    {"push_const 0\n bit_not", -1},
+    {"push_const3 6, 3, 5\n bit_and\n bit_or", 7},
+    {"push_const 10\n add_const -3\n mul_const 4\n subtract_const 8\n quotient_const 5", 4},
+    {"push_const2 r, 3\n index 2", 0},  // replaced below: index of r
+    {"push_const 2\n jump_false t1\n push_const 1\n jump e1\nt1: push_const 0\ne1:", 0},  // 2 is false
+    {"push_const 3\n jump_false t2\n push_const 1\n jump e2\nt2: push_const 0\ne2:", 1},
+    {"push_const 4\n push_const 4\n case_eq c1\n drop\n push_const 1\n jump c2\nc1: drop\n push_const 0\nc2:", 1},
+    {"push_const 9\n push_const2 1, 8\n case_range c3\n drop\n push_const 1\n jump c4\nc3: drop\n push_const 0\nc4:", 0},
+    {"push_const v\n push_const 5\n assign\n drop\n push_global v", 5},
+    {"push_const v\n push_const 7\n add_assign", 12},
+    {"push_const v\n post_inc\n drop\n push_const v\n pre_dec\n drop\n push_const v\n post_dec", 12},
+    {"push_const v\n push_const 3\n shl_assign", 88},
+    {"push_const v\n push_const -1\n remainder_assign\n drop\n push_global v", 0},
+    {"push_const arr\n push_const 2\n load_indexed", 30},
+    {"push_const arr\n load_offset 1", 20},
+    {"push_const arr\n store_const 11\n push_global arr", 11},
+    {"push_local_addr x\n push_const 40\n assign_drop\n push_local x", 40},
+    {"push_const x\n local_addr\n load\n push_const x\n load_local\n add", 80},
+    {"push_id\n push_const 0\n load_indexed\n push_id\n cmp_eq", 1},
+    {"skip_word 99\n push_const 6", 6},
+    {"nop\n nop2\n push_const 8", 8},
+};
+
+std::string program() {
+  std::string s = ".global r[64]\n.global v = 0\n.global arr[3] = 10, 20, 30\nprocess main\n";
+  for (size_t k = 0; k < std::size(word_cases); k++)
+    s += " push_const r+" + std::to_string(k) + "\n " + word_cases[k].code + "\n assign_drop\n";
+  s += " end_process\n";
+  return s;
+}
+
+class Interpreter : public ::testing::TestWithParam<int> {};
+
+TEST_P(Interpreter, WordInstructions) {
+  dispatch_switch = GetParam();
+  harness::Game g(program());
+  g.frames(1);
+  EXPECT_EQ(procesos, 0);
+  int r = g.addr("r");
+  for (size_t k = 0; k < std::size(word_cases); k++) {
+    int32_t want = word_cases[k].want;
+    if (std::string(word_cases[k].code).find("index 2") != std::string::npos) want = r + 6;
+    EXPECT_EQ(mem[r + int(k)], want) << "case " << k << ": " << word_cases[k].code;
+  }
+  dispatch_switch = 0;
+}
+
+const Case byte_string_cases[] = {
+    // bytes
+    {"push_const2 b, 0\n push_const 255\n byte_assign\n drop\n push_const2 b, 0\n byte_post_inc", 255},
+    {"push_const2 b, 0\n byte_load", 0},  // the increment wrapped to 0
+    {"push_const2 b, 5\n push_const 300\n byte_assign", 44},
+    {"push_const2 b+1, 1\n byte_load", 44},  // (b, 5) is byte 1 of the next word
+    {"push_const2 b, 2\n push_const 77\n byte_assign\n drop\n push_const2 b, 2\n push_const 256\n byte_quotient_assign", 0},
+    {"push_const2 b, 3\n push_const 77\n byte_assign\n drop\n push_const2 b, 3\n push_const 257\n byte_quotient_assign", 77},
+    {"push_const2 b, 3\n push_const 3\n byte_shl_assign", (77 << 3) & 255},
+    {"push_const2 b, 3\n push_const 8\n byte_shl_assign", 0},
+    {"push_const2 b, 3\n byte_pre_dec", 255},
+    // 16-bit units
+    {"push_const2 h, 0\n push_const 0x1ffff\n short_assign", 0xffff},
+    {"push_const2 h, 0\n short_pre_inc", 0},
+    {"push_const2 h, 1\n push_const 1000\n short_add_assign\n drop\n push_const2 h, 1\n push_const 3\n short_quotient_assign", 333},
+    {"push_const2 h, 1\n push_const 16\n short_shr_assign", 0},
+    // strings
+    {"push_const 0\n string_len", 1},
+    {"push_const \"hello\"\n string_len", 5},
+    {"push_const2 'a', 'b'\n string_concat\n push_const \"ab\"\n string_eq", 1},
+    {"push_const \"abc\"\n push_const 1\n string_cut\n push_const \"ab\"\n string_eq", 1},
+    {"push_const \"abc\"\n push_const 5\n string_cut\n string_len", 0},
+    {"push_const \"abc\"\n push_const -2\n string_cut\n push_const \"abc  \"\n string_eq", 1},
+    {"push_const s\n push_const \"ab\"\n string_assign\n push_const 4\n push_const 0\n string_pad\n drop\n drop\n drop\n"
+     " push_const2 s, 2\n byte_load\n push_const2 s, 3\n byte_load\n add\n push_const2 s, 5\n byte_load\n add",
+     64},
+    {"push_const s\n push_const \"xy\"\n string_assign\n push_const \"z\"\n string_append\n push_const \"xyz\"\n string_eq", 1},
+    {"push_const s\n push_const 1\n string_cut_assign\n push_const \"xy\"\n string_eq", 1},
+    {"push_const2 \"abc\", \"abd\"\n string_lt", 1},
+    {"push_const2 \"ab\", \"abc\"\n string_lt", 1},
+    {"push_const2 'b', 'a'\n string_gt", 1},
+    {"push_const2 'a', \"a\"\n string_eq", 1},
+    {"push_const2 233, \"z\"\n string_gt", 1},  // bytes compare unsigned
+    {"push_const tiny\n push_const \"this text is far too long\"\n string_assign\n string_len", 4},
+};
+
+std::string byte_program() {
+  std::string s =
+      ".global r[64]\n.global b[4]\n.global h[2]\n.strvar s[16]\n.strvar tiny[4]\nprocess main\n";
+  for (size_t k = 0; k < std::size(byte_string_cases); k++)
+    s += " push_const r+" + std::to_string(k) + "\n " + byte_string_cases[k].code + "\n assign_drop\n";
+  s += " end_process\n";
+  return s;
+}
+
+TEST_P(Interpreter, ByteShortAndStringInstructions) {
+  dispatch_switch = GetParam();
+  harness::Game g(byte_program());
+  g.frames(1);
+  int r = g.addr("r");
+  for (size_t k = 0; k < std::size(byte_string_cases); k++)
+    EXPECT_EQ(mem[r + int(k)], byte_string_cases[k].want) << "case " << k << ": " << byte_string_cases[k].code;
+  dispatch_switch = 0;
+}
+
+TEST_P(Interpreter, FiveTemporariesReuseTheFirstBuffer) {
+  dispatch_switch = GetParam();
+  harness::Game g(R"(
+.global t[5]
+process main
+  push_const t
+  push_const2 'a', 'b'
+  string_concat
+  assign_drop
+  push_const t+1
+  push_const2 'c', 'd'
+  string_concat
+  assign_drop
+  push_const t+2
+  push_const2 'e', 'f'
+  string_concat
+  assign_drop
+  push_const t+3
+  push_const2 'g', 'h'
+  string_concat
+  assign_drop
+  push_const t+4
+  push_const2 'i', 'j'
+  string_concat
+  assign_drop
+  end_process
+)");
+  g.frames(1);
+  int t = g.addr("t");
+  EXPECT_EQ(mem[t + 4], mem[t]);
+  EXPECT_NE(mem[t + 1], mem[t]);
+  EXPECT_EQ(std::string(string_at(mem[t])), "ij");
+  EXPECT_EQ(mem[mem[t] - 1], int32_t(0xdad00402u));  // the guard word before the buffer
+  dispatch_switch = 0;
+}
+
+TEST_P(Interpreter, ParametersOfEveryKind) {
+  dispatch_switch = GetParam();
+  harness::Game g(R"(
+.global w
+.global bytes
+.global shorts
+.strvar text[8]
+process main
+  push_const4 5, "xyz", "pq", 'k'
+  push_const 0x7fff1234
+  call_process taker
+  drop
+  end_process
+process taker
+  param_count 5
+  push_const w
+  param_to_addr
+  push_const2 bytes, 0
+  param_to_byte
+  push_const2 shorts, 0
+  param_to_short
+  push_const text
+  param_to_str
+  push_const2 bytes, 1
+  param_to_byte
+  end_process
+)");
+  g.frames(1);
+  EXPECT_EQ(g.word("w"), 5);
+  EXPECT_EQ(g.word("bytes") & 0xffff, 'x' | 0x34 << 8);  // string: first char; number: mod 256
+  EXPECT_EQ(g.word("shorts") & 0xffff, 'p' | 'q' << 8);
+  EXPECT_EQ(g.str("text"), "k");
+  dispatch_switch = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispatch, Interpreter, ::testing::Values(0, 1),
+                         [](const auto &info) { return info.param ? "Switch" : "Goto"; });
+
+}  // namespace

@@ -1,0 +1,594 @@
+#include "tools/lib/assembler.h"
+
+#include <array>
+#include <cctype>
+#include <optional>
+#include <sstream>
+
+#include "runtime/builtin_table.h"
+#include "runtime/opcodes.h"
+#include "tools/lib/layout_names.h"
+
+namespace masm {
+
+namespace {
+
+// ---------------------------------------------------------------- tokens
+
+struct Tok {
+  enum Kind { Ident, Num, Str, Punct, Directive } kind;
+  std::string text;  // identifier, directive name, string contents or the punctuation character
+  int64_t num = 0;
+};
+using Toks = std::vector<Tok>;
+
+struct AsmFail {
+  int line;
+  std::string msg;
+};
+
+[[noreturn]] void fail(int line, const std::string &msg) { throw AsmFail{line, msg}; }
+
+bool ident_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool ident_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '/';
+}
+
+// The character after a backslash at s[i]; advances i past the escape.
+int read_escape(const std::string &s, size_t &i, int line) {
+  if (i >= s.size()) fail(line, "unfinished escape");
+  char c = s[i++];
+  switch (c) {
+    case 'n': return 10;
+    case 'r': return 13;
+    case 't': return 9;
+    case '0': return 0;
+    case 'x': {
+      int v = 0, digits = 0;
+      while (digits < 2 && i < s.size() && std::isxdigit(static_cast<unsigned char>(s[i]))) {
+        char h = char(std::tolower(static_cast<unsigned char>(s[i++])));
+        v = v * 16 + (h <= '9' ? h - '0' : h - 'a' + 10);
+        digits++;
+      }
+      if (!digits) fail(line, "\\x needs hexadecimal digits");
+      return v;
+    }
+    default: return static_cast<unsigned char>(c);
+  }
+}
+
+int64_t read_number(const std::string &s, size_t &i, int line) {
+  int base = 10;
+  if (s[i] == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')) base = 16, i += 2;
+  else if (s[i] == '0' && i + 1 < s.size() && (s[i + 1] == 'b' || s[i + 1] == 'B')) base = 2, i += 2;
+  int64_t v = 0;
+  int digits = 0;
+  while (i < s.size() && std::isalnum(static_cast<unsigned char>(s[i]))) {
+    char c = char(std::tolower(static_cast<unsigned char>(s[i])));
+    int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'a' + 10;
+    if (d >= base || (c > '9' && c < 'a')) fail(line, "bad number");
+    v = v * base + d;
+    if (v > 0xFFFFFFFFLL) fail(line, "number out of range");
+    digits++;
+    i++;
+  }
+  if (!digits) fail(line, "bad number");
+  return v;
+}
+
+Toks lex(const std::string &s, int line) {
+  Toks out;
+  size_t i = 0;
+  while (i < s.size()) {
+    char c = s[i];
+    if (c == ';') break;
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      i++;
+    } else if (c == '"') {
+      std::string text;
+      i++;
+      while (true) {
+        if (i >= s.size()) fail(line, "unterminated string");
+        char d = s[i++];
+        if (d == '"') break;
+        text += d == '\\' ? char(read_escape(s, i, line)) : d;
+      }
+      out.push_back({Tok::Str, text});
+    } else if (c == '\'') {
+      i++;
+      if (i >= s.size()) fail(line, "unterminated character literal");
+      int v = s[i] == '\\' ? (i++, read_escape(s, i, line)) : static_cast<unsigned char>(s[i++]);
+      if (i >= s.size() || s[i] != '\'') fail(line, "unterminated character literal");
+      i++;
+      out.push_back({Tok::Num, "", v});
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      int64_t v = read_number(s, i, line);
+      out.push_back({Tok::Num, "", v});
+    } else if (ident_start(c) || (c == '.' && i + 1 < s.size() && ident_start(s[i + 1]))) {
+      size_t start = i++;
+      while (i < s.size() && ident_char(s[i])) i++;
+      if (c == '.') out.push_back({Tok::Directive, s.substr(start + 1, i - start - 1)});
+      else out.push_back({Tok::Ident, s.substr(start, i - start)});
+    } else if (c == '$') {
+      out.push_back({Tok::Ident, "$"});
+      i++;
+    } else if (std::string(":,=[]+-*()").find(c) != std::string::npos) {
+      out.push_back({Tok::Punct, std::string(1, c)});
+      i++;
+    } else {
+      fail(line, std::string("unexpected character '") + c + "'");
+    }
+  }
+  return out;
+}
+
+bool is_punct(const Toks &t, size_t i, char c) {
+  return i < t.size() && t[i].kind == Tok::Punct && t[i].text[0] == c;
+}
+
+// Split t[from..] at the commas outside parentheses.
+std::vector<Toks> split_commas(const Toks &t, size_t from, int line) {
+  std::vector<Toks> out;
+  if (from >= t.size()) return out;
+  out.emplace_back();
+  int depth = 0;
+  for (size_t i = from; i < t.size(); i++) {
+    if (is_punct(t, i, '(')) depth++;
+    if (is_punct(t, i, ')')) depth--;
+    if (depth == 0 && is_punct(t, i, ',')) {
+      if (out.back().empty()) fail(line, "missing operand");
+      out.emplace_back();
+    } else {
+      out.back().push_back(t[i]);
+    }
+  }
+  if (out.back().empty()) fail(line, "missing operand");
+  return out;
+}
+
+// Zero-terminated text packed into little-endian words, padded with zeros
+// to at least min_bytes.
+std::vector<int32_t> pack_string(const std::string &text, size_t min_bytes = 0) {
+  size_t bytes = std::max(text.size() + 1, min_bytes);
+  std::vector<int32_t> w((bytes + 3) / 4, 0);
+  for (size_t i = 0; i < text.size(); i++)
+    w[i / 4] = int32_t(uint32_t(w[i / 4]) | uint32_t(static_cast<unsigned char>(text[i])) << (8 * (i % 4)));
+  return w;
+}
+
+const std::map<std::string, int> &mnemonic_table() {
+  static const std::map<std::string, int> m = [] {
+    std::map<std::string, int> r;
+    for (const OpcodeInfo &o : opcode_list) r[o.name] = o.number;
+    return r;
+  }();
+  return m;
+}
+
+const OpcodeInfo &opcode_info(int number) { return opcode_list[number - 1]; }
+
+// Built-ins by full name and, for the names with a slash, by the part
+// before it ("load_pcm" for "load_pcm/wav").
+const std::map<std::string, int> &builtin_table() {
+  static const std::map<std::string, int> m = [] {
+    std::map<std::string, int> r;
+    for (int i = 0; i < num_builtins; i++) {
+      std::string name = fname[i];
+      r[name] = i;
+      size_t slash = name.find('/');
+      if (slash != std::string::npos) r.emplace(name.substr(0, slash), i);
+    }
+    return r;
+  }();
+  return m;
+}
+
+const std::map<std::string, int> &predefined_table() {
+  static const std::map<std::string, int> m = [] {
+    std::map<std::string, int> r;
+    for (const NamedWord &n : global_names) r[n.name] = n.value;
+    for (const NamedWord &n : record_names) r[n.name] = n.value;
+    return r;
+  }();
+  return m;
+}
+
+// ---------------------------------------------------------------- assembler
+
+// One word of the image whose value may wait for the second pass.
+struct Word {
+  int32_t value = 0;
+  int line = 0;
+  int here = 0;   // value of $: the address of the statement's first word
+  int expr = -1;  // index into Assembler::exprs, -1 for a fixed value
+};
+
+struct Assembler {
+  std::map<std::string, int64_t> syms;
+  std::vector<Toks> exprs;
+  std::vector<Word> code;  // words from code_start on
+  int loc = code_start;
+  std::map<std::string, int> pool_index;  // string literal -> pool entry
+  std::vector<std::string> pool;
+  std::vector<int> pool_addr;
+  bool pass2 = false;
+
+  std::optional<int64_t> loader;
+  std::array<std::optional<Word>, header_words> header_set;
+  std::vector<Word> public_values;  // template values of the game's public locals
+  struct Private {
+    std::string name;
+    int offset, line;
+  };
+  std::vector<Private> privates;
+  int private_words = 0;
+  struct FieldValue {
+    int line, here;
+    Toks field;
+    Word value;
+  };
+  std::vector<FieldValue> template_set;
+  struct Init {
+    int line, here;
+    Toks addr;
+    std::vector<Word> values;
+  };
+  std::vector<Init> inits;
+  int blocks = 0;
+  int first_block = -1;
+
+  // ---- symbols
+
+  void define(const std::string &name, int64_t value, int line, const char *what = "symbol") {
+    if (name == "$" || predefined_table().count(name)) fail(line, "'" + name + "' is a predefined name");
+    if (!syms.emplace(name, value).second) fail(line, std::string("duplicate ") + what + " '" + name + "'");
+  }
+
+  // ---- expressions
+
+  struct Ctx {
+    int line;
+    int64_t here;
+  };
+
+  int64_t checked(int64_t v, int line) {
+    if (v < -(int64_t(1) << 33) || v > (int64_t(1) << 33)) fail(line, "value out of range");
+    return v;
+  }
+
+  int64_t atom(const Toks &t, size_t &i, const Ctx &c) {
+    if (i >= t.size()) fail(c.line, "missing value");
+    const Tok &k = t[i++];
+    switch (k.kind) {
+      case Tok::Num: return k.num;
+      case Tok::Str: {
+        if (!pass2) fail(c.line, "string literal not allowed here");
+        return pool_addr[pool_index.at(k.text)];
+      }
+      case Tok::Ident: {
+        if (k.text == "$") return c.here;
+        auto s = syms.find(k.text);
+        if (s != syms.end()) return s->second;
+        auto p = predefined_table().find(k.text);
+        if (p != predefined_table().end()) return p->second;
+        fail(c.line, "unknown symbol '" + k.text + "'" + (pass2 ? "" : " (define it before this line)"));
+      }
+      case Tok::Punct:
+        if (k.text == "(") {
+          int64_t v = sum(t, i, c);
+          if (!is_punct(t, i, ')')) fail(c.line, "missing ')'");
+          i++;
+          return v;
+        }
+        if (k.text == "-") return -atom(t, i, c);
+        fail(c.line, "unexpected '" + k.text + "'");
+      case Tok::Directive: fail(c.line, "unexpected '." + k.text + "'");
+    }
+    return 0;
+  }
+
+  int64_t product(const Toks &t, size_t &i, const Ctx &c) {
+    int64_t v = atom(t, i, c);
+    while (is_punct(t, i, '*')) {
+      i++;
+      v = checked(v * atom(t, i, c), c.line);
+    }
+    return v;
+  }
+
+  int64_t sum(const Toks &t, size_t &i, const Ctx &c) {
+    int64_t v = product(t, i, c);
+    while (is_punct(t, i, '+') || is_punct(t, i, '-')) {
+      bool plus = t[i++].text == "+";
+      int64_t r = product(t, i, c);
+      v = checked(plus ? v + r : v - r, c.line);
+    }
+    return v;
+  }
+
+  // A whole token list as one value that fits a word (signed or unsigned).
+  int64_t eval(const Toks &t, const Ctx &c) {
+    size_t i = 0;
+    int64_t v = sum(t, i, c);
+    if (i != t.size()) fail(c.line, "unexpected '" + (t[i].kind == Tok::Num ? std::to_string(t[i].num) : t[i].text) + "'");
+    if (v < INT32_MIN || v > int64_t(UINT32_MAX)) fail(c.line, "value out of range");
+    return v;
+  }
+
+  int32_t word_value(const Word &w) {
+    return w.expr < 0 ? w.value : int32_t(uint32_t(eval(exprs[w.expr], {w.line, w.here})));
+  }
+
+  // A value for the second pass; string literals in it go into the pool.
+  Word later(const Toks &t, int line, int here) {
+    for (const Tok &k : t)
+      if (k.kind == Tok::Str && pool_index.emplace(k.text, int(pool.size())).second) pool.push_back(k.text);
+    exprs.push_back(t);
+    return Word{0, line, here, int(exprs.size() - 1)};
+  }
+
+  Word fixed(int64_t v, int line) { return Word{int32_t(uint32_t(v)), line, 0, -1}; }
+
+  void emit(const Word &w) {
+    code.push_back(w);
+    loc++;
+  }
+
+  // ---- statements
+
+  // NAME or NAME[count] at t[i]; returns the count (1 for a single word).
+  int64_t name_and_count(const Toks &t, size_t &i, int line, std::string &name, bool &is_array) {
+    if (i >= t.size() || t[i].kind != Tok::Ident) fail(line, "expected a name");
+    name = t[i++].text;
+    is_array = false;
+    if (!is_punct(t, i, '[')) return 1;
+    i++;
+    size_t close = i;
+    while (close < t.size() && !is_punct(t, close, ']')) close++;
+    if (close == t.size()) fail(line, "missing ']'");
+    int64_t n = eval(Toks(t.begin() + long(i), t.begin() + long(close)), {line, loc});
+    if (n < 1 || n > 1 << 22) fail(line, "bad size " + std::to_string(n));
+    i = close + 1;
+    is_array = true;
+    return n;
+  }
+
+  // "= v1, v2, ..." at t[i] (or nothing): the value lists, at most n of them.
+  std::vector<Toks> initial_values(const Toks &t, size_t i, int line, int64_t n) {
+    if (i == t.size()) return {};
+    if (!is_punct(t, i, '=')) fail(line, "expected '='");
+    auto v = split_commas(t, i + 1, line);
+    if (v.empty()) fail(line, "missing value after '='");
+    if (int64_t(v.size()) > n) fail(line, "too many initial values");
+    return v;
+  }
+
+  void block(const Toks &t, size_t i, int line, bool is_function) {
+    if (i >= t.size() || t[i].kind != Tok::Ident) fail(line, "expected a name");
+    std::string name = t[i++].text;
+    int64_t type = blocks + 1;
+    if (i < t.size()) type = eval(Toks(t.begin() + long(i), t.end()), {line, loc});
+    define(name, loc, line, "label");
+    define(name + ".type", type, line);
+    if (first_block < 0) first_block = loc;
+    blocks++;
+    emit(fixed(op::begin_process, line));
+    emit(fixed(type, line));
+    if (is_function) emit(fixed(0, line));  // the function marker at entry + 2
+  }
+
+  void instruction(const Toks &t, size_t i, int line) {
+    const std::string &m = t[i].text;
+    auto it = mnemonic_table().find(m);
+    if (it == mnemonic_table().end()) fail(line, "unknown mnemonic '" + m + "'");
+    const OpcodeInfo &info = opcode_info(it->second);
+    std::vector<Toks> ops = split_commas(t, i + 1, line);
+    int here = loc;
+    if (info.operands < 0) {  // init_private: the data words, then the end address
+      emit(fixed(info.number, line));
+      emit(fixed(here + 2 + int64_t(ops.size()), line));
+      for (const Toks &o : ops) emit(later(o, line, here));
+      return;
+    }
+    if (int(ops.size()) != info.operands)
+      fail(line, "'" + m + "' takes " + std::to_string(info.operands) + " operand" +
+                     (info.operands == 1 ? "" : "s") + ", got " + std::to_string(ops.size()));
+    emit(fixed(info.number, line));
+    for (const Toks &o : ops) {
+      if ((info.number == op::call_builtin || info.number == op::call_builtin_drop) && o.size() == 1 &&
+          o[0].kind == Tok::Ident && !syms.count(o[0].text)) {
+        auto b = builtin_table().find(o[0].text);
+        if (b == builtin_table().end()) fail(line, "unknown built-in '" + o[0].text + "'");
+        emit(fixed(b->second, line));
+      } else {
+        emit(later(o, line, here));
+      }
+    }
+  }
+
+  void directive(const Toks &t, size_t i, int line) {
+    const std::string d = t[i++].text;
+    auto rest = [&] { return Toks(t.begin() + long(i), t.end()); };
+    if (d == "word") {
+      int here = loc;
+      for (const Toks &o : split_commas(t, i, line)) emit(later(o, line, here));
+    } else if (d == "space") {
+      int64_t n = eval(rest(), {line, loc});
+      if (n < 0 || n > 1 << 22) fail(line, "bad size " + std::to_string(n));
+      for (int64_t k = 0; k < n; k++) emit(fixed(0, line));
+    } else if (d == "string") {
+      if (i + 1 != t.size() || t[i].kind != Tok::Str) fail(line, ".string takes one string literal");
+      for (int32_t w : pack_string(t[i].text)) emit(fixed(w, line));
+    } else if (d == "global") {
+      std::string name;
+      bool is_array;
+      int64_t n = name_and_count(t, i, line, name, is_array);
+      std::vector<Toks> v = initial_values(t, i, line, n);
+      define(name, loc, line);
+      int here = loc;
+      for (int64_t k = 0; k < n; k++) emit(k < int64_t(v.size()) ? later(v[k], line, here) : fixed(0, line));
+    } else if (d == "strvar") {
+      std::string name;
+      bool is_array;
+      int64_t cap = name_and_count(t, i, line, name, is_array);
+      if (!is_array) fail(line, ".strvar needs a capacity: .strvar NAME[capacity]");
+      if (cap > 0xFFFFF + 1) fail(line, "string capacity too large");
+      std::string text;
+      if (i < t.size()) {
+        if (!is_punct(t, i, '=') || i + 2 != t.size() || t[i + 1].kind != Tok::Str)
+          fail(line, "expected '= \"text\"'");
+        text = t[i + 1].text;
+        if (int64_t(text.size()) > cap) fail(line, "initial text longer than the capacity");
+      }
+      emit(fixed((int64_t(string_descriptor_tag) << 20) | (cap - 1), line));
+      define(name, loc, line);
+      for (int32_t w : pack_string(text, size_t(cap) + 1)) emit(fixed(w, line));
+    } else if (d == "local") {
+      std::string name;
+      bool is_array;
+      int64_t n = name_and_count(t, i, line, name, is_array);
+      std::vector<Toks> v = initial_values(t, i, line, n);
+      define(name, record_fixed_words + int64_t(public_values.size()), line);
+      for (int64_t k = 0; k < n; k++)
+        public_values.push_back(k < int64_t(v.size()) ? later(v[k], line, loc) : fixed(0, line));
+    } else if (d == "private") {
+      std::string name;
+      bool is_array;
+      int64_t n = name_and_count(t, i, line, name, is_array);
+      if (i != t.size()) fail(line, "private locals have no template value (initialise them with init_private)");
+      define(name, 0, line);
+      privates.push_back({name, private_words, line});
+      private_words += int(n);
+    } else if (d == "equ") {
+      if (i >= t.size() || t[i].kind != Tok::Ident || !is_punct(t, i + 1, '='))
+        fail(line, "expected .equ NAME = value");
+      define(t[i].text, eval(Toks(t.begin() + long(i) + 2, t.end()), {line, loc}), line);
+    } else if (d == "loader") {
+      loader = eval(rest(), {line, loc});
+      if (*loader < 0 || *loader > 255) fail(line, "the loader code is one byte");
+    } else if (d == "header") {
+      if (i >= t.size() || !is_punct(t, i + 1, '=')) fail(line, "expected .header FIELD = value");
+      int field = -1;
+      if (t[i].kind == Tok::Num && t[i].num < header_words) field = int(t[i].num);
+      for (const NamedWord &h : header_names)
+        if (t[i].kind == Tok::Ident && t[i].text == h.name) field = h.value;
+      if (field < 0) fail(line, "unknown header field '" + (t[i].kind == Tok::Num ? std::to_string(t[i].num) : t[i].text) + "'");
+      header_set[field] = later(Toks(t.begin() + long(i) + 2, t.end()), line, loc);
+    } else if (d == "template") {
+      size_t eq = i;
+      while (eq < t.size() && !is_punct(t, eq, '=')) eq++;
+      if (eq == i || eq + 1 >= t.size()) fail(line, "expected .template FIELD = value");
+      template_set.push_back({line, loc, Toks(t.begin() + long(i), t.begin() + long(eq)),
+                              later(Toks(t.begin() + long(eq) + 1, t.end()), line, loc)});
+    } else if (d == "init") {
+      size_t eq = i;
+      while (eq < t.size() && !is_punct(t, eq, '=')) eq++;
+      if (eq == i || eq + 1 >= t.size()) fail(line, "expected .init ADDRESS = value, ...");
+      Init in{line, loc, Toks(t.begin() + long(i), t.begin() + long(eq)), {}};
+      for (const Toks &v : split_commas(t, eq + 1, line)) in.values.push_back(later(v, line, loc));
+      inits.push_back(std::move(in));
+    } else {
+      fail(line, "unknown directive '." + d + "'");
+    }
+  }
+
+  void statement(const Toks &t, int line) {
+    size_t i = 0;
+    while (i + 1 < t.size() && t[i].kind == Tok::Ident && is_punct(t, i + 1, ':')) {
+      define(t[i].text, loc, line, "label");
+      i += 2;
+    }
+    if (i == t.size()) return;
+    if (t[i].kind == Tok::Directive) return directive(t, i, line);
+    if (t[i].kind != Tok::Ident) fail(line, "expected a mnemonic");
+    if (t[i].text == "process" || t[i].text == "function") return block(t, i + 1, line, t[i].text == "function");
+    instruction(t, i, line);
+  }
+
+  // ---- second pass and output
+
+  std::vector<uint8_t> finish(std::map<std::string, int> &symbols) {
+    pass2 = true;
+    // Private locals follow the public ones.
+    int pub_len = record_fixed_words + int(public_values.size());
+    for (const Private &p : privates) syms[p.name] = pub_len + p.offset;
+
+    // String literals, then the process record template.
+    for (const std::string &s : pool) {
+      pool_addr.push_back(loc);
+      for (int32_t w : pack_string(s)) emit(fixed(w, 0));
+    }
+    bool own_template = !header_set[hdr::iloc];
+    int template_at = loc;
+    if (own_template) {
+      std::vector<int32_t> tmpl(size_t(pub_len), 0);
+      tmpl[pr::status] = st_alive;
+      tmpl[pr::drawn_box + 2] = -1;
+      tmpl[pr::size] = 100;
+      for (size_t k = 0; k < public_values.size(); k++) tmpl[record_fixed_words + k] = word_value(public_values[k]);
+      for (const FieldValue &f : template_set) {
+        int64_t field = eval(f.field, {f.line, f.here});
+        if (field < 0 || field >= pub_len)
+          fail(f.line, "template word " + std::to_string(field) + " is not a public local (0 to " +
+                           std::to_string(pub_len - 1) + ")");
+        tmpl[size_t(field)] = word_value(f.value);
+      }
+      for (int32_t w : tmpl) emit(fixed(w, 0));
+    } else if (!template_set.empty()) {
+      fail(template_set[0].line, ".template has no effect when .header iloc is given");
+    }
+    int end = loc;
+
+    std::vector<int32_t> mem(size_t(end), 0);
+    for (size_t k = 0; k < code.size(); k++) mem[code_start + k] = word_value(code[k]);
+    for (const Init &in : inits) {
+      int64_t a = eval(in.addr, {in.line, in.here});
+      if (a < body_first_word || a + int64_t(in.values.size()) > code_start)
+        fail(in.line, ".init writes only the predefined words (" + std::to_string(body_first_word) + " to " +
+                          std::to_string(code_start - 1) + ")");
+      for (size_t k = 0; k < in.values.size(); k++) mem[size_t(a) + k] = word_value(in.values[k]);
+    }
+
+    std::array<int32_t, header_words> header{};
+    auto main_sym = syms.find("main");
+    header[hdr::entry_ip] = main_sym != syms.end() ? int32_t(main_sym->second)
+                            : first_block >= 0      ? first_block
+                                                    : code_start;
+    header[hdr::iloc] = template_at;
+    header[hdr::iloc_priv_len] = private_words;
+    header[hdr::iloc_pub_len] = pub_len;
+    header[hdr::imem] = end;
+    header[hdr::body_len] = (end - body_first_word) * 4;
+    for (int k = 0; k < header_words; k++)
+      if (header_set[k]) header[k] = word_value(*header_set[k]);
+
+    for (const auto &[name, value] : syms) symbols[name] = int(value);
+    return build_image(uint8_t(loader.value_or(loader_near)), header,
+                       std::vector<int32_t>(mem.begin() + body_first_word, mem.end()));
+  }
+};
+
+}  // namespace
+
+AsmResult assemble(const std::string &source, const std::string &filename) {
+  AsmResult r;
+  Assembler a;
+  int line = 0;
+  try {
+    std::istringstream in(source);
+    std::string text;
+    while (std::getline(in, text)) {
+      line++;
+      a.statement(lex(text, line), line);
+    }
+    r.image = a.finish(r.symbols);
+    r.ok = !r.image.empty();
+    if (!r.ok) r.error = filename + ": the image body does not compress";
+  } catch (const AsmFail &f) {
+    r.error = filename + ":" + std::to_string(f.line) + ": " + f.msg;
+    r.symbols.clear();
+  }
+  return r;
+}
+
+}  // namespace masm

@@ -1,0 +1,45 @@
+// Keyed byte-stream cipher shared by the run-time (message table, file
+// encoding built-ins) and the tools that write enciphered data.
+//
+// A 128-byte state S, set up from a length and an optional key, yields a
+// byte stream that is xored with the data; the same call enciphers and
+// deciphers. S[127] is the position byte, S[0..126] the mixing bytes. The
+// functions take the state explicitly so that the run-time can keep its one
+// program-wide state while the tools use a local one.
+#pragma once
+
+#include <cstdint>
+
+namespace mox_cipher {
+
+constexpr int state_len = 128;
+
+// Next stream byte; advances the state one step.
+inline uint8_t rndb(uint8_t *s) {
+  unsigned a = s[127];
+  unsigned p = (a + s[a]) & 127;
+  if (p == 127) p = 0;
+  s[127] = uint8_t(p);
+  uint8_t b = uint8_t(s[p] + a + 1);
+  s[p] = b;
+  return b;
+}
+
+// Set up the state from the length n and the key (null for none; only its
+// first 127 characters count), then discard the first 2048 stream bytes.
+inline void init_rnd_coder(uint8_t *s, int n, const char *key) {
+  uint32_t u = uint32_t(n);
+  for (int i = 0; i < state_len; i++) s[i] = uint8_t(u >> (8 * (i & 3)));
+  if (key)
+    for (int i = 0; i < 127 && key[i]; i++) s[i] ^= uint8_t(key[i]);
+  s[127] &= 127;
+  for (int i = 0; i < 2048; i++) rndb(s);
+}
+
+// Encipher or decipher len bytes of buf in place under key.
+inline void coder(uint8_t *s, uint8_t *buf, int len, const char *key) {
+  init_rnd_coder(s, len, key);
+  for (int i = 0; i < len; i++) buf[i] ^= rndb(s);
+}
+
+}  // namespace mox_cipher

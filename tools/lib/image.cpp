@@ -1,0 +1,120 @@
+#include "tools/lib/image.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace masm {
+
+namespace {
+// Inflated bodies larger than this are refused (the run-time caps its image
+// at 2097152 + 5376 words, far below).
+constexpr size_t max_body_bytes = size_t(64) << 20;
+
+using file_ptr = std::unique_ptr<FILE, int (*)(FILE *)>;
+}  // namespace
+
+int header_offset_for(uint8_t loader) { return loader == loader_far ? 11984 : 602; }
+
+void put_le32(std::vector<uint8_t> &out, uint32_t v) {
+  for (int i = 0; i < 4; i++) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+uint32_t get_le32(const uint8_t *p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+std::vector<uint8_t> build_image(uint8_t loader, const std::array<int32_t, header_words> &header,
+                                 const std::vector<int32_t> &body_words) {
+  std::vector<uint8_t> out(size_t(header_offset_for(loader)), 0);
+  out[2] = loader;
+  for (int32_t w : header) put_le32(out, uint32_t(w));
+  std::vector<uint8_t> raw;
+  raw.reserve(body_words.size() * 4);
+  for (int32_t w : body_words) put_le32(raw, uint32_t(w));
+  uLongf packed_len = compressBound(uLong(raw.size()));
+  std::vector<uint8_t> packed(packed_len);
+  if (compress2(packed.data(), &packed_len, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+    return {};
+  out.insert(out.end(), packed.begin(), packed.begin() + long(packed_len));
+  return out;
+}
+
+bool parse_image(const std::vector<uint8_t> &file, Image &out, std::string &error) {
+  out = Image{};
+  if (file.size() < 3) {
+    error = "file too short for a game image";
+    return false;
+  }
+  out.loader = file[2];
+  out.header_offset = header_offset_for(out.loader);
+  size_t body_at = size_t(out.header_offset) + header_words * 4;
+  if (file.size() < body_at) {
+    error = "file too short for its header";
+    return false;
+  }
+  for (int i = 0; i < header_words; i++) out.header[i] = int32_t(get_le32(&file[out.header_offset + 4 * i]));
+
+  std::vector<uint8_t> body;
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) {
+    error = "cannot start the inflater";
+    return false;
+  }
+  zs.next_in = const_cast<Bytef *>(file.data() + body_at);
+  zs.avail_in = uInt(file.size() - body_at);
+  int rc = Z_OK;
+  uint8_t chunk[16384];
+  while (rc == Z_OK) {
+    zs.next_out = chunk;
+    zs.avail_out = sizeof chunk;
+    rc = inflate(&zs, Z_NO_FLUSH);
+    body.insert(body.end(), chunk, chunk + (sizeof chunk - zs.avail_out));
+    if (body.size() > max_body_bytes) rc = Z_MEM_ERROR;
+    if (rc == Z_BUF_ERROR && zs.avail_in == 0) break;
+  }
+  inflateEnd(&zs);
+  if (rc != Z_STREAM_END) {
+    error = "the image body does not inflate";
+    return false;
+  }
+  out.words.assign(body_first_word + (body.size() + 3) / 4, 0);
+  for (int i = 0; i < body_first_word; i++) out.words[i] = out.header[i];
+  body.resize((out.words.size() - body_first_word) * 4, 0);
+  for (size_t i = 0; i + body_first_word < out.words.size(); i++)
+    out.words[body_first_word + i] = int32_t(get_le32(&body[4 * i]));
+  return true;
+}
+
+std::vector<uint8_t> make_self_contained(const std::vector<uint8_t> &runtime_exe,
+                                         const std::vector<uint8_t> &image,
+                                         const std::vector<uint8_t> &zip) {
+  std::vector<uint8_t> out(runtime_exe);
+  out.insert(out.end(), image.begin(), image.end());
+  out.insert(out.end(), zip.begin(), zip.end());
+  put_le32(out, uint32_t(image.size()));
+  put_le32(out, uint32_t(zip.size()));
+  out.push_back('D');
+  out.push_back('X');
+  return out;
+}
+
+bool read_file(const std::string &path, std::vector<uint8_t> &out) {
+  file_ptr f(fopen(path.c_str(), "rb"), fclose);
+  if (!f) return false;
+  out.clear();
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f.get())) > 0) out.insert(out.end(), buf, buf + n);
+  return !ferror(f.get());
+}
+
+bool write_file(const std::string &path, const std::vector<uint8_t> &data) {
+  file_ptr f(fopen(path.c_str(), "wb"), fclose);
+  if (!f) return false;
+  if (!data.empty() && fwrite(data.data(), 1, data.size(), f.get()) != data.size()) return false;
+  return fflush(f.get()) == 0;
+}
+
+}  // namespace masm

@@ -312,24 +312,37 @@ namespace {
 // Maps `bytes` zeroed bytes at an address whose distance from the memory
 // image, in words, fits an int and does not meet the image: the game reaches
 // the block through indices seen from mem. Null when no such place is free.
-void *block_map(size_t bytes) {
+// `bytes` is rounded up to whole pages.
+void *block_map(size_t &bytes) {
   const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-  const uintptr_t base = uintptr_t(memb);
-  const uintptr_t image_end = (base + uintptr_t(mem_words + 1) * 4 + page - 1) / page * page;
-  for (int k = 0; k < 64; k++) {
-    uintptr_t after = image_end + uintptr_t(k) * 16 * bytes;
-    uintptr_t before = (base / page - uintptr_t(k + 1) * 16 * (bytes / page + 1)) * page;
-    for (uintptr_t want : {after, before}) {
-      void *p = mmap(reinterpret_cast<void *>(want), bytes, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-      if (p == MAP_FAILED) continue;
-      int64_t w = (int64_t(uintptr_t(p)) - int64_t(base)) / 4;
-      int64_t last = w + int64_t(bytes / 4);
-      bool fits = (last < 0 || w > mem_words) && w > INT32_MIN + 2 && last < INT32_MAX - 2;
-      if (fits) return p;
-      munmap(p, bytes);
+  const uintptr_t len = (bytes + page - 1) / page * page;
+  bytes = len;
+  const uintptr_t base = uintptr_t(memb) / page * page;
+  const uintptr_t image_end = (uintptr_t(memb) + uintptr_t(mem_words + 1) * 4 + page - 1) / page * page;
+  auto fits = [&](void *p) {
+    int64_t w = (int64_t(uintptr_t(p)) - int64_t(uintptr_t(memb))) / 4;
+    int64_t last = w + int64_t(len / 4);
+    return (last < 0 || w > mem_words) && w > INT32_MIN + 2 && last < INT32_MAX - 2;
+  };
+  auto try_at = [&](uintptr_t want) -> void * {
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS | (want ? MAP_FIXED_NOREPLACE : 0);
+    void *p = mmap(reinterpret_cast<void *>(want), len, PROT_READ | PROT_WRITE, flags, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    if (fits(p)) return p;
+    munmap(p, len);
+    return nullptr;
+  };
+  // Wherever the kernel likes first (usually next to the last mapping, the
+  // image among them), then a few places at each of growing distances
+  // after and before the image.
+  if (void *p = try_at(0)) return p;
+  for (uintptr_t d = 0; d < (uintptr_t(1) << 33); d = d ? d * 2 : page)
+    for (uintptr_t k = 0; k < 16; k++) {
+      uintptr_t off = d + k * len;
+      if (void *p = try_at(image_end + off)) return p;
+      if (base > off + len)
+        if (void *p = try_at(base - off - len)) return p;
     }
-  }
   return nullptr;
 }
 

@@ -20,7 +20,7 @@
 
 class BuiltinsTest : public ::testing::Test {
  protected:
-  static constexpr int image_words = 20000;  // imem_max
+  static constexpr int image_words = 0x80000;  // imem_max, the smallest a loaded game gets
   static constexpr int self = 2001;          // record of the running process
   static constexpr int other = 2101;         // another process record
   std::vector<int32_t> storage, stack;

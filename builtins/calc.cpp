@@ -1,6 +1,7 @@
-// The expression evaluator behind calculate: text to tokens, recursive
-// descent to a postfix list, then a stack of doubles. The text may come from
-// a player, so nesting and the list are bounded and every error answers 0.
+// The expression evaluator behind calculate: text to tokens, then recursive
+// descent that computes in doubles as it goes (the order of the operations
+// is the postfix order of the grammar). The text may come from a player, so
+// nesting is bounded and every error answers 0.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,24 +14,16 @@ namespace {
 
 enum : int {
   t_start, t_end, t_error, t_number, t_open, t_close, t_add, t_sub, t_mul, t_div, t_mod,
-  t_shl, t_shr, t_xor, t_or, t_and, t_not, t_sqrt, t_neg
+  t_shl, t_shr, t_xor, t_or, t_and, t_not, t_sqrt
 };
 
-constexpr int max_expres = 4096;  // entries of the postfix list
-constexpr int max_depth = 256;    // nesting of brackets and unary operators
-
-struct calc_entry {
-  int code;
-  double value;
-};
+constexpr int max_depth = 256;  // nesting of brackets and unary operators
 
 int token;               // last token read
 double tnumero;          // value of the last number, and the result
 const char *expresion;   // reading position
-calc_entry expres[max_expres];
-int iexpres;
-int depth;
-double calc_stack[max_expres];
+int depth;               // current nesting
+bool failed;             // an operation had no value (division by 0, bad root)
 
 int32_t calc_int(double v) {
   if (std::isnan(v)) return 0;
@@ -58,6 +51,10 @@ void get_num() {
     }
     for (int d; (d = hex_digit(*s)) >= 0; s++) v = v * 16 + d;
   } else {
+    // Whole digits in an integer while that is exact, as the double sum is.
+    uint64_t n = 0;
+    for (; is_digit(*s) && n < (uint64_t(1) << 49); s++) n = n * 10 + uint64_t(*s - '0');
+    v = double(n);
     for (; is_digit(*s); s++) v = v * 10 + (*s - '0');
     if (*s == '.') {
       s++;
@@ -93,7 +90,7 @@ void get_word() {
   }
 }
 
-void get_token() {
+[[gnu::always_inline]] inline void get_token() {
   if (token == t_error) return;
   while (*expresion == ' ') expresion++;
   char c = *expresion;
@@ -128,15 +125,6 @@ void get_token() {
   expresion++;
 }
 
-void emit(int code, double value = 0) {
-  if (token == t_error) return;
-  if (iexpres == max_expres) {
-    token = t_error;
-    return;
-  }
-  expres[iexpres++] = {code, value};
-}
-
 // One more level of nesting; false (and an error) past the limit.
 bool deeper() {
   if (++depth <= max_depth) return true;
@@ -144,126 +132,102 @@ bool deeper() {
   return false;
 }
 
-void expres0();
+// Binding level of each two-operand token (0: not one), loosest first:
+// and/or/xor, shifts, sums, products.
+constexpr int level[t_sqrt + 1] = {0, 0, 0, 0, 0, 0, 3, 3, 4, 4, 4, 2, 2, 1, 1, 1, 0, 0};
 
-void expres5() {
-  if (token == t_open) {
-    if (!deeper()) return;
+double apply(int op, double a, double b) {
+  switch (op) {
+    case t_add: return a + b;
+    case t_sub: return a - b;
+    case t_mul: return a * b;
+    case t_div:
+      if (b == 0) failed = true;
+      return b == 0 ? 0 : a / b;
+  }
+  int32_t ia = calc_int(a), ib = calc_int(b);
+  switch (op) {
+    case t_mod:
+      if (ib == 0) failed = true;
+      return ib == 0 || ib == -1 ? 0 : ia % ib;
+    case t_shl: return (ib & 255) >= 32 ? 0 : int32_t(uint32_t(ia) << (ib & 255));
+    case t_shr: return ia >> ((ib & 255) >= 32 ? 31 : (ib & 255));
+    case t_xor: return ia ^ ib;
+    case t_or: return ia | ib;
+    default: return ia & ib;
+  }
+}
+
+double expres0();
+
+double expres5() {
+  if (token == t_number) {
+    double v = tnumero;
     get_token();
-    expres0();
+    return v;
+  }
+  if (token == t_open) {
+    if (!deeper()) return 0;
+    get_token();
+    double v = expres0();
     depth--;
     if (token != t_close) {
       token = t_error;
-      return;
+      return 0;
     }
     get_token();
-  } else if (token == t_sqrt) {
-    if (!deeper()) return;
-    get_token();
-    expres5();
-    depth--;
-    emit(t_sqrt);
-  } else if (token == t_number) {
-    emit(t_number, tnumero);
-    get_token();
-  } else {
-    token = t_error;
+    return v;
   }
+  if (token == t_sqrt) {
+    if (!deeper()) return 0;
+    get_token();
+    double v = expres5();
+    depth--;
+    if (v < 0 || v >= 2147483648.0) failed = true;
+    return failed ? 0 : std::sqrt(v);
+  }
+  token = t_error;
+  return 0;
 }
 
-void expres4() {
+double expres4() {
   while (token == t_add) get_token();
-  if (token == t_sub || token == t_not) {
-    int op = token == t_sub ? t_neg : t_not;
-    if (!deeper()) return;
-    get_token();
-    expres4();
-    depth--;
-    emit(op);
-  } else {
-    expres5();
-  }
+  if (token != t_sub && token != t_not) return expres5();
+  int op = token;
+  if (!deeper()) return 0;
+  get_token();
+  double v = expres4();
+  depth--;
+  return op == t_sub ? -v : ~calc_int(v);
 }
 
-// One left-associative level: operands from `next`, operators from `ops`.
-template <void (*next)(), int... ops>
-void binary_level() {
-  next();
-  while (((token == ops) || ...)) {
+// The two-operand levels from `min` up, each left-associative. Recursion
+// only climbs the levels.
+double binary(int min) {
+  double a = expres4();
+  for (int l; (l = level[token]) >= min;) {
     int op = token;
     get_token();
-    next();
-    emit(op);
+    double b = binary(l + 1);
+    a = apply(op, a, b);
   }
+  return a;
 }
 
-void expres3() { binary_level<expres4, t_mul, t_div, t_mod>(); }
-void expres2() { binary_level<expres3, t_add, t_sub>(); }
-void expres1() { binary_level<expres2, t_shl, t_shr>(); }
-void expres0() { binary_level<expres1, t_and, t_or, t_xor>(); }
-
-bool evaluar() {
-  double *top = calc_stack - 1;  // one below the first value
-  for (int i = 0; i < iexpres; i++) {
-    int code = expres[i].code;
-    if (code == t_number) {
-      *++top = expres[i].value;
-      continue;
-    }
-    if (code == t_not) {
-      *top = ~calc_int(*top);
-      continue;
-    }
-    if (code == t_neg) {
-      *top = -*top;
-      continue;
-    }
-    if (code == t_sqrt) {
-      if (*top < 0 || *top >= 2147483648.0) return false;
-      *top = std::sqrt(*top);
-      continue;
-    }
-    double b = *top--;
-    double &a = *top;
-    int32_t ia = calc_int(a), ib = calc_int(b);
-    switch (code) {
-      case t_add: a += b; break;
-      case t_sub: a -= b; break;
-      case t_mul: a *= b; break;
-      case t_div:
-        if (b == 0) return false;
-        a /= b;
-        break;
-      case t_mod:
-        if (ib == 0) return false;
-        a = ib == -1 ? 0 : ia % ib;
-        break;
-      case t_shl: {
-        int n = ib & 255;
-        a = n >= 32 ? 0 : int32_t(uint32_t(ia) << n);
-        break;
-      }
-      case t_shr: a = ia >> ((ib & 255) >= 32 ? 31 : (ib & 255)); break;
-      case t_xor: a = ia ^ ib; break;
-      case t_or: a = ia | ib; break;
-      case t_and: a = ia & ib; break;
-    }
-  }
-  if (top != calc_stack) return false;
-  tnumero = *top;
-  return true;
-}
+double expres0() { return binary(1); }
 
 void calcular() {
   token = t_start;
-  iexpres = 0;
   depth = 0;
+  failed = false;
   get_token();
-  expres0();
-  if (token == t_end && evaluar())
+  double v = expres0();
+  if (token == t_end && !failed) {
+    tnumero = v;
     token = t_number;
-  else
+  } else {
     token = t_error;
+  }
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST_F(CalcTest, Answers) {
 }
 
 TEST_F(CalcTest, LongAndDeepInputIsBounded) {
-  // 1,000 terms evaluate; very deep nesting and very long lists answer 0.
+  // Long lists evaluate; very deep nesting answers 0.
   std::string sum = "1";
   for (int i = 0; i < 999; i++) sum += "+1";
   EXPECT_EQ(calcular_texto(sum.c_str()), 1000);
@@ -36,7 +36,7 @@ TEST_F(CalcTest, LongAndDeepInputIsBounded) {
   std::string huge;
   for (int i = 0; i < 100000; i++) huge += "1+";
   huge += "1";
-  EXPECT_EQ(calcular_texto(huge.c_str()), 0);
+  EXPECT_EQ(calcular_texto(huge.c_str()), 100001);
   EXPECT_EQ(calcular_texto(std::string(100000, '9').c_str()), INT32_MAX);
   std::string letters(1000, 'a');
   EXPECT_EQ(calcular_texto(letters.c_str()), 0);

@@ -121,7 +121,7 @@ bool convert_file(convert_op op, const std::string &path, const char *password) 
     } catch (const std::bad_alloc &) {
       return e(100), false;
     }
-    if (std::fread(in.data(), 1, in.size(), f.get()) != in.size()) return e(127), false;
+    if (!in.empty() && std::fread(in.data(), 1, in.size(), f.get()) != in.size()) return e(127), false;
   }
   int r = convert_bytes(op, in.data(), in.size(), password, out);
   if (r < 0) return true;
@@ -129,7 +129,7 @@ bool convert_file(convert_op op, const std::string &path, const char *password) 
   std::string name = path;
   save_file target(name.data());
   if (!target.stream()) return e(105), false;
-  bool ok = std::fwrite(out.data(), 1, out.size(), target.stream()) == out.size();
+  bool ok = out.empty() || std::fwrite(out.data(), 1, out.size(), target.stream()) == out.size();
   if (!target.commit() || !ok) return e(105), false;
   // The new file goes where save files go; the original leaves its old place.
   if (!same_file(path, target.path())) std::remove(path.c_str());

@@ -60,6 +60,7 @@ struct find_t {
 };
 int _dos_findfirst(const char *mask, unsigned attribute, find_t *record);  // 0 found, 1 none
 int _dos_findnext(find_t *record);                                          // 0 found, 1 none
+void find_close();                                                          // drop the search in progress
 // Directory part (through the last "/"), name (up to the first "."), and
 // extension (from that "."); the drive part is never written. Each buffer
 // needs room for the whole path.

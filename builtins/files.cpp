@@ -27,8 +27,7 @@ void init_memory_blocks() {
 
 void init_files() {
   for (auto &f : tabfiles) f = nullptr;
-  find_t none;
-  _dos_findfirst("", 1, &none);  // drops any listing left by an earlier search
+  find_close();
 }
 
 int unit_size() {

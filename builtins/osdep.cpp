@@ -32,11 +32,15 @@ std::string lower_copy(const char *s) {
 
 }  // namespace
 
+void find_close() {
+  find_list.clear();
+  find_pos = 0;
+}
+
 int _dos_findfirst(const char *mask, unsigned attribute, find_t *record) {
   find_mask = lower_copy(mask);
   find_attr = attribute;
-  find_list.clear();
-  find_pos = 0;
+  find_close();
   dirent **names = nullptr;
   int n = scandir(".", &names, nullptr, alphasort);
   for (int i = 0; i < n; i++) {

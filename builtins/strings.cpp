@@ -258,17 +258,9 @@ void bif::sort() {
   int32_t base = arg(6, 1), size = arg(6, 2), count = arg(6, 3), key = arg(6, 4), kind = arg(6, 5);
   uint32_t mode = uint32_t(arg(6, 6));
   retorna(6, base);
-  if (count <= 1 || size <= 0) return;
-  uint8_t *p = data_bytes(base, int64_t(size) * count * 4);
-  if (!p || key < 0 || key >= size) {
-    e(122);
-    return;
-  }
-  sort_key = key;
-  sort_key_bytes = (size - key) * 4;
   int (*cmp)(const void *, const void *) = nullptr;
   if (mode > 1) {
-    for (auto &x : xlat_rnd) x = rnd();
+    for (auto &x : xlat_rnd) x = rnd();  // the generator moves on whatever is sorted
     cmp = cmp_shuffle;
   } else if (kind == 0) {
     cmp = mode ? cmp_int_desc : cmp_int;
@@ -277,5 +269,10 @@ void bif::sort() {
   } else if (kind == 2) {
     cmp = mode ? cmp_index_desc : cmp_index;
   }
-  if (cmp) std::qsort(p, size_t(count), size_t(size) * 4, cmp);
+  if (!cmp || count <= 1) return;
+  uint8_t *p = size <= 0 ? nullptr : data_bytes(base, int64_t(size) * count * 4);
+  if (!p || key < 0 || key >= size) return e(122);
+  sort_key = key;
+  sort_key_bytes = (size - key) * 4;
+  std::qsort(p, size_t(count), size_t(size) * 4, cmp);
 }

@@ -181,6 +181,15 @@ TEST_F(StringsTest, ShuffleRepeatsWithTheSeed) {
   EXPECT_EQ(a, b);
   EXPECT_NE(a, start);
   for (int i = 0; i < 50; i += 2) EXPECT_EQ(a[i], a[i + 1]) << "equal keys stay together";
+
+  // A shuffle takes 256 steps of the generator even with nothing to sort,
+  // as 64 calls of rand (4 steps each) do.
+  call(bif::rand_seed, {5});
+  call(bif::sort, {sort_base, 1, 0, 0, 0, 2});
+  int32_t after_shuffle = call(bif::moxrandom, {0, 1000000});
+  call(bif::rand_seed, {5});
+  for (int i = 0; i < 64; i++) call(bif::moxrandom, {0, 1});
+  EXPECT_EQ(call(bif::moxrandom, {0, 1000000}), after_shuffle);
 }
 
 TEST_F(StringsTest, SortRangesAreChecked) {

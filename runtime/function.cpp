@@ -133,10 +133,9 @@ void bif::_exit_dos() {
   kbdReset();
   if (txt > 255 && valid_word(txt)) printf("%s\n", string_at(txt));
   else printf("\n");
-  fflush(stdout);
   if (moxpath[0] && chdir(moxpath) != 0) {
   }
-  exit(code);
+  mox_exit(code);
 }
 
 // system(command): not offered; the result is the argument

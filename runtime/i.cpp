@@ -146,6 +146,10 @@ void guarda_pila(int p, int low, int high) {
 }
 
 void carga_pila(int p) {
+  if (mem[p + pr::saved_stack] == 0) {  // the common case: nothing saved
+    sp = 0;
+    return;
+  }
   size_t k = record_slot(p);
   int32_t *b = k < saved_blocks.size() ? saved_blocks[k] : nullptr;
   if (!b) {
@@ -266,7 +270,7 @@ bool proc_frame(bool percent, int32_t p) {
   }
   sp = checked_sp(int64_t(mem[P + pr::param_next]) - mem[P + pr::param_count]);
   mem[P + pr::saved_ip] = ip;
-  for (int64_t steps = int64_t(imem_max) / iloc_len + 2; steps > 0; steps--) {
+  for (int64_t steps = int64_t(procesos) + 2; steps > 0; steps--) {
     mem[P + pr::scan_cursor] = 0;
     mem[P + pr::scan_type] = 0;
     pila[sp] = P;

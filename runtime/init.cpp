@@ -132,6 +132,7 @@ void finalizacion() {
 
 void interprete() {
   unpaced = env_number("MOX_UNPACED") != 0;
+  dispatch_switch = env_number("MOX_SWITCH") != 0;
   frames_limit = env_number("MOX_FRAMES");
   inicializacion();
   while (procesos) {

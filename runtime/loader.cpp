@@ -81,7 +81,17 @@ static const char *const exer_text[] = {"",
                                         "Invalid jump!",
                                         "Stack underflow!"};
 
+void (*mox_fatal_hook)() = nullptr;
+long mox_fuzz_budget = 0;
+
+void mox_exit(int status) {
+  if (mox_fatal_hook) mox_fatal_hook();
+  fflush(stdout);
+  exit(status);
+}
+
 void mox_fatal_end() {
+  if (mox_fatal_hook) mox_fatal_hook();
   static int ending = 0;
   if (ending++) {  // a fault while ending: leave at once
     fflush(stdout);

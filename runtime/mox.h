@@ -180,6 +180,13 @@ int mox_main(int argc, char **argv);  // the whole program; returns only through
 // The ending steps shared by every fatal path: windowed display, keyboard
 // off, back to the start directory, exit status 26.
 [[noreturn]] void mox_fatal_end();
+// The end of the program with an exit status (the game's exit built-in).
+[[noreturn]] void mox_exit(int status);
+// When set (fuzzing, in-process tests), called by every end of the program
+// before anything else; it must not return (it long-jumps out).
+extern void (*mox_fatal_hook)();
+// Fuzzing builds: backward jumps left before the game is stopped.
+extern long mox_fuzz_budget;
 // Fatal stop with a message of its own ("Error: " + text).
 [[noreturn]] void mox_fatal(const char *text);
 // Inflate a game image held in a byte buffer into a new memory image. Used

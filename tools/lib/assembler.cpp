@@ -534,8 +534,10 @@ struct Assembler {
         tmpl[size_t(field)] = word_value(f.value);
       }
       for (int32_t w : tmpl) emit(fixed(w, 0));
-    } else if (!template_set.empty()) {
-      fail(template_set[0].line, ".template has no effect when .header iloc is given");
+    } else {
+      for (const Word &v : public_values)
+        if (v.expr >= 0) fail(v.line, "local values have no effect when .header iloc is given");
+      if (!template_set.empty()) fail(template_set[0].line, ".template has no effect when .header iloc is given");
     }
     int end = loc;
 

@@ -1,0 +1,179 @@
+// The program as a user starts it: finding and checking the game image,
+// arguments, the self-contained form, fatal errors, game errors and exit.
+#include <sys/stat.h>
+
+#include "tests/harness.h"
+#include "tools/lib/image.h"
+
+namespace {
+
+using harness::run_game;
+using harness::run_program;
+
+TEST(Loader, RefusesWhatIsNotAGame) {
+  harness::TempDir dir;
+  auto none = run_program({MOX_BINARY}, {}, dir.path);
+  EXPECT_EQ(none.status, 26);
+  EXPECT_NE(none.out.find("Usage"), std::string::npos);
+  EXPECT_NE(none.out.find("Error: Needs a MOX executable to load.\n"), std::string::npos);
+
+  auto missing = run_program({MOX_BINARY, dir.file("nothing.img")});
+  EXPECT_EQ(missing.status, 26);
+  EXPECT_EQ(missing.out, "Error: Needs a MOX executable to load!\n");
+
+  struct {
+    const char *loader;
+    const char *out;
+  } codes[] = {{"'s'", ""}, {"'D'", "Cannot load MOX1 exe (yet!)\n"}, {"'Q'", "Unknown mox code, aborting\n"}};
+  for (auto &c : codes) {
+    auto r = run_game(std::string(".loader ") + c.loader + "\nprocess main\n frame\n");
+    EXPECT_EQ(r.status, 26) << c.loader;
+    EXPECT_EQ(r.out, c.out) << c.loader;
+  }
+
+  auto kind2 = run_game(".header image_flags = 0x602\nprocess main\n frame\n");
+  EXPECT_EQ(kind2.status, 26);
+  EXPECT_EQ(kind2.out, "Error: Needs a MOX executable to load.\n");
+
+  dir.write("short.img", {0, 0, 'j', 1, 2, 3});
+  auto trunc = run_program({MOX_BINARY, dir.file("short.img")});
+  EXPECT_EQ(trunc.status, 26);
+  EXPECT_EQ(trunc.out, "Error: Needs a MOX executable to load!\n");
+}
+
+// A game that ends with exit(argv[k], argc).
+std::string print_arg(int k) {
+  return "process main\n push_global argv+" + std::to_string(k) + "\n push_global argc\n call_builtin exit\n";
+}
+
+TEST(Loader, HandsUpToTenArgumentsToTheGame) {
+  std::vector<std::string> args;
+  for (int i = 1; i <= 11; i++) args.push_back("a" + std::to_string(i));
+  auto r = run_game(print_arg(9), args);
+  EXPECT_EQ(r.status, 10);      // the image file name and nine more
+  EXPECT_EQ(r.out, "a9\n");
+  auto first = run_game(print_arg(0), {"x"});
+  EXPECT_EQ(first.status, 2);
+  EXPECT_NE(first.out.find("game.img"), std::string::npos);  // without a trailer: the image itself
+}
+
+TEST(Loader, LoadsBothHeaderPlacesAndOptionBits) {
+  // 0x601: kind 1, errors ignored (key(200) goes on), demo on.
+  auto r = run_game(".loader 0x90\n.header image_flags = 0x601\nprocess main\n push_const 200\n"
+                    " call_builtin_drop key\n push_const2 \"ok\", 3\n call_builtin exit\n");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, "ok\n");
+}
+
+TEST(Loader, SelfContainedGameReadsItselfAndKeepsItsMessages) {
+  harness::TempDir dir;
+  auto game = harness::assemble(print_arg(0) + "\n");
+  auto exe = masm::make_self_contained(harness::read_file(MOX_BINARY), game.image, {});
+  dir.write("game", exe);
+  chmod(dir.file("game").c_str(), 0755);
+  auto r = run_program({dir.file("game"), "first", "second"}, {}, dir.path);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "first\n");  // with a trailer argv[1] is the first real argument
+
+  auto err = harness::assemble("process main\n push_const 500\n call_builtin key\n");
+  dir.write("bad", masm::make_self_contained(harness::read_file(MOX_BINARY), err.image, {}));
+  chmod(dir.file("bad").c_str(), 0755);
+  auto e = run_program({dir.file("bad"), "x"}, {}, dir.path);
+  EXPECT_EQ(e.status, 26);
+  EXPECT_EQ(e.out, "Error 101 (key) Invalid key code.\n\n");
+}
+
+TEST(Loader, StartedThroughPathFindsItsOwnFile) {
+  harness::TempDir dir;
+  auto game = harness::assemble("process main\n push_const 500\n call_builtin key\n");
+  dir.write("g.img", game.image);
+  std::string bin = MOX_BINARY;
+  std::string path = bin.substr(0, bin.rfind('/'));
+  // argv[0] is a bare name that does not open from the working directory.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    if (chdir(dir.path.c_str()) != 0) _exit(127);
+    setenv("PATH", path.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("MOX_NO_SPLASH", "1", 1);
+    execlp("mox", "mox", "g.img", nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[512];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+  close(fds[0]);
+  int st;
+  waitpid(pid, &st, 0);
+  EXPECT_EQ(WEXITSTATUS(st), 26);
+  EXPECT_EQ(out, "Error 101 (key) Invalid key code.\n\n");
+}
+
+TEST(Loader, FatalErrorsStopWithTheirMessage) {
+  struct {
+    const char *what, *code, *out;
+  } cases[] = {
+      {"stack overflow", "l: push_const 1\n jump l", "Error: Stack overflow!\n"},
+      {"stack underflow", "l: drop\n jump l", "Error: Stack underflow!\n"},
+      {"call with a deep stack",
+       "l: push_const 1\n push_const d\n post_inc\n push_const 2050\n cmp_lt\n jump_false c\n jump l\n"
+       "c: call_process main\n",
+       "Error: Stack overflow!\n"},
+      {"negative address", "push_const -5\n load", "Error: Invalid memory access!\n"},
+      {"address past the image", "push_global 0x7fffffff", "Error: Invalid memory access!\n"},
+      {"store past the image", "push_const2 0x10000000, 1\n assign", "Error: Invalid memory access!\n"},
+      {"byte past the image", "push_const2 0x3fffffff, 9\n byte_load", "Error: Invalid memory access!\n"},
+      {"short before the image", "push_const2 0, -1\n short_load", "Error: Invalid memory access!\n"},
+      {"bad string operand", "push_const2 -300, 1\n string_concat", "Error: Invalid memory access!\n"},
+      {"jump outside", "jump 0x7ffffff0", "Error: Invalid jump!\n"},
+      {"call outside", "call_process -4", "Error: Invalid jump!\n"},
+      {"not yet built", "push_const \"x.fpg\"\n call_builtin load_fpg",
+       "Error: the built-in load_fpg (3) is not available in this run-time yet\n"},
+  };
+  for (auto &c : cases) {
+    auto r = run_game(std::string(".global d\nprocess main\n") + c.code + "\n frame\n");
+    EXPECT_EQ(r.status, 26) << c.what;
+    EXPECT_EQ(r.out, c.out) << c.what;
+  }
+}
+
+TEST(Loader, TooManyProcesses) {
+  auto r = run_game(".header process_limit = 3\nprocess main\nl: call_process kid\n drop\n jump l\n"
+                    "process kid\n param_count 0\nk: frame\n jump k\n");
+  EXPECT_EQ(r.status, 26);
+  EXPECT_EQ(r.out, "Error: Too many process!\n");
+}
+
+TEST(Loader, GameErrorsAndIgnoredErrors) {
+  auto err = run_game("process main\n push_const 0\n call_builtin key\n");
+  EXPECT_EQ(err.status, 26);
+  EXPECT_EQ(err.out, "Error 101 (key) Invalid key code.\n\n");
+
+  auto ignored = run_game("process main\n push_const 101\n call_builtin_drop ignore_error\n push_const 0\n"
+                          " call_builtin key\n push_const \"on\"\n push_const 7\n call_builtin exit\n");
+  EXPECT_EQ(ignored.status, 7);
+  EXPECT_EQ(ignored.out, "on\n");
+
+  auto full = run_game(".global n\nprocess main\nl: push_global n\n call_builtin_drop ignore_error\n"
+                       " push_const n\n pre_inc\n push_const 128\n cmp_lt\n jump_false d\n jump l\nd: frame\n");
+  EXPECT_EQ(full.status, 26);
+  EXPECT_EQ(full.out, "Error 168 (ignore_error) Too many ignored errors.\n\n");
+}
+
+TEST(Loader, EndsThroughShutdownAfterMoxFramesAndOnTheLastProcess) {
+  auto forever = run_game("process main\nl: frame\n jump l\n", {}, {{"MOX_FRAMES", "3"}});
+  EXPECT_EQ(forever.status, 26);
+  EXPECT_EQ(forever.out, "");
+  auto done = run_game("process main\n frame\n push_const \"x\"\n call_builtin_drop system\n end_process\n");
+  EXPECT_EQ(done.status, 26);
+  EXPECT_EQ(done.out, "system call not implemented yet\n");
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+#include "tools/lib/disassembler.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "runtime/builtin_table.h"
+#include "runtime/opcodes.h"
+#include "tools/lib/image.h"
+#include "tools/lib/layout_names.h"
+
+namespace masm {
+
+namespace {
+
+bool is_target_operand(int op) {
+  return op == op::jump || op == op::jump_false || op == op::case_eq || op == op::case_range ||
+         op == op::clone || op == op::call_process;
+}
+
+bool is_builtin_operand(int op) { return op == op::call_builtin || op == op::call_builtin_drop; }
+
+// Number of opcodes: instruction words hold one of 1..this in their low byte.
+constexpr int opcode_count = int(sizeof(opcode_list) / sizeof(opcode_list[0]));
+
+std::string hex(uint32_t v) {
+  char b[16];
+  snprintf(b, sizeof b, "0x%x", v);
+  return b;
+}
+
+std::string quoted(const std::string &s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') out += '\\', out += char(c);
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (c < 32 || c >= 127) {
+      char b[8];
+      snprintf(b, sizeof b, "\\x%02x", c);
+      out += b;
+    } else out += char(c);
+  }
+  return out + "\"";
+}
+
+// "name" or "name+offset" for a predefined word address.
+std::string global_name(int a) {
+  const NamedWord *best = nullptr;
+  for (const NamedWord &n : global_names)
+    if (n.value <= a) best = &n;
+  if (!best) return std::to_string(a);
+  return a == best->value ? best->name : std::string(best->name) + "+" + std::to_string(a - best->value);
+}
+
+struct Lister {
+  const std::vector<int32_t> &w;
+  int end;                // first word past the listing
+  int tmpl_at, tmpl_end;  // the process record template, when it lies inside the listing
+  std::map<int, int> code;  // instructions reached from the entry point: start -> words
+  std::set<int> targets;    // jump, call and clone targets and the entry point
+  std::set<int> labels;     // the targets that start a line
+
+  uint8_t byte_at(size_t b) const { return uint8_t(uint32_t(w[b / 4]) >> (8 * (b % 4))); }
+
+  // Text of the zero-terminated string at word p, if it is one that ends
+  // inside the listing.
+  bool string_at(int64_t p, std::string &text) const {
+    text.clear();
+    if (p < code_start || p >= end) return false;
+    for (size_t b = size_t(p) * 4; b < size_t(end) * 4; b++) {
+      uint8_t c = byte_at(b);
+      if (c == 0) return !text.empty();
+      if ((c < 32 && c != '\n' && c != '\r' && c != '\t') || c == 127) return false;
+      text += char(c);
+    }
+    return false;
+  }
+
+  // Does the run of n words from p swallow an instruction start, a target
+  // or the template start?
+  bool crosses(int p, int n) const {
+    auto c = code.upper_bound(p);
+    if (c != code.end() && c->first < p + n) return true;
+    auto t = targets.upper_bound(p);
+    if (t != targets.end() && *t < p + n) return true;
+    return tmpl_at > p && tmpl_at < p + n;
+  }
+
+  // Words the instruction at p takes, or 0 when the word is not one. A
+  // begin_process followed by the 0 word of a function takes that word too.
+  int instruction_length(int p) const {
+    int32_t v = w[p];
+    if (v < 1 || v > opcode_count) return 0;
+    int n = opcode_list[v - 1].operands;
+    if (n < 0) {  // init_private: its end operand closes the data
+      if (p + 1 >= end) return 0;
+      int64_t e = w[p + 1];
+      if (e < p + 2 || e > end) return 0;
+      n = int(e - p - 1);
+    }
+    if (v == op::begin_process && p + 2 < end && w[p + 2] == 0) n = 2;
+    if (p + 1 + n > end || (p >= tmpl_at && p < tmpl_end) || (tmpl_at > p && tmpl_at < p + 1 + n)) return 0;
+    return 1 + n;
+  }
+
+  // Follow the flow of control from the roots and record the instructions.
+  void trace(std::vector<int> work) {
+    targets.insert(work.begin(), work.end());
+    while (!work.empty()) {
+      int p = work.back();
+      work.pop_back();
+      while (p >= code_start && p < end && !code.count(p)) {
+        int n = instruction_length(p);
+        if (!n || crosses(p, n)) break;
+        auto next = code.upper_bound(p);
+        if (next != code.begin() && std::prev(next)->first + std::prev(next)->second > p) break;
+        code[p] = n;
+        int op = w[p];
+        if (is_target_operand(op)) {
+          targets.insert(w[p + n - 1]);
+          work.push_back(w[p + n - 1]);
+        }
+        if (op == op::jump || op == op::end_process || op == op::return_value) break;
+        p += n;
+      }
+    }
+  }
+
+  // Length of the line at p, its text and a note for the comment.
+  int line_at(int p, std::string &text, std::string &note) const {
+    text.clear();
+    note.clear();
+    if (p >= tmpl_at && p < tmpl_end) {
+      text = ".word " + std::to_string(w[p]);
+      note = p == tmpl_at ? "template" : "";
+      for (const NamedWord &n : record_names)
+        if (n.value == p - tmpl_at) note += (note.empty() ? "" : " ") + std::string(n.name);
+      return 1;
+    }
+    if (auto c = code.find(p); c != code.end()) {
+      int n = c->second, op = w[p];
+      if (op == op::begin_process) {
+        text = std::string(n == 3 ? "function L" : "process L") + std::to_string(p) + " " + std::to_string(w[p + 1]);
+        return n;
+      }
+      text = opcode_list[op - 1].name;
+      // init_private's end operand follows from its data and is not written.
+      for (int k = op == op::init_private ? 2 : 1; k < n; k++) {
+        int32_t v = w[p + k];
+        text += k == 1 || (op == op::init_private && k == 2) ? " " : ", ";
+        std::string s;
+        if (is_target_operand(op) && labels.count(v)) text += "L" + std::to_string(v);
+        else if (is_builtin_operand(op) && v >= 0 && v < num_builtins) text += fname[v];
+        else text += std::to_string(v);
+        if ((op == op::push_const || op == op::load_plugin) && string_at(v, s)) note = quoted(s);
+      }
+      return n;
+    }
+    uint32_t u = uint32_t(w[p]);
+    if ((u >> 20) == uint32_t(string_descriptor_tag)) {
+      text = ".word " + hex(u);
+      note = "string descriptor, capacity " + std::to_string((u & 0xFFFFF) + 1);
+      return 1;
+    }
+    std::string s;
+    if (string_at(p, s)) {
+      int words = int(s.size() / 4 + 1);
+      bool padded = true;
+      for (size_t b = size_t(p) * 4 + s.size(); b < size_t(p + words) * 4; b++) padded = padded && byte_at(b) == 0;
+      if (padded && !crosses(p, words)) {
+        text = ".string " + quoted(s);
+        return words;
+      }
+    }
+    if (w[p] == 0) {
+      int n = 1;
+      while (p + n < end && w[p + n] == 0 && !crosses(p, n + 1)) n++;
+      text = ".space " + std::to_string(n);
+      return n;
+    }
+    text = ".word " + std::to_string(w[p]);
+    return 1;
+  }
+
+};
+
+}  // namespace
+
+bool disassemble(const std::vector<uint8_t> &file, std::string &out, std::string &error) {
+  Image img;
+  if (!parse_image(file, img, error)) return false;
+  const std::vector<int32_t> &w = img.words;
+  int end = int(w.size());
+  const auto &h = img.header;
+  Lister l{w, end, -1, -1, {}, {}, {}};
+  if (h[hdr::iloc] >= code_start && h[hdr::iloc] < end) {
+    l.tmpl_at = h[hdr::iloc];
+    l.tmpl_end = int(std::min<int64_t>(end, int64_t(l.tmpl_at) + std::max(0, h[hdr::iloc_pub_len])));
+  }
+  l.trace({h[hdr::entry_ip]});
+  std::string text, note;
+  for (int p = code_start; p < end; p += l.line_at(p, text, note))
+    if (l.targets.count(p)) l.labels.insert(p);
+
+  out.clear();
+  out += "; game image, loader code " + hex(img.loader) + ", header at byte " + std::to_string(img.header_offset) +
+         ", " + std::to_string(end) + " words\n";
+  uint8_t c = img.loader;
+  out += ".loader " + (c >= 33 && c < 127 && c != '\'' && c != '\\' ? std::string("'") + char(c) + "'" : hex(c)) + "\n";
+  for (int k = 0; k < header_words; k++) {
+    std::string name = std::to_string(k);
+    for (const NamedWord &n : header_names)
+      if (n.value == k) name = n.name;
+    std::string value = std::to_string(h[k]);
+    if (k == hdr::entry_ip && l.labels.count(h[k])) value = "L" + value;
+    out += ".header " + name + " = " + value + "\n";
+  }
+  for (int a = body_first_word; a < std::min(end, code_start); a++)
+    if (w[a]) out += ".init " + global_name(a) + " = " + std::to_string(w[a]) + "\n";
+
+  for (int p = code_start; p < end;) {
+    int n = l.line_at(p, text, note);
+    bool block = text.rfind("process ", 0) == 0 || text.rfind("function ", 0) == 0;
+    if (l.labels.count(p) && !block) out += "L" + std::to_string(p) + ":\n";
+    std::string line = (block ? "" : "    ") + text;
+    if (line.size() < 40) line.resize(40, ' ');
+    out += line + " ; " + std::to_string(p) + (note.empty() ? "" : "  " + note) + "\n";
+    p += n;
+  }
+  return true;
+}
+
+std::string disassemble(const std::vector<uint8_t> &image) {
+  std::string listing, error;
+  if (!disassemble(image, listing, error)) return "; cannot disassemble: " + error + "\n";
+  return listing;
+}
+
+}  // namespace masm

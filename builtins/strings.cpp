@@ -270,7 +270,8 @@ void bif::sort() {
     cmp = mode ? cmp_index_desc : cmp_index;
   }
   if (!cmp || count <= 1) return;
-  uint8_t *p = size <= 0 ? nullptr : data_bytes(base, int64_t(size) * count * 4);
+  int64_t words = int64_t(size) * count;  // far more than any image holds is refused before counting bytes
+  uint8_t *p = size <= 0 || words > (int64_t(1) << 40) ? nullptr : data_bytes(base, words * 4);
   if (!p || key < 0 || key >= size) return e(122);
   sort_key = key;
   sort_key_bytes = (size - key) * 4;

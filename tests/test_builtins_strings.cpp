@@ -197,4 +197,5 @@ TEST_F(StringsTest, SortRangesAreChecked) {
   EXPECT_EQ(call_error(122, bif::sort, {0, 1, 3, 0, 0, 0}), 0);
   EXPECT_EQ(call_error(122, bif::sort, {sort_base, 2, 3, 2, 0, 0}), sort_base) << "key outside the record";
   EXPECT_EQ(call_error(122, bif::sort, {sort_base, 1 << 20, 1 << 12, 0, 0, 0}), sort_base);
+  EXPECT_EQ(call_error(122, bif::sort, {sort_base, INT32_MAX, INT32_MAX, 0, 0, 0}), sort_base);
 }

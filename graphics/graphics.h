@@ -33,6 +33,18 @@ int fade_step_pending();        // 1 while the shown level has not reached the t
 void fade_out_for_exit();       // set the closing fade (speed 4 toward 64)
 void fade_step();               // one step of the palette change
 void set_dac();                 // send dac to the display
+// Used by the resource loaders (palette adoption and remapping):
+extern uint32_t palcrc;         // checksum of paleta
+extern int dacout_r, dacout_g, dacout_b;              // fade target level
+extern uint8_t find_col;        // answer of the last nearest-colour search
+extern int hacer_fade;          // 1: the next nueva_paleta starts a fade in
+uint32_t palette_crc(const uint8_t *pal);  // the palette checksum of 768 bytes
+void nueva_paleta();            // derive everything from a replaced paleta
+void find_color(int r, int g, int b);  // nearest colour among 1..255 (not last_c1) into find_col
+// Remap len pixel bytes to the current palette while a forced palette is
+// active: through table when given, else through a table built from pal.
+void adaptar(uint8_t *pixels, int len, const uint8_t *pal, const uint8_t *table);
+void fade_off_now();            // targets 64, speed 8 (fade_off)
 
 // ---- regions ----
 struct region_t {

@@ -83,6 +83,25 @@ TEST(Loader, SelfContainedGameReadsItselfAndKeepsItsMessages) {
   EXPECT_EQ(e.out, "Error 101 (key) Invalid key code.\n\n");
 }
 
+TEST(Loader, SelfContainedGameWithoutArgumentsWorksInItsResourcesDirectory) {
+  harness::TempDir dir;
+  mkdir(dir.file("resources").c_str(), 0755);
+  auto pic = harness::read_file(std::string(MOX_SOURCE_DIR) + "/tests/data/im_runs.pcx");
+  ASSERT_FALSE(pic.empty());
+  dir.write("resources/pic.pcx", pic);
+  auto game = harness::assemble(
+      "process main\n push_const \"pic.pcx\"\n call_builtin load_map\n push_const 1000\n cmp_ge\n"
+      " push_const \"found\"\n push_const 4\n call_builtin exit\n");
+  dir.write("game", masm::make_self_contained(harness::read_file(MOX_BINARY), game.image, {}));
+  chmod(dir.file("game").c_str(), 0755);
+  auto inside = run_program({dir.file("game")}, {}, dir.path);
+  EXPECT_EQ(inside.status, 4);
+  EXPECT_EQ(inside.out.substr(inside.out.size() - 6), "found\n");
+  auto outside = run_program({dir.file("game"), "arg"}, {}, dir.path);  // with arguments: no change
+  EXPECT_EQ(outside.status, 26);
+  EXPECT_NE(outside.out.find("Error 143 (load_map/pcx)"), std::string::npos) << outside.out;
+}
+
 TEST(Loader, StartedThroughPathFindsItsOwnFile) {
   harness::TempDir dir;
   auto game = harness::assemble("process main\n push_const 500\n call_builtin key\n");
@@ -134,8 +153,8 @@ TEST(Loader, FatalErrorsStopWithTheirMessage) {
       {"bad string operand", "push_const2 -300, 1\n string_concat", "Error: Invalid memory access!\n"},
       {"jump outside", "jump 0x7ffffff0", "Error: Invalid jump!\n"},
       {"call outside", "call_process -4", "Error: Invalid jump!\n"},
-      {"not yet built", "push_const \"x.fpg\"\n call_builtin load_fpg",
-       "Error: the built-in load_fpg (3) is not available in this run-time yet\n"},
+      {"not yet built", "push_const 0\n call_builtin frame_fli",
+       "Error: the built-in frame_fli (44) is not available in this run-time yet\n"},
   };
   for (auto &c : cases) {
     auto r = run_game(std::string(".global d\nprocess main\n") + c.code + "\n frame\n");

@@ -1,0 +1,182 @@
+// Loading resources against reading the same bytes with one plain read:
+// a 999-graphic FPG through load_fpg and a 1024 x 1024 PCX through load_map.
+// Reports the median CPU and wall time of 7 interleaved runs (each the mean
+// of 20 loads) and the heap a loaded resource keeps; checks that FPG
+// graphics are used in place inside the file image.
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graphics/graphics.h"
+#include "resources/resources.h"
+#include "runtime/builtin_table.h"
+#include "runtime/mox.h"
+#include "tools/lib/resimage.h"
+
+namespace {
+
+std::vector<int32_t> image_words(1 << 14), stack_words(pila_len);
+
+void setup() {
+  mem = image_words.data();
+  memb = reinterpret_cast<uint8_t *>(mem);
+  memw = reinterpret_cast<uint16_t *>(mem);
+  mem_words = int(image_words.size()) - 16;
+  pila = stack_words.data();
+  ignore_errors = 1;
+  init_graphic_store();
+}
+
+int32_t call(void (*routine)(), int32_t a) {
+  sp = 1;
+  pila[1] = a;
+  routine();
+  return pila[sp];
+}
+
+int name_arg(const char *s) {
+  std::strcpy(reinterpret_cast<char *>(memb + 400), s);
+  return 100;
+}
+
+double cpu_now() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+double wall_now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+volatile uint8_t sink;
+
+// The limit: one open, one read of the whole file, one release.
+void plain_read(const char *path) {
+  FILE *f = std::fopen(path, "rb");
+  std::fseek(f, 0, SEEK_END);
+  long n = std::ftell(f);
+  std::fseek(f, 0, SEEK_SET);
+  auto *buf = static_cast<uint8_t *>(std::malloc(size_t(n)));
+  if (std::fread(buf, 1, size_t(n), f) != size_t(n)) std::abort();
+  std::fclose(f);
+  sink = buf[n / 2];
+  std::free(buf);
+}
+
+size_t heap_in_use() {
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+size_t held_fpg = 0, held_pcx = 0;  // heap bytes a loaded resource keeps
+
+void fpg_load() {
+  size_t before = heap_in_use();
+  int slot = call(bif::load_fpg, name_arg("bench.fpg"));
+  held_fpg = heap_in_use() - before;
+  call(bif::unload_fpg, slot);
+}
+void pcx_load() {
+  size_t before = heap_in_use();
+  int code = call(bif::load_map, name_arg("bench.pcx"));
+  held_pcx = heap_in_use() - before;
+  call(bif::unload_map, code);
+}
+
+struct timing {
+  std::vector<double> cpu, wall;
+};
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  char dir[] = "/tmp/moxbenchXXXXXX";
+  if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
+  // 999 graphics of 32 x 32 (1 MiB of pixels) and a 1024 x 1024 PCX of
+  // stripes and noise (runs of every length).
+  res::collection c;
+  for (int i = 0; i < 256; i++) c.pal[3 * size_t(i)] = uint8_t(i % 64);
+  for (int code = 1; code <= 999; code++) {
+    res::image img;
+    img.code = code, img.w = 32, img.h = 32;
+    img.points = {{16, 16}};
+    img.pixels.resize(1024);
+    for (size_t p = 0; p < 1024; p++) img.pixels[p] = uint8_t((p * 7 + size_t(code)) % 251);
+    c.images.push_back(std::move(img));
+  }
+  res::write_file("bench.fpg", res::write_fpg(c));
+  res::image big;
+  big.w = big.h = 1024;
+  big.pixels.resize(1024 * 1024);
+  uint32_t x = 2463534242u;
+  for (size_t p = 0; p < big.pixels.size(); p++) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    big.pixels[p] = (p / 1024) % 4 == 0 ? uint8_t(x) : uint8_t((p % 1024) / 40);
+  }
+  res::write_file("bench.pcx", res::write_pcx(big, c.pal));
+
+  setup();
+  int out = dup(1), null = open("/dev/null", O_WRONLY);
+  dup2(null, 1);  // the loaders' trace lines
+  // In place: every record pointer lies inside the file image.
+  int slot = call(bif::load_fpg, name_arg("bench.fpg"));
+  bool in_place = true;
+  for (int code = 1; code <= 999; code++) {
+    uint8_t *r = g[slot].grf[code];
+    in_place = in_place && r && r >= g[slot].fpg && r < g[slot].fpg + g[slot].fpg_len;
+  }
+  call(bif::unload_fpg, slot);
+
+  struct variant {
+    const char *name;
+    std::function<void()> run;
+    timing t;
+  };
+  std::vector<variant> v = {{"plain-read-fpg", [] { plain_read("bench.fpg"); }, {}},
+                            {"load_fpg", fpg_load, {}},
+                            {"plain-read-pcx", [] { plain_read("bench.pcx"); }, {}},
+                            {"load_map-pcx", pcx_load, {}}};
+  for (auto &k : v) k.run();  // warm the page cache
+  const int reps = 7, inner = 20;
+  for (int r = 0; r < reps; r++)
+    for (auto &k : v) {
+      double c0 = cpu_now(), w0 = wall_now();
+      for (int i = 0; i < inner; i++) k.run();
+      k.t.cpu.push_back((cpu_now() - c0) / inner * 1e3);
+      k.t.wall.push_back((wall_now() - w0) / inner * 1e3);
+    }
+  std::fflush(stdout);
+  dup2(out, 1);
+  long fpg_size = 0, pcx_size = 0;
+  if (FILE *f = std::fopen("bench.fpg", "rb")) std::fseek(f, 0, SEEK_END), fpg_size = std::ftell(f), std::fclose(f);
+  if (FILE *f = std::fopen("bench.pcx", "rb")) std::fseek(f, 0, SEEK_END), pcx_size = std::ftell(f), std::fclose(f);
+  std::printf("files: bench.fpg %ld bytes (999 graphics of 32x32), bench.pcx %ld bytes (1024x1024)\n", fpg_size,
+              pcx_size);
+  std::printf("FPG graphics used in place: %s\n", in_place ? "yes" : "NO");
+  std::printf("heap kept by a loaded resource: FPG %zu bytes (the file image; slot 0 keeps its permanent table), PCX map %zu bytes "
+              "(1394 + pixels; while loading, the file image as well)\n", held_fpg, held_pcx);
+  std::printf("%-16s %10s %10s %9s\n", "variant", "cpu_ms", "wall_ms", "x_plain");
+  for (size_t i = 0; i < v.size(); i++) {
+    double ref = median(v[i & ~size_t(1)].t.cpu);
+    std::printf("%-16s %10.3f %10.3f %9.2f\n", v[i].name, median(v[i].t.cpu), median(v[i].t.wall),
+                median(v[i].t.cpu) / ref);
+  }
+  std::remove("bench.fpg");
+  std::remove("bench.pcx");
+  chdir("/tmp");
+  rmdir(dir);
+  return 0;
+}

@@ -1,0 +1,155 @@
+// The game's packfile: a file of zlib-compressed members found in the
+// working directory at start-up by the game's identity. Its members are
+// served before files on disk until the game writes a file of that name.
+#include <dirent.h>
+#include <zlib.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "resources/formats.h"
+#include "resources/identity.h"
+#include "resources/resources.h"
+#include "runtime/mox.h"
+
+char packfile[256] = "";
+packdir_entry *packdir = nullptr;
+int npackfiles = 0;
+uint8_t *packptr = nullptr;
+
+namespace {
+
+struct file_closer {
+  void operator()(FILE *f) const { std::fclose(f); }
+};
+using file_ptr = std::unique_ptr<FILE, file_closer>;
+
+constexpr long pack_head = 24;  // signature, version, three identities, count
+// zlib never inflates more than about 1032 bytes per stored byte.
+constexpr uint64_t max_inflate_ratio = 1032;
+
+long file_length(FILE *f) {
+  if (std::fseek(f, 0, SEEK_END) != 0) return -1;
+  long n = std::ftell(f);
+  std::fseek(f, 0, SEEK_SET);
+  return n;
+}
+
+// Reads the directory of `name` when it is a packfile of the game `h`.
+bool try_packfile(const char *name, uint32_t h) {
+  file_ptr f(std::fopen(name, "rb"));
+  if (!f) return false;
+  uint8_t head[pack_head];
+  if (std::fread(head, 1, sizeof head, f.get()) != sizeof head) return false;
+  if (std::memcmp(head, fmt::sig_dat.data(), 7) != 0) return false;
+  int32_t n = fmt::le32s(head + 20);
+  if (n <= 0) return false;
+  if (fmt::le32(head + 8) != h && fmt::le32(head + 12) != h && fmt::le32(head + 16) != h) return false;
+  // It is the game's packfile; a directory that the file cannot hold is
+  // not read (no packfile).
+  long size = file_length(f.get());
+  if (size < pack_head || uint64_t(n) * sizeof(packdir_entry) > uint64_t(size - pack_head)) return true;
+  std::fseek(f.get(), pack_head, SEEK_SET);
+  auto *dir = static_cast<packdir_entry *>(std::malloc(size_t(n) * sizeof(packdir_entry)));
+  if (!dir) return true;
+  for (int i = 0; i < n; i++) {
+    uint8_t raw[28];
+    if (std::fread(raw, 1, sizeof raw, f.get()) != sizeof raw) {
+      std::free(dir);
+      return true;
+    }
+    std::memcpy(dir[i].name, raw, 16);
+    dir[i].name[15] = 0;
+    dir[i].offset = fmt::le32s(raw + 16);
+    dir[i].len1 = fmt::le32s(raw + 20);
+    dir[i].len2 = fmt::le32s(raw + 24);
+  }
+  std::free(packdir);
+  packdir = dir;
+  npackfiles = n;
+  std::snprintf(packfile, sizeof packfile, "%s", name);
+  return true;
+}
+
+int find_member(const char *name) {
+  char key[16];
+  if (!packfile_member_name(name, key)) return -1;
+  for (int i = 0; i < npackfiles; i++)
+    if (packdir[i].name[0] && std::strncmp(packdir[i].name, key, 16) == 0) return i;
+  return -1;
+}
+
+}  // namespace
+
+uint32_t game_identity(const int32_t *words9) { return identity_fold(words9); }
+
+void busca_packfile() {
+  uint32_t h = game_identity(mem);
+  struct dirent **list = nullptr;
+  int n = scandir(".", &list, nullptr, alphasort);
+  bool found = false;
+  for (int i = 0; i < n; i++) {
+    const char *name = list[i]->d_name;
+    // "*.*": names with a dot, no directories
+    if (!found && std::strchr(name, '.') && std::strcmp(name, ".") && std::strcmp(name, ".."))
+      found = try_packfile(name, h);
+    std::free(list[i]);
+  }
+  std::free(list);
+}
+
+bool packfile_member_name(const char *name, char out[16]) {
+  const char *base = name;
+  for (const char *p = name; *p; p++)
+    if (*p == '/' || *p == '\\') base = p + 1;
+  size_t n = std::strlen(base);
+  if (n == 0 || n > 15) return false;
+  for (size_t i = 0; i < n; i++) out[i] = char(std::toupper(static_cast<unsigned char>(base[i])));
+  std::memset(out + n, 0, 16 - n);
+  return true;
+}
+
+int read_packfile(const char *name) {
+  if (npackfiles == 0) return -1;
+  int i = find_member(name);
+  if (i < 0) return -1;
+  const packdir_entry &d = packdir[i];
+  if (d.len2 == 0) return 0;
+  if (d.len2 < 0 || d.len1 <= 0 || d.offset < 0 || uint64_t(d.len2) > uint64_t(d.len1) * max_inflate_ratio)
+    return -2;
+  file_ptr f(std::fopen(packfile, "rb"));
+  if (!f) return -1;
+  long size = file_length(f.get());
+  if (size < 0 || int64_t(d.offset) + d.len1 > size) return -2;
+  std::unique_ptr<uint8_t, decltype(&std::free)> out(static_cast<uint8_t *>(std::malloc(size_t(d.len2))),
+                                                     &std::free);
+  std::unique_ptr<uint8_t, decltype(&std::free)> stream(static_cast<uint8_t *>(std::malloc(size_t(d.len1))),
+                                                        &std::free);
+  if (!out || !stream) return -2;
+  if (std::fseek(f.get(), d.offset, SEEK_SET) != 0 ||
+      std::fread(stream.get(), 1, size_t(d.len1), f.get()) != size_t(d.len1))
+    return -2;
+  uLongf got = uLongf(d.len2);
+  if (uncompress(out.get(), &got, stream.get(), uLong(d.len1)) != Z_OK || got != uLongf(d.len2)) return -2;
+  packptr = out.release();
+  return d.len2;
+}
+
+void packfile_del(const char *name) {
+  int i = find_member(name);
+  if (i < 0) return;
+  file_ptr f(std::fopen(packfile, "r+b"));
+  if (!f) return;
+  packdir[i].name[0] = 0;
+  if (std::fseek(f.get(), pack_head, SEEK_SET) != 0) return;
+  for (int k = 0; k < npackfiles; k++) {
+    uint8_t raw[28];
+    std::memcpy(raw, packdir[k].name, 16);
+    fmt::put32(raw + 16, uint32_t(packdir[k].offset));
+    fmt::put32(raw + 20, uint32_t(packdir[k].len1));
+    fmt::put32(raw + 24, uint32_t(packdir[k].len2));
+    std::fwrite(raw, 1, sizeof raw, f.get());
+  }
+}

@@ -1,0 +1,17 @@
+// load_fpg on any bytes, then every registered graphic read whole.
+#include "fuzz_env.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) { return fuzzenv::start(), 0; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  fuzzenv::write_file("f.fpg", data, size);
+  paleta_cargada = 0;
+  int slot = fuzzenv::call(bif::load_fpg, {fuzzenv::str("f.fpg")});
+  unsigned sum = 0;
+  if (g[slot].grf)
+    for (int code = 1; code < 1000; code++)
+      if (g[slot].grf[code]) sum += fuzzenv::touch(g[slot].grf[code]);
+  fuzzenv::call(bif::unload_fpg, {slot});
+  fuzzenv::sink = sum;
+  return 0;
+}

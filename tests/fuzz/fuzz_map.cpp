@@ -1,0 +1,15 @@
+// load_map on any bytes (MAP or PCX), then the map read whole and unloaded.
+#include "fuzz_env.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) { return fuzzenv::start(), 0; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  fuzzenv::write_file("f.map", data, size);
+  paleta_cargada = 0;
+  int code = fuzzenv::call(bif::load_map, {fuzzenv::str("f.map")});
+  unsigned sum = 0;
+  if (code) sum += fuzzenv::touch(g[0].grf[code]);
+  fuzzenv::call(bif::unload_map, {code});
+  fuzzenv::sink = sum;
+  return 0;
+}

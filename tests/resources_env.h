@@ -1,0 +1,124 @@
+// Test set-up for the resource tests: a small memory image for string
+// arguments, an evaluation stack, a fresh graphic store and palette, and a
+// scratch working directory; helpers to call built-ins and to expect errors.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "graphics/graphics.h"
+#include "resources/resources.h"
+#include "runtime/mox.h"
+#include "tools/lib/resimage.h"
+
+namespace restest {
+
+namespace fs = std::filesystem;
+
+inline fs::path data_dir() { return fs::path(MOX_SOURCE_DIR) / "tests" / "data"; }
+
+class env : public ::testing::Test {
+ protected:
+  std::vector<int32_t> image_, stack_;
+  fs::path old_cwd_, dir_;
+  int next_string_ = 100;
+  // The program-wide image and stack of other tests, put back afterwards.
+  int32_t *saved_mem_ = mem, *saved_pila_ = pila;
+  uint8_t *saved_memb_ = memb;
+  uint16_t *saved_memw_ = memw;
+  int saved_words_ = mem_words, saved_sp_ = sp, saved_ignore_ = ignore_errors;
+
+  void SetUp() override {
+    image_.assign(1 << 16, 0);
+    stack_.assign(pila_len, 0);
+    mem = image_.data();
+    memb = reinterpret_cast<uint8_t *>(mem);
+    memw = reinterpret_cast<uint16_t *>(mem);
+    mem_words = int(image_.size()) - 16;
+    pila = stack_.data();
+    sp = 0;
+    ignore_errors = 1;
+    nomitidos = 0;
+    init_graphic_store();
+    std::memset(paleta, 0, sizeof paleta);
+    forced_palette = 0;
+    npackfiles = 0;
+    packfile[0] = 0;
+    datastartpos = 0;
+    exebin[0] = 0;
+    old_cwd_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("mox_res_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    fs::remove_all(dir_);
+    npackfiles = 0;
+    mem = saved_mem_, memb = saved_memb_, memw = saved_memw_, mem_words = saved_words_;
+    pila = saved_pila_, sp = saved_sp_, ignore_errors = saved_ignore_;
+  }
+
+  // A string in the memory image; its word index.
+  int str(const std::string &s) {
+    int at = next_string_;
+    std::memcpy(memb + 4 * at, s.c_str(), s.size() + 1);
+    next_string_ += int(s.size()) / 4 + 2;
+    return at;
+  }
+  // Run a built-in with these arguments; its result.
+  int32_t call(void (*routine)(), std::initializer_list<int32_t> args) {
+    for (int32_t a : args) pila[++sp] = a;
+    int before = sp - int(args.size());
+    routine();
+    EXPECT_EQ(sp, before + 1) << "a built-in leaves exactly one result";
+    return pila[sp--];
+  }
+  static void put(const std::string &path, const res::bytes &data) {
+    fs::path p(path);
+    if (p.has_parent_path()) fs::create_directories(p.parent_path());
+    res::write_file(path, data);
+  }
+  static void put(const std::string &path, const std::string &text) { put(path, res::bytes(text.begin(), text.end())); }
+};
+
+// The statement must stop the game with error n.
+#define EXPECT_GAME_ERROR(n, statement)                          \
+  EXPECT_EXIT(                                                   \
+      {                                                          \
+        ignore_errors = 0;                                       \
+        dup2(2, 1);                                              \
+        statement;                                               \
+        std::fflush(stdout);                                     \
+        std::_Exit(0);                                           \
+      },                                                         \
+      ::testing::ExitedWithCode(26), ::testing::ContainsRegex("Error " + std::to_string(n) + " "))
+
+// A palette whose colour i is (i % 64, (i / 4) % 64, 63 - i % 64).
+inline res::palette ramp_palette(int shift = 0) {
+  res::palette p{};
+  for (int i = 0; i < 256; i++) {
+    int c = (i + shift) % 256;
+    p[3 * i] = uint8_t(c % 64), p[3 * i + 1] = uint8_t((c / 4) % 64), p[3 * i + 2] = uint8_t(63 - c % 64);
+  }
+  return p;
+}
+
+inline res::image make_image(int w, int h, int code = 1, std::initializer_list<res::point> pts = {}) {
+  res::image img;
+  img.code = code, img.w = w, img.h = h, img.points = pts;
+  img.pixels.resize(size_t(w) * size_t(h));
+  for (size_t i = 0; i < img.pixels.size(); i++) img.pixels[i] = uint8_t((i * 7 + size_t(code)) % 256);
+  return img;
+}
+
+}  // namespace restest

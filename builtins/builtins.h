@@ -4,13 +4,100 @@
 // runtime/builtin_table.h; this header holds the subsystem's own state.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 void init_random(unsigned seed);  // seed the game's random generator (init step 10)
 void init_memory_blocks();        // clear the table of the game's memory blocks (init step 3)
 void init_files();                // clear the open-file table, no directory search (init steps 23, 25)
 
+// ---- maths and random numbers ----
+extern uint8_t seed[128];                  // state of the game's random generator
+void init_rnd(int s);                      // restart the generator from s
+int _random(int a, int b);                 // random integer in [min(a,b), max(a,b)] ("mox_rand")
+uint8_t rnd();                             // one step of the generator
+int get_distx(int angle, int distance);    // x part of distance along angle
+int get_disty(int angle, int distance);    // y part (screen y grows downwards)
+
+// ---- strings ----
+extern const std::array<uint8_t, 270> strupper;  // upper-case map of strupr (32 = unchanged)
+extern const std::array<uint8_t, 260> strlower;  // lower-case map of strlwr (32 = unchanged)
+void strupr(char *text);             // ASCII upper case in place
+void strlwr(char *text);             // ASCII lower case in place
+// Value in decimal into buffer, with room for digits characters (plus a
+// minus sign when negative); buffer holds at least digits + 2 bytes.
+void itoa(long value, char *buffer, int digits);
+
+// ---- memory blocks and data indices ----
+constexpr int max_memory_blocks = 256;
+struct mox_block {
+  void *block;   // the mapping, null = entry free
+  size_t bytes;  // its length
+  int start;     // word index of the first word, seen from the memory image
+  int end;       // start + size in words
+};
+extern mox_block moxmalloc[max_memory_blocks];
+// A valid data index: 1..imem_max, or inside a block (start..end), never 0.
+bool valid_data(int64_t i);
+int capar(int i);  // i when it is a valid data index, else 0
+// Byte pointer to bytes [word*4, word*4 + bytes) when that whole range lies
+// inside the game's data (words 1..imem_max - 1) or inside one memory block;
+// null otherwise.
+uint8_t *data_bytes(int64_t word, int64_t bytes);
+
+// ---- files and directories ----
+constexpr int max_open_files = 32;
+extern FILE *tabfiles[max_open_files];  // slot i is the game's handle 2 * i + 1
+int unit_size();                         // unit_size word, raised to 1 (and stored) when below 1
+
+// Directory search of the working directory (mask in lower case, fnmatch).
+struct find_t {
+  char name[256];    // name of the entry found
+  uint8_t attrib;    // 0 file, 16 directory
+};
+int _dos_findfirst(const char *mask, unsigned attribute, find_t *record);  // 0 found, 1 none
+int _dos_findnext(find_t *record);                                          // 0 found, 1 none
+void find_close();                                                          // drop the search in progress
+// Directory part (through the last "/"), name (up to the first "."), and
+// extension (from that "."); the drive part is never written. Each buffer
+// needs room for the whole path.
+struct path_parts {
+  std::string dir, name, ext;
+};
+path_parts split_path(const std::string &path);
+void _splitpath(const char *path, char *drive, char *dir, char *name, char *ext);
+char *_fullpath(char *target, const char *path, size_t size);  // copies path
+int _dos_setfileattr(const char *path, unsigned attribute);    // does nothing, 1
+
+// ---- saved games ----
 // Create a save file for writing: ext/name.ext, else name.ext in the working
 // directory (backslashes of name become slashes in place). Null when neither
 // can be created.
 FILE *open_save_file(char *name);
+// A save file written aside and renamed over its place only when complete,
+// so the old content survives a failure half way.
+class save_file {
+ public:
+  explicit save_file(char *name);  // chooses the place as open_save_file does
+  ~save_file();                    // drops the unfinished copy
+  FILE *stream() const { return f_; }
+  const std::string &path() const { return path_; }
+  bool commit();  // close and move into place; false when anything failed
+ private:
+  FILE *f_ = nullptr;
+  std::string path_, temp_;
+};
+
+// ---- expression evaluator ----
+// Value of an arithmetic expression text (0 on any error).
+int calcular_texto(const char *text);
+
+// ---- encoding and compression ----
+enum class convert_op { encipher, decipher, compress, uncompress };
+// Converts the bytes of one file. Answers 0 when out holds the converted
+// file, -1 when the file is to be left as it is, or an error number.
+int convert_bytes(convert_op op, const uint8_t *in, size_t len, const char *password,
+                  std::vector<uint8_t> &out);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "builtins/builtins.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
 #include "plugins/dll.h"
@@ -67,7 +68,7 @@ void register_exports() {
   MOX_export("mox_fclose", reinterpret_cast<void *>(&fclose));
   MOX_export("mox_malloc", reinterpret_cast<void *>(&malloc));
   MOX_export("mox_free", reinterpret_cast<void *>(&free));
-  MOX_export("mox_rand", nullptr);      // not built yet: the random routine
+  MOX_export("mox_rand", reinterpret_cast<void *>(&_random));
   MOX_export("mox_text_out", reinterpret_cast<void *>(&text_out));
   MOX_export("stack", pila);
   MOX_export("sp", &sp);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "builtins/builtins.h"
 #include "plugins/dll.h"
 #include "runtime/builtin_table.h"
 #include "runtime/i_private.h"
@@ -236,6 +237,22 @@ void elimina_proceso(int p) {
 // ===================================================================
 
 namespace interp {
+
+int32_t *slow_word(int64_t a) {
+  uint8_t *p = data_bytes(a, 4);
+  if (!p || (a >= 0 && a < mem_words)) bad_access();
+  return reinterpret_cast<int32_t *>(p);
+}
+
+uint8_t *slow_byte(int64_t b) {
+  uint8_t *p = reinterpret_cast<uint8_t *>(slow_word(b >> 2));
+  return p + (b & 3);
+}
+
+uint16_t *slow_short(int64_t u) {
+  uint8_t *p = reinterpret_cast<uint8_t *>(slow_word((2 * u) >> 2));
+  return reinterpret_cast<uint16_t *>(p + ((2 * u) & 3));
+}
 
 void bad_jump() { exer(5); }
 void bad_stack(int v) { exer(v < 0 ? 6 : 3); }

@@ -65,6 +65,11 @@ bool proc_end(bool with_value, int32_t v);     // end_process / return_value
 bool proc_clone(int32_t target);               // clone; ip at the operand
 void proc_init_private(int32_t end);           // init_private; ip at the operand
 void proc_load_plugin(int32_t name);           // load_plugin
+// Places outside the image: inside a memory block taken with malloc, or
+// the game is stopped with "Invalid memory access!".
+int32_t *slow_word(int64_t a);                 // word a
+uint8_t *slow_byte(int64_t b);                 // byte b of the byte view
+uint16_t *slow_short(int64_t u);               // unit u of the 16-bit view
 [[noreturn]] void bad_jump();                  // a jump outside the image
 [[noreturn]] void bad_stack(int sp_value);     // sp outside the evaluation stack
 

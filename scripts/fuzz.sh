@@ -1,7 +1,8 @@
 #!/bin/bash
-# Builds the libFuzzer targets of the resource readers with clang under
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs each for a fixed
-# time (FUZZ_SECONDS, default 300) from a small seed corpus.
+# Builds the libFuzzer targets (game images, resource readers, calculate, the
+# file decoders) with clang under AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs each for a fixed time (FUZZ_SECONDS, default 300) from a small seed
+# corpus.
 # Usage: scripts/fuzz.sh [target...]   (default: all of tests/fuzz)
 set -e
 cd "$(dirname "$0")/.."
@@ -11,12 +12,13 @@ B=$PWD/build-fuzz
 CC=clang CXX=clang++ cmake -S . -B $B -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOX_FUZZ=ON -DMOX_TESTS=OFF \
   -DMOX_SANITIZE=ON >/dev/null
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_image fuzz_fpg fuzz_map fuzz_pcx fuzz_palette fuzz_packfile fuzz_zip fuzz_fnt)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_image fuzz_fpg fuzz_map fuzz_pcx fuzz_palette fuzz_packfile fuzz_zip fuzz_calculate
+  fuzz_decoders fuzz_fnt)
 cmake --build $B -j2 --target moxpng moxpack moxasm "${TARGETS[@]}"
 
 # Seeds: one well-formed file of each kind.
 SEEDS=$B/seeds
-rm -rf $SEEDS && mkdir -p $SEEDS/{image,fpg,map,pcx,palette,packfile,zip,fnt}
+rm -rf $SEEDS && mkdir -p $SEEDS/{image,fpg,map,pcx,palette,packfile,zip,calculate,decoders,fnt}
 for src in examples/*.mxs bench/w1/w1a.mxs; do $B/moxasm $src -o $SEEDS/image/$(basename $src .mxs).img; done
 D=tests/data
 $B/moxpng $D/im_odd33.pcx $SEEDS/map/odd.map >/dev/null
@@ -30,6 +32,13 @@ cp examples/demo.fnt $SEEDS/fnt/
 # targets' memory image).
 printf '\0\0j' > $SEEDS/game.img && head -c 700 /dev/zero >> $SEEDS/game.img
 (cd $SEEDS && printf 'member' > a.txt && ../moxpack -o packfile/game.dat -g game.img a.txt >/dev/null)
+
+# calculate: texts; decoders: a first byte choosing the reader (odd: compressed,
+# even: enciphered), then the file.
+printf '2+3*4' > $SEEDS/calculate/a.txt
+printf '(0x1F << 2) mod sqrt 16 - -.5 xor not pi' > $SEEDS/calculate/b.txt
+printf '\001zx!\032\r\n\377\000\005\000\000\000\170\234' > $SEEDS/decoders/z.bin
+printf '\000dj!\032\r\n\377\000secret' > $SEEDS/decoders/e.bin
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 for t in "${TARGETS[@]}"; do

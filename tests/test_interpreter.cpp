@@ -209,3 +209,73 @@ INSTANTIATE_TEST_SUITE_P(Dispatch, Interpreter, ::testing::Values(0, 1),
                          [](const auto &info) { return info.param ? "Switch" : "Goto"; });
 
 }  // namespace
+
+namespace {
+
+TEST(Interpreter, MemoryBlocksAreReachedByTheMemoryInstructions) {
+  harness::Game g(R"(
+.global blk
+.global r[3]
+process main
+  push_const blk
+  push_const 10
+  call_builtin malloc
+  assign_drop
+  push_global blk
+  add_const 9
+  push_const 42
+  assign_drop
+  push_const r
+  push_global blk
+  load_offset 9
+  assign_drop
+  push_global blk
+  push_const 5
+  push_const 0x1ff
+  byte_assign
+  drop
+  push_const r+1
+  push_global blk
+  push_const 5
+  byte_load
+  assign_drop
+  push_global blk
+  push_const 3
+  push_const 0x12345
+  short_assign
+  drop
+  push_const r+2
+  push_global blk
+  add_const 1
+  load
+  assign_drop
+  end_process
+)");
+  g.frames(1);
+  int32_t blk = g.word("blk");
+  EXPECT_FALSE(blk >= 0 && blk < mem_words);  // the block lies outside the image
+  int32_t *r = &g.word("r");
+  EXPECT_EQ(r[0], 42);
+  EXPECT_EQ(r[1], 0xff);
+  EXPECT_EQ(r[2] >> 16, 0x2345);  // unit 3 is the high half of word 1
+}
+
+TEST(Interpreter, FreedBlocksAreNoLongerReachable) {
+  auto r = harness::run_game(R"(
+.global blk
+process main
+  push_const blk
+  push_const 4
+  call_builtin malloc
+  assign_drop
+  push_global blk
+  call_builtin_drop free
+  push_global blk
+  load
+  frame
+)");
+  EXPECT_EQ(r.status, 26);
+  EXPECT_EQ(r.out, "Error: Invalid memory access!\n");
+}
+
+}  // namespace

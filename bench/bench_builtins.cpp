@@ -1,0 +1,203 @@
+// sort of 100,000 records against the C library's qsort, and calculate of a
+// 1,000-token expression against a plain recursive-descent evaluator, in one
+// run. CPU time of the process; 7 interleaved repetitions; medians and the
+// median of the per-repetition ratios.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "builtins/builtins.h"
+#include "runtime/builtin_table.h"
+#include "runtime/mox.h"
+
+namespace {
+
+constexpr int records = 100000;
+constexpr int record_words = 4;
+constexpr int repetitions = 7;
+constexpr int calc_iterations = 3000;
+
+double cpu_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+uint32_t xorshift(uint32_t &x) {
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  return x;
+}
+
+// ---- sort ----
+std::vector<int32_t> sort_input() {
+  std::vector<int32_t> v(size_t(records) * record_words);
+  uint32_t x = 2463534242u;
+  for (int i = 0; i < records; i++) {
+    v[size_t(i) * record_words] = int32_t(xorshift(x));
+    for (int w = 1; w < record_words; w++) v[size_t(i) * record_words + w] = i;
+  }
+  return v;
+}
+
+int ref_cmp(const void *a, const void *b) {
+  int32_t x = *static_cast<const int32_t *>(a), y = *static_cast<const int32_t *>(b);
+  return (x > y) - (x < y);
+}
+
+// ---- calculate and its reference ----
+std::string calc_input() {
+  // Numbers joined by + - * / with bracketed groups: 1,000 tokens.
+  std::string s;
+  uint32_t x = 12345;
+  int tokens = 0, open = 0;
+  const char ops[] = "+-*/";
+  while (tokens < 996) {
+    if (xorshift(x) % 8 == 0) s += '(', open++, tokens++;
+    s += std::to_string(1 + xorshift(x) % 999);
+    tokens++;
+    if (open && xorshift(x) % 5 == 0) s += ')', open--, tokens++;
+    s += ops[xorshift(x) % 4];
+    tokens++;
+  }
+  s += "7";
+  tokens++;
+  while (open--) s += ')', tokens++;
+  return s;
+}
+
+// The plain evaluator: recursive descent straight to a value.
+struct ref_eval {
+  const char *p;
+  void skip() {
+    while (*p == ' ') p++;
+  }
+  double primary() {
+    skip();
+    if (*p == '(') {
+      p++;
+      double v = sum();
+      skip();
+      p++;  // ')'
+      return v;
+    }
+    if (*p == '-') {
+      p++;
+      return -primary();
+    }
+    double v = 0;
+    while (*p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
+    return v;
+  }
+  double product() {
+    double v = primary();
+    for (;;) {
+      skip();
+      if (*p == '*')
+        p++, v *= primary();
+      else if (*p == '/') {
+        p++;
+        double d = primary();
+        v = d == 0 ? 0 : v / d;
+      } else
+        return v;
+    }
+  }
+  double sum() {
+    double v = product();
+    for (;;) {
+      skip();
+      if (*p == '+')
+        p++, v += product();
+      else if (*p == '-')
+        p++, v -= product();
+      else
+        return v;
+    }
+  }
+};
+
+int32_t ref_calculate(const char *text) {
+  ref_eval r{text};
+  double v = r.sum();
+  return v >= 2147483647.0 ? INT32_MAX : v <= -2147483648.0 ? INT32_MIN : int32_t(v);
+}
+
+}  // namespace
+
+int main() {
+  // A memory image big enough for the records.
+  imem_max = records * record_words + 20000;
+  mem_words = imem_max + tail_words;
+  std::vector<int32_t> storage(size_t(mem_words) + 16);
+  std::vector<int32_t> stack(pila_len);
+  mem = storage.data();
+  memb = reinterpret_cast<uint8_t *>(mem);
+  memw = reinterpret_cast<uint16_t *>(mem);
+  pila = stack.data();
+  sp = 0;
+  const int base = 10001;
+
+  std::vector<int32_t> input = sort_input();
+  std::vector<int32_t> plain(input.size());
+  std::string expr = calc_input();
+  const int text_at = base + records * record_words + 11;
+  std::memcpy(memb + int64_t(text_at) * 4, expr.c_str(), expr.size() + 1);
+  std::printf("calculate input: %zu characters, check %d (reference %d)\n", expr.size(),
+              calcular_texto(expr.c_str()), ref_calculate(expr.c_str()));
+
+  std::vector<double> t_sort, t_qsort, t_calc, t_ref, r_sort, r_calc;
+  volatile int32_t sink = 0;
+  for (int rep = 0; rep < repetitions; rep++) {
+    std::memcpy(mem + base, input.data(), input.size() * 4);
+    double t0 = cpu_seconds();
+    pila[++sp] = base, pila[++sp] = record_words, pila[++sp] = records;
+    pila[++sp] = 0, pila[++sp] = 0, pila[++sp] = 0;
+    bif::sort();
+    sp = 0;
+    double t1 = cpu_seconds();
+    plain = input;
+    double t2 = cpu_seconds();
+    std::qsort(plain.data(), records, record_words * 4, ref_cmp);
+    double t3 = cpu_seconds();
+    if (std::memcmp(mem + base, plain.data(), 4) != 0) std::printf("sort results differ!\n");
+
+    double t4 = cpu_seconds();
+    for (int i = 0; i < calc_iterations; i++) {
+      pila[++sp] = text_at;
+      bif::calculate();
+      sink = sink + pila[sp--];
+    }
+    double t5 = cpu_seconds();
+    for (int i = 0; i < calc_iterations; i++) {
+      const char *t = expr.c_str();
+      asm volatile("" : "+r"(t) : : "memory");  // every call evaluates afresh
+      sink = sink + ref_calculate(t);
+    }
+    double t6 = cpu_seconds();
+
+    t_sort.push_back(t1 - t0), t_qsort.push_back(t3 - t2);
+    t_calc.push_back(t5 - t4), t_ref.push_back(t6 - t5);
+    r_sort.push_back((t1 - t0) / (t3 - t2));
+    r_calc.push_back((t5 - t4) / (t6 - t5));
+  }
+  auto ms = [](const std::vector<double> &v) { return median(v) * 1000; };
+  std::printf("sort 100000 records of %d words:  sort %.2f ms  qsort %.2f ms  ratio %.2f (min %.2f max %.2f)\n",
+              record_words, ms(t_sort), ms(t_qsort), median(r_sort), *std::min_element(r_sort.begin(), r_sort.end()),
+              *std::max_element(r_sort.begin(), r_sort.end()));
+  std::printf("calculate 1000 tokens x %d:  calculate %.2f ms  plain evaluator %.2f ms  ratio %.2f (min %.2f max %.2f)\n",
+              calc_iterations, ms(t_calc), ms(t_ref), median(r_calc), *std::min_element(r_calc.begin(), r_calc.end()),
+              *std::max_element(r_calc.begin(), r_calc.end()));
+  return 0;
+}

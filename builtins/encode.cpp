@@ -1,0 +1,158 @@
+// Enciphering of data in memory and of files, and compression of files.
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "builtins/builtins.h"
+#include "runtime/builtin_table.h"
+#include "runtime/mox.h"
+
+namespace {
+
+// Signatures, compared as zero-terminated texts (seven bytes and a zero).
+constexpr uint8_t sig_encoded[8] = {'d', 'j', '!', 0x1A, 0x0D, 0x0A, 0xFF, 0x00};
+constexpr uint8_t sig_compressed[8] = {'z', 'x', '!', 0x1A, 0x0D, 0x0A, 0xFF, 0x00};
+constexpr size_t sig_len = 8;
+constexpr size_t compressed_header = 12;  // signature and the plain length
+
+// Added to the length that sets the cipher up: one for data in memory (length
+// in words), one for files (length in bytes).
+constexpr int memory_addend = 0;
+constexpr int file_addend = 0x1A7F;
+
+// zlib never expands more than about 1032 to 1; a stored length past that
+// is a lie and must not size an allocation.
+constexpr uint64_t max_inflate_ratio = 1032;
+
+bool has_sig(const uint8_t *in, size_t len, const uint8_t (&sig)[8]) {
+  return len >= sig_len && std::memcmp(in, sig, sig_len) == 0;
+}
+
+void cipher(uint8_t *p, size_t len, int64_t n, const char *password) {
+  init_rnd_coder(int(n), password);
+  for (size_t i = 0; i < len; i++) p[i] ^= rndb();
+}
+
+}  // namespace
+
+int convert_bytes(convert_op op, const uint8_t *in, size_t len, const char *password, std::vector<uint8_t> &out) {
+  try {
+    switch (op) {
+      case convert_op::encipher:
+        if (has_sig(in, len, sig_encoded)) return -1;
+        out.assign(sig_encoded, sig_encoded + sig_len);
+        out.insert(out.end(), in, in + len);
+        cipher(out.data() + sig_len, len, int64_t(len) + file_addend, password);
+        return 0;
+      case convert_op::decipher:
+        if (!has_sig(in, len, sig_encoded)) return -1;
+        out.assign(in + sig_len, in + len);
+        cipher(out.data(), out.size(), int64_t(out.size()) + file_addend, password);
+        return 0;
+      case convert_op::compress: {
+        if (has_sig(in, len, sig_compressed)) return -1;
+        uLongf clen = compressBound(uLong(len));
+        std::vector<uint8_t> packed(clen);
+        if (compress(packed.data(), &clen, in, uLong(len)) != Z_OK) return 100;
+        if (clen >= uLongf(len - compressed_header)) return -1;  // no gain (unsigned on purpose)
+        out.assign(sig_compressed, sig_compressed + sig_len);
+        for (int i = 0; i < 4; i++) out.push_back(uint8_t(uint32_t(len) >> (8 * i)));
+        out.insert(out.end(), packed.begin(), packed.begin() + long(clen));
+        return 0;
+      }
+      case convert_op::uncompress: {
+        if (!has_sig(in, len, sig_compressed)) return -1;
+        if (len < compressed_header) return 100;
+        uint32_t plain = uint32_t(in[8]) | uint32_t(in[9]) << 8 | uint32_t(in[10]) << 16 | uint32_t(in[11]) << 24;
+        if (plain > (len - compressed_header) * max_inflate_ratio + 64) return 100;
+        out.resize(plain);
+        uLongf got = plain;
+        if (uncompress(out.data(), &got, in + compressed_header, uLong(len - compressed_header)) != Z_OK ||
+            got != plain)
+          return 100;
+        return 0;
+      }
+    }
+  } catch (const std::bad_alloc &) {
+    return 100;
+  }
+  return -1;
+}
+
+void bif::encode() {
+  int32_t data = arg(3, 1), length = arg(3, 2);
+  const char *password = string_at(arg(3, 3));
+  retorna(3, 0);
+  uint8_t *p = length < 0 ? nullptr : data_bytes(data, int64_t(length) * 4);
+  if (!p) return e(182);
+  pila[sp] = 1;
+  cipher(p, size_t(length) * 4, int64_t(length) + memory_addend, password);
+}
+
+namespace {
+
+struct file_closer {
+  void operator()(FILE *f) const { std::fclose(f); }
+};
+
+bool same_file(const std::string &a, const std::string &b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Converts one file; false after reporting its error. The converted file is
+// written aside and moved into place only when complete, so the original
+// stays intact until then.
+bool convert_file(convert_op op, const std::string &path, const char *password) {
+  std::vector<uint8_t> in, out;
+  {
+    std::unique_ptr<FILE, file_closer> f(std::fopen(path.c_str(), "rb"));
+    if (!f) return e(105), false;
+    std::fseek(f.get(), 0, SEEK_END);
+    long len = std::ftell(f.get());
+    std::fseek(f.get(), 0, SEEK_SET);
+    try {
+      in.resize(size_t(len < 0 ? 0 : len));
+    } catch (const std::bad_alloc &) {
+      return e(100), false;
+    }
+    if (!in.empty() && std::fread(in.data(), 1, in.size(), f.get()) != in.size()) return e(127), false;
+  }
+  int r = convert_bytes(op, in.data(), in.size(), password, out);
+  if (r < 0) return true;
+  if (r > 0) return e(r), false;
+  std::string name = path;
+  save_file target(name.data());
+  if (!target.stream()) return e(105), false;
+  bool ok = out.empty() || std::fwrite(out.data(), 1, out.size(), target.stream()) == out.size();
+  if (!target.commit() || !ok) return e(105), false;
+  // The new file goes where save files go; the original leaves its old place.
+  if (!same_file(path, target.path())) std::remove(path.c_str());
+  return true;
+}
+
+// Converts every file of the working directory matching the pattern; the
+// result is 1, or 0 when a file failed.
+void convert_matching(int n, convert_op op) {
+  std::string pattern = string_at(arg(n, 1));
+  std::string password = n > 1 ? string_at(arg(n, 2)) : "";
+  retorna(n, 1);
+  std::string dir = split_path(pattern).dir;
+  std::vector<std::string> names;
+  find_t f;
+  for (int r = _dos_findfirst(pattern.c_str(), 0, &f); r == 0; r = _dos_findnext(&f)) names.push_back(f.name);
+  for (auto &name : names)
+    if (!convert_file(op, dir + name, password.c_str())) pila[sp] = 0;
+}
+
+}  // namespace
+
+void bif::encode_file() { convert_matching(2, convert_op::encipher); }
+void bif::decode_file() { convert_matching(2, convert_op::decipher); }
+void bif::compress_file() { convert_matching(1, convert_op::compress); }
+void bif::uncompress_file() { convert_matching(1, convert_op::uncompress); }

@@ -1,0 +1,376 @@
+// Files by numbered handles, directories, and the game's memory blocks.
+#include <fnmatch.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "builtins/builtins.h"
+#include "resources/resources.h"
+#include "runtime/builtin_table.h"
+#include "runtime/mox.h"
+
+FILE *tabfiles[max_open_files];
+mox_block moxmalloc[max_memory_blocks];
+
+void init_memory_blocks() {
+  for (auto &b : moxmalloc) {
+    if (b.block) munmap(b.block, b.bytes);
+    b = {};
+  }
+}
+
+void init_files() {
+  for (auto &f : tabfiles) f = nullptr;
+  find_close();
+}
+
+int unit_size() {
+  if (mem[gw::unit_size] < 1) mem[gw::unit_size] = 1;
+  return mem[gw::unit_size];
+}
+
+// ===================================================================
+// Data indices
+// ===================================================================
+
+namespace {
+
+// The block holding word i (start <= i <= end), or null.
+mox_block *block_of(int64_t i) {
+  for (auto &b : moxmalloc)
+    if (b.block && b.start <= i && i <= b.end) return &b;
+  return nullptr;
+}
+
+uint8_t *block_word(const mox_block &b, int64_t w) {
+  auto *first = static_cast<uint8_t *>(b.block);
+  return first + (w - (first - memb) / 4) * 4;
+}
+
+}  // namespace
+
+bool valid_data(int64_t i) { return (i >= 1 && i <= imem_max) || (i != 0 && block_of(i)); }
+
+int capar(int i) { return valid_data(i) ? i : 0; }
+
+uint8_t *data_bytes(int64_t word, int64_t bytes) {
+  if (bytes < 0) return nullptr;
+  if (word >= 1 && word * 4 + bytes <= int64_t(imem_max) * 4) return memb + word * 4;
+  mox_block *b = block_of(word);
+  if (word != 0 && b && word * 4 + bytes <= int64_t(b->end) * 4) return block_word(*b, word);
+  return nullptr;
+}
+
+// ===================================================================
+// Handles
+// ===================================================================
+
+namespace {
+
+// The stream of a handle, or null after error 170 (the result is r).
+FILE *file_of(int n, int32_t h, int32_t r) {
+  if ((h & 1) && h >= 1 && h <= 63 && tabfiles[h / 2]) return tabfiles[h / 2];
+  retorna(n, r);
+  e(170);
+  return nullptr;
+}
+
+// ext/rest, where ext is the extension without its dot; "" when there is
+// no extension.
+std::string ext_dir(const path_parts &p, const std::string &rest) {
+  return p.ext.size() > 1 ? p.ext.substr(1) + "/" + rest : std::string();
+}
+
+FILE *file_lookup(const std::string &name, const char *mode) {
+  path_parts p = split_path(name);
+  std::string base = p.name + p.ext;
+  std::string tries[4] = {name, name[0] == '/' ? "" : ext_dir(p, name), base, ext_dir(p, base)};
+  for (auto &t : tries)
+    if (!t.empty())
+      if (FILE *f = std::fopen(t.c_str(), mode)) return f;
+  return nullptr;
+}
+
+}  // namespace
+
+void bif::_fopen() {
+  std::string name = string_at(arg(2, 1));
+  std::string mode = string_at(arg(2, 2));
+  retorna(2, 0);
+  if (mode.find_first_not_of("wra+") != std::string::npos) e(166);
+  if (mode.find_first_of("wa+") != std::string::npos) packfile_del(name.c_str());
+  mode += "b";
+  errno = 0;
+  FILE *f = name.empty() ? nullptr : file_lookup(name, mode.c_str());
+  if (!f) {
+    if (errno == EMFILE) e(169);
+    return;
+  }
+  for (int i = 0; i < max_open_files; i++)
+    if (!tabfiles[i]) {
+      tabfiles[i] = f;
+      pila[sp] = 2 * i + 1;
+      return;
+    }
+  std::fclose(f);
+  e(169);
+}
+
+void bif::_fclose() {
+  int32_t h = arg(1, 1);
+  if (h == 0) {
+    for (auto &f : tabfiles)
+      if (f) std::fclose(f), f = nullptr;
+    return retorna(1, 0);
+  }
+  if (!(h & 1) || h < 1 || h > 63) return retorna(1, 0);
+  FILE *f = file_of(1, h, h);
+  if (!f) return;
+  tabfiles[h / 2] = nullptr;
+  retorna(1, std::fclose(f) == 0);
+}
+
+void bif::_fread() {
+  int32_t data = arg(3, 1), count = arg(3, 2);
+  FILE *f = file_of(3, arg(3, 3), 0);
+  if (!f) return;
+  retorna(3, 0);
+  int64_t unit = unit_size(), bytes = int64_t(count) * unit;
+  uint8_t *p = count < 0 ? nullptr : data_bytes(data, bytes);
+  if (!p) return e(125);
+  int64_t got = int64_t(std::fread(p, 1, size_t(bytes), f));
+  if ((got + unit - 1) / unit < count) return e(127);
+  std::memset(p + got, 0, size_t(bytes - got));
+  pila[sp] = 1;
+}
+
+void bif::_fwrite() {
+  int32_t data = arg(3, 1), count = arg(3, 2);
+  FILE *f = file_of(3, arg(3, 3), 0);
+  if (!f) return;
+  retorna(3, 0);
+  int64_t unit = unit_size();
+  uint8_t *p = count < 0 ? nullptr : data_bytes(data, int64_t(count) * unit);
+  if (!p) return e(122);
+  if (int64_t(std::fwrite(p, size_t(unit), size_t(count), f)) < count) return e(124);
+  pila[sp] = 1;
+}
+
+void bif::_fseek() {
+  FILE *f = file_of(3, arg(3, 1), 0);
+  if (!f) return;
+  long off = long(arg(3, 2)) * unit_size();
+  int origin = arg(3, 3);
+  retorna(3, 0);
+  std::fseek(f, off, origin);
+}
+
+namespace {
+int32_t file_units(long bytes) {
+  long unit = unit_size();
+  return bytes < 0 ? 0 : int32_t((bytes + unit - 1) / unit);
+}
+}  // namespace
+
+void bif::_ftell() {
+  FILE *f = file_of(1, arg(1, 1), 0);
+  if (!f) return;
+  retorna(1, file_units(std::ftell(f)));
+}
+
+void bif::__filelength() {
+  FILE *f = file_of(1, arg(1, 1), 0);
+  if (!f) return;
+  long pos = std::ftell(f);
+  std::fseek(f, 0, SEEK_END);
+  long len = std::ftell(f);
+  std::fseek(f, pos, SEEK_SET);
+  retorna(1, file_units(len));
+}
+
+// ===================================================================
+// Directories
+// ===================================================================
+
+namespace {
+constexpr int dirinfo_slots = 1025;
+constexpr int dirname_bytes = 16;
+constexpr int dirname_entries = (tail_words - dirnames_offset) * 4 / dirname_bytes;  // 1021
+}  // namespace
+
+void bif::get_dirinfo() {
+  std::string mask = string_at(arg(2, 1));
+  unsigned attr = unsigned(arg(2, 2));
+  std::fill(mem + gw::dirinfo + 1, mem + gw::dirinfo + 1 + dirinfo_slots, 0);
+  int table = imem_max + dirnames_offset;
+  auto *names = reinterpret_cast<char(*)[dirname_bytes]>(memb + int64_t(table) * 4);
+  int n = 0;
+  find_t f;
+  for (int r = _dos_findfirst(mask.c_str(), attr, &f); r == 0 && n < dirname_entries; r = _dos_findnext(&f)) {
+    size_t len = std::min(std::strlen(f.name), size_t(dirname_bytes - 1));  // longer names are cut
+    std::memcpy(names[n], f.name, len);
+    names[n][len] = 0;
+    mem[gw::dirinfo + 1 + n] = table + n * (dirname_bytes / 4);
+    n++;
+  }
+  std::qsort(names, size_t(n), dirname_bytes,
+             [](const void *a, const void *b) { return std::strcmp(static_cast<const char *>(a), static_cast<const char *>(b)); });
+  mem[gw::dirinfo] = n;
+  retorna(2, n);
+}
+
+namespace {
+// Copies s into the fileinfo words from w, cut to fit `words` words.
+void fileinfo_text(int w, int words, const std::string &s) {
+  std::snprintf(reinterpret_cast<char *>(mem + gw::fileinfo + w), size_t(words) * 4, "%s", s.c_str());
+}
+}  // namespace
+
+void bif::get_fileinfo() {
+  std::string name = string_at(arg(1, 1));
+  retorna(1, 0);
+  struct stat st;
+  if (name.empty()) return;
+  if (stat(name.c_str(), &st) != 0) {
+    // Not under that spelling: look for it in the working directory
+    // without regard to letter case (the mask may hold wildcards).
+    find_t f;
+    if (_dos_findfirst(name.c_str(), 0, &f) != 0 || stat(f.name, &st) != 0) return;
+    name = f.name;
+  }
+  char path[4096];
+  _fullpath(path, name.c_str(), sizeof path);
+  strupr(path);
+  path_parts p = split_path(path);
+  fileinfo_text(1, 64, path);
+  mem[gw::fileinfo + 65] = 0;  // no drive letters here
+  fileinfo_text(67, 65, p.dir);
+  fileinfo_text(132, 4, p.name);
+  fileinfo_text(136, 2, p.ext);
+  int64_t unit = unit_size();
+  mem[gw::fileinfo + 138] = int32_t((int64_t(st.st_size) + unit - 1) / unit);
+  std::tm t{};
+  localtime_r(&st.st_mtime, &t);
+  mem[gw::fileinfo + 139] = t.tm_mday;
+  mem[gw::fileinfo + 140] = t.tm_mon + 1;
+  mem[gw::fileinfo + 141] = t.tm_year + 1900;
+  mem[gw::fileinfo + 142] = t.tm_hour;
+  mem[gw::fileinfo + 143] = t.tm_min;
+  mem[gw::fileinfo + 144] = t.tm_sec / 2 * 2;  // the record keeps seconds in steps of 2
+  mem[gw::fileinfo + 145] = S_ISDIR(st.st_mode) ? 16 : 0;
+  pila[sp] = 1;
+}
+
+void bif::setdrive() { retorna(1, 0); }
+
+void bif::mox_chdir() { retorna(1, chdir(string_at(arg(1, 1))) == 0); }
+
+void bif::_mkdir() {
+  char *path = string_at(arg(1, 1));
+  size_t len = std::strlen(path);
+  if (len && path[len - 1] == '/') path[--len] = 0;
+  std::string s = path;
+  auto make = [](const std::string &d) {
+    std::printf("mkdir %s\n", d.c_str());
+    ::mkdir(d.c_str(), 0777);
+  };
+  for (size_t i = 0; i < s.size(); i++)
+    if (s[i] == '/' && i > 0 && s[i - 1] != ':') make(s.substr(0, i));
+  if (!s.empty()) make(s);
+  retorna(1, 0);
+}
+
+void bif::remove_file() {
+  std::string pattern = string_at(arg(1, 1));
+  retorna(1, 0);
+  std::string dir = split_path(pattern).dir;
+  std::string lower = pattern;
+  strlwr(lower.data());
+  find_t f;
+  for (int r = _dos_findfirst(pattern.c_str(), 0, &f); r == 0; r = _dos_findnext(&f))
+    std::remove((dir + f.name).c_str());
+  for (int r = _dos_findfirst(pattern.c_str(), 16, &f); r == 0; r = _dos_findnext(&f)) {
+    std::string n = f.name;
+    strlwr(n.data());
+    if (fnmatch(lower.c_str(), n.c_str(), FNM_NOESCAPE) == 0) rmdir((dir + f.name).c_str());
+  }
+}
+
+// ===================================================================
+// Memory blocks
+// ===================================================================
+
+namespace {
+
+// Maps `bytes` zeroed bytes at an address whose distance from the memory
+// image, in words, fits an int and does not meet the image: the game reaches
+// the block through indices seen from mem. Null when no such place is free.
+// `bytes` is rounded up to whole pages.
+void *block_map(size_t &bytes) {
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t len = (bytes + page - 1) / page * page;
+  bytes = len;
+  const uintptr_t base = uintptr_t(memb) / page * page;
+  const uintptr_t image_end = (uintptr_t(memb) + uintptr_t(mem_words + 1) * 4 + page - 1) / page * page;
+  auto fits = [&](void *p) {
+    int64_t w = (int64_t(uintptr_t(p)) - int64_t(uintptr_t(memb))) / 4;
+    int64_t last = w + int64_t(len / 4);
+    return (last < 0 || w > mem_words) && w > INT32_MIN + 2 && last < INT32_MAX - 2;
+  };
+  auto try_at = [&](uintptr_t want) -> void * {
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS | (want ? MAP_FIXED_NOREPLACE : 0);
+    void *p = mmap(reinterpret_cast<void *>(want), len, PROT_READ | PROT_WRITE, flags, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    if (fits(p)) return p;
+    munmap(p, len);
+    return nullptr;
+  };
+  // Wherever the kernel likes first (usually next to the last mapping, the
+  // image among them), then a few places at each of growing distances
+  // after and before the image.
+  if (void *p = try_at(0)) return p;
+  for (uintptr_t d = 0; d < (uintptr_t(1) << 33); d = d ? d * 2 : page)
+    for (uintptr_t k = 0; k < 16; k++) {
+      uintptr_t off = d + k * len;
+      if (void *p = try_at(image_end + off)) return p;
+      if (base > off + len)
+        if (void *p = try_at(base - off - len)) return p;
+    }
+  return nullptr;
+}
+
+}  // namespace
+
+void bif::_malloc() {
+  int32_t n = arg(1, 1);
+  retorna(1, 0);
+  mox_block *b = std::find_if(std::begin(moxmalloc), std::end(moxmalloc), [](auto &x) { return !x.block; });
+  if (b == std::end(moxmalloc)) return e(179);
+  if (n <= 0) return e(181);
+  size_t bytes = size_t(n) * 4 + 7;
+  void *p = block_map(bytes);
+  if (!p) return e(100);
+  int64_t first = (static_cast<uint8_t *>(p) - memb) / 4;
+  int start = int(first | 1);
+  *b = {p, bytes, start, start + n};
+  pila[sp] = start;
+}
+
+void bif::_free() {
+  int32_t i = arg(1, 1);
+  retorna(1, 0);
+  for (auto &b : moxmalloc)
+    if (b.block && b.start == i && i != 0) {
+      munmap(b.block, b.bytes);
+      b = {};
+      pila[sp] = 1;
+      return;
+    }
+  e(180);
+}

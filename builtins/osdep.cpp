@@ -1,0 +1,94 @@
+// Operating-system shims of the file built-ins: the directory search with
+// masks and attributes, path splitting.
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builtins/builtins.h"
+
+namespace {
+
+struct find_entry {
+  std::string name;
+  bool dir;
+};
+
+// State of the search in progress.
+std::string find_mask;
+unsigned find_attr = 0;
+std::vector<find_entry> find_list;
+size_t find_pos = 0;
+
+std::string lower_copy(const char *s) {
+  std::string r(s);
+  strlwr(r.data());
+  return r;
+}
+
+}  // namespace
+
+void find_close() {
+  find_list.clear();
+  find_pos = 0;
+}
+
+int _dos_findfirst(const char *mask, unsigned attribute, find_t *record) {
+  find_mask = lower_copy(mask);
+  find_attr = attribute;
+  find_close();
+  dirent **names = nullptr;
+  int n = scandir(".", &names, nullptr, alphasort);
+  for (int i = 0; i < n; i++) {
+    struct stat st;
+    bool dir = stat(names[i]->d_name, &st) == 0 && S_ISDIR(st.st_mode);
+    find_list.push_back({names[i]->d_name, dir});
+    std::free(names[i]);
+  }
+  std::free(names);
+  return _dos_findnext(record);
+}
+
+int _dos_findnext(find_t *record) {
+  while (find_pos < find_list.size()) {
+    const find_entry &f = find_list[find_pos++];
+    if (f.name[0] == '.' && f.name.compare(0, 2, "..") != 0) continue;
+    int attrib = -1;
+    if (f.dir && find_attr == 16 && find_mask.find('*') != std::string::npos)
+      attrib = 16;
+    else if (!f.dir && find_attr == 0 && fnmatch(find_mask.c_str(), lower_copy(f.name.c_str()).c_str(), FNM_NOESCAPE) == 0)
+      attrib = 0;
+    if (attrib < 0) continue;
+    std::snprintf(record->name, sizeof record->name, "%s", f.name.c_str());
+    record->attrib = uint8_t(attrib);
+    return 0;
+  }
+  return 1;
+}
+
+path_parts split_path(const std::string &path) {
+  size_t base = path.rfind('/');
+  base = base == std::string::npos ? 0 : base + 1;
+  size_t dot = path.find('.', base);
+  if (dot == std::string::npos) dot = path.size();
+  return {path.substr(0, base), path.substr(base, dot - base), path.substr(dot)};
+}
+
+void _splitpath(const char *path, char *drive, char *dir, char *name, char *ext) {
+  (void)drive;
+  path_parts p = split_path(path);
+  if (dir) std::memcpy(dir, p.dir.c_str(), p.dir.size() + 1);
+  if (name) std::memcpy(name, p.name.c_str(), p.name.size() + 1);
+  if (ext) std::memcpy(ext, p.ext.c_str(), p.ext.size() + 1);
+}
+
+char *_fullpath(char *target, const char *path, size_t size) {
+  if (size) std::snprintf(target, size, "%s", path);
+  return target;
+}
+
+int _dos_setfileattr(const char *, unsigned) { return 1; }

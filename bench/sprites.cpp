@@ -1,0 +1,186 @@
+// Sprite benchmark: workloads W2 (colour-key sprites), W3 (rotated and
+// scaled) and W4 (translucent) through this run-time's rasterisers, beside
+// SDL 1.2 and Allegro 4 on the same frames, with medians and ratios.
+//   bench_sprites [W H NSPR FRAMES]   (default 320 200 2000 300)
+#include <SDL/SDL.h>
+#include <allegro.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+#include "graphics/graphics.h"
+#include "resources/resources.h"
+
+namespace {
+
+int W = 320, H = 200, NSPR = 2000, FRAMES = 300;
+constexpr int runs = 5;
+std::vector<uint8_t> bg, frame;
+std::vector<int> pos_x, pos_y, cen_x, cen_y;
+uint8_t images[8][32 * 32];
+
+double cpu_now() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void setup() {
+  for (int k = 0; k < 8; k++)
+    for (int y = 0; y < 32; y++)
+      for (int x = 0; x < 32; x++) {
+        double dx = x - 15.5, dy = y - 15.5;
+        images[k][y * 32 + x] = dx * dx + dy * dy >= 15.1 * 15.1 ? 0 : uint8_t(1 + (7 * x + 13 * y + 29 * k) % 255);
+      }
+  bg.resize(size_t(W) * H);
+  frame.resize(size_t(W) * H);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) bg[size_t(y) * W + x] = uint8_t((3 * x + 5 * y) % 256);
+  uint32_t s = 2463534242u;
+  auto rng = [&] {
+    s ^= s << 13, s ^= s >> 17, s ^= s << 5;
+    return s;
+  };
+  for (int i = 0; i < 65536; i++) {
+    pos_x.push_back(int(rng() % uint32_t(W - 32 + 1)));
+    pos_y.push_back(int(rng() % uint32_t(H - 32 + 1)));
+  }
+  s = 2463534242u;
+  for (int i = 0; i < 65536; i++) {
+    cen_x.push_back(36 + int(rng() % uint32_t(W - 73 + 1)));
+    cen_y.push_back(36 + int(rng() % uint32_t(H - 73 + 1)));
+  }
+}
+
+// Median seconds per run of FRAMES frames (3 untimed warm-up frames first).
+double measure(const std::function<void(int f, int k, int e)> &draw) {
+  std::vector<double> t;
+  for (int r = 0; r < runs; r++) {
+    for (int f = -3; f < FRAMES; f++) {
+      if (f == 0) t.push_back(-cpu_now());
+      std::memcpy(frame.data(), bg.data(), frame.size());
+      const int ff = f < 0 ? f + 3 : f;
+      for (int k = 0; k < NSPR; k++) draw(ff, k, (ff * NSPR + k) & 65535);
+    }
+    t.back() += cpu_now();
+  }
+  std::sort(t.begin(), t.end());
+  return t[runs / 2];
+}
+
+void line(const char *w, const char *name, double s, double ref) {
+  std::printf("%-3s %-32s %8.1f ns/sprite  x%.2f of reference\n", w, name, s * 1e9 / (double(FRAMES) * NSPR), s / ref);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc >= 5) W = atoi(argv[1]), H = atoi(argv[2]), NSPR = atoi(argv[3]), FRAMES = atoi(argv[4]);
+  setup();
+  std::printf("W = %d, H = %d, %d sprites a frame, %d frames, median of %d runs (CPU time)\n", W, H, NSPR, FRAMES, runs);
+  // the run-time's graphics: file 0, codes 1..8, drawn straight into `frame`
+  g[0].grf = static_cast<uint8_t **>(calloc(2000, sizeof(uint8_t *)));
+  std::vector<std::vector<uint8_t>> recs(8, std::vector<uint8_t>(64 + 1024, 0));
+  for (int k = 0; k < 8; k++) {
+    uint8_t *r = recs[k].data();
+    r[52] = 32, r[56] = 32;
+    std::memcpy(r + 64, images[k], 1024);
+    g[0].grf[k + 1] = r;
+  }
+  // 3-3-2 palette and a 50 % mixing table, as Allegro builds it
+  install_allegro(SYSTEM_NONE, &errno, atexit);
+  set_color_depth(8);
+  PALETTE pal;
+  for (int i = 0; i < 256; i++) pal[i].r = (i >> 5) * 9, pal[i].g = ((i >> 2) & 7) * 9, pal[i].b = (i & 3) * 21;
+  static RGB_MAP rgb;
+  create_rgb_table(&rgb, pal, nullptr);
+  rgb_map = &rgb;
+  static COLOR_MAP trans;
+  create_trans_table(&trans, pal, 128, 128, 128, nullptr);
+  color_map = &trans;
+  std::vector<uint8_t> table(65536);
+  for (int a = 0; a < 256; a++)
+    for (int b = 0; b < 256; b++) table[a * 256 + b] = trans.data[a][b];
+  ghost = table.data();
+
+  const double ref = measure([](int, int k, int e) {
+    for (int j = 0; j < 32; j++) std::memcpy(&frame[size_t(pos_y[e] + j) * W + pos_x[e]], images[k & 7] + 32 * j, 32);
+  });
+  line("W2", "memcpy-rows (reference)", ref, ref);
+  const double mox2 = measure([](int, int k, int e) {
+    put_sprite(0, (k & 7) + 1, pos_x[e] + 16, pos_y[e] + 16, 0, 100, 0, -1, frame.data(), W, H);
+  });
+  line("W2", "mox put_sprite", mox2, ref);
+
+  SDL_Surface *dst = SDL_CreateRGBSurfaceFrom(frame.data(), W, H, 8, W, 0, 0, 0, 0);
+  SDL_Surface *spr[8], *rle[8];
+  for (int k = 0; k < 8; k++) {
+    spr[k] = SDL_CreateRGBSurfaceFrom(images[k], 32, 32, 8, 32, 0, 0, 0, 0);
+    SDL_SetColorKey(spr[k], SDL_SRCCOLORKEY, 0);
+    rle[k] = SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 32, 8, 0, 0, 0, 0);
+    SDL_BlitSurface(spr[k], nullptr, rle[k], nullptr);
+    SDL_SetColorKey(rle[k], SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+  }
+  line("W2", "sdl-colorkey", measure([&](int, int k, int e) {
+         SDL_Rect r{int16_t(pos_x[e]), int16_t(pos_y[e]), 32, 32};
+         SDL_BlitSurface(spr[k & 7], nullptr, dst, &r);
+       }), ref);
+  line("W2", "sdl-colorkey-rle", measure([&](int, int k, int e) {
+         SDL_Rect r{int16_t(pos_x[e]), int16_t(pos_y[e]), 32, 32};
+         SDL_BlitSurface(rle[k & 7], nullptr, dst, &r);
+       }), ref);
+
+  BITMAP *abmp = create_bitmap_ex(8, W, H), *aspr[8];
+  RLE_SPRITE *arle[8];
+  for (int k = 0; k < 8; k++) {
+    aspr[k] = create_bitmap_ex(8, 32, 32);
+    for (int y = 0; y < 32; y++) std::memcpy(aspr[k]->line[y], images[k] + 32 * y, 32);
+    arle[k] = get_rle_sprite(aspr[k]);
+  }
+  auto to_frame = [&] {};
+  (void)to_frame;
+  // Allegro draws into its own bitmap; the frame copy goes there instead
+  auto measure_al = [&](const std::function<void(int, int, int)> &draw) {
+    return measure([&](int f, int k, int e) {
+      if (k == 0) std::memcpy(abmp->line[0], bg.data(), bg.size());
+      draw(f, k, e);
+    });
+  };
+  const double al2 = measure_al([&](int, int k, int e) { draw_sprite(abmp, aspr[k & 7], pos_x[e], pos_y[e]); });
+  line("W2", "allegro-draw_sprite", al2, ref);
+  const double alr2 = measure_al([&](int, int k, int e) { draw_rle_sprite(abmp, arle[k & 7], pos_x[e], pos_y[e]); });
+  line("W2", "allegro-draw_rle_sprite", alr2, ref);
+  std::printf("W2 mox / fastest peer: %.2f\n", mox2 / std::min(al2, alr2));
+
+  const double ref3 = measure([](int, int k, int e) {
+    for (int j = 0; j < 48; j++) std::memcpy(&frame[size_t(cen_y[e] - 24 + j) * W + cen_x[e] - 24], bg.data(), 48);
+    (void)k;
+  });
+  line("W3", "memcpy-rows-48x48 (reference)", ref3, ref3);
+  auto angle_of = [](int f, int k) { return (k * 40503 + f * 1000) & 0xFFFFFF; };
+  const double mox3 = measure([&](int f, int k, int e) {
+    const int a = int(int64_t(angle_of(f, k)) * 360000 / (256 * 65536));
+    put_sprite(0, (k & 7) + 1, cen_x[e], cen_y[e], a ? a : 1, 150, 0, -1, frame.data(), W, H);
+  });
+  line("W3", "mox put_sprite (angle, size 150)", mox3, ref3);
+  const double al3 = measure_al([&](int f, int k, int e) {
+    rotate_scaled_sprite(abmp, aspr[k & 7], cen_x[e] - 24, cen_y[e] - 24, angle_of(f, k), ftofix(1.5));
+  });
+  line("W3", "allegro-rotate_scaled_sprite", al3, ref3);
+  std::printf("W3 mox / allegro: %.2f\n", mox3 / al3);
+
+  const double mox4 = measure([](int, int k, int e) {
+    put_sprite(0, (k & 7) + 1, pos_x[e] + 16, pos_y[e] + 16, 0, 100, 4, -1, frame.data(), W, H);
+  });
+  line("W4", "mox put_sprite (ghost)", mox4, ref);
+  const double al4 = measure_al([&](int, int k, int e) { draw_trans_sprite(abmp, aspr[k & 7], pos_x[e], pos_y[e]); });
+  line("W4", "allegro-draw_trans_sprite", al4, ref);
+  std::printf("W4 mox / allegro: %.2f\n", mox4 / al4);
+  return 0;
+}

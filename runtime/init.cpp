@@ -58,13 +58,7 @@ void inicializacion() {
   // 13. directory listing
   mem[gw::dirinfo] = 0;
   memset(memb + int64_t(gw::dirinfo + 1) * 4, 0, 4100);
-  // 14. mouse block
-  int32_t *mouse = mem + gw::mouse;
-  mouse[0] = vga_an / 2;
-  mouse[1] = vga_al / 2;
-  mouse[2] = -512;
-  mouse[6] = 100;
-  mouse[13] = 2;
+  // 14. mouse block: centre, depth -512, size 100, word 13 = 2, applied
   init_mouse();
   // 15. scroll, mode-7 and m8 blocks
   for (int i = 0; i < 10; i++) {

@@ -130,8 +130,14 @@ void paint_in_order() {
   process_keys.clear();
   for (int pid = id_start, n = 0; pid <= id_end; pid += iloc_len, n++) {
     const int32_t *r = mem + pid;
-    if ((r[pr::status] == st_alive || r[pr::status] == st_frozen) && r[pr::coord_type] == 0 && r[pr::z] != INT32_MIN)
-      process_keys.push_back(order_key(r[pr::z], process_rank0 + uint32_t(n)));
+    if ((r[pr::status] == st_alive || r[pr::status] == st_frozen) && r[pr::coord_type] == 0 && r[pr::z] != INT32_MIN) {
+      // A process with nothing to draw only gets its mark: leaving it out of
+      // the sort changes nothing in the order of the others.
+      if (r[pr::graph] > 0 || r[pr::graph_table] > 0)
+        process_keys.push_back(order_key(r[pr::z], process_rank0 + uint32_t(n)));
+      else
+        mem[pid + pr::executed] = 1;
+    }
   }
   std::sort(process_keys.begin(), process_keys.end());
   other_keys.clear();

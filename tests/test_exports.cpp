@@ -14,6 +14,9 @@ int count_entries() {
 
 TEST(Exports, FirstValueStaysAndRemovalKeepsOtherNames) {
   harness::Game g("process main\n frame\n");
+  // Earlier games of this test program registered their own image first.
+  while (pool) MOX_RemoveExport(pool->name);
+  register_exports();
   const char *saved_error = dll_error;
   dll_error = "No error";
   EXPECT_EQ(MOX_import("mem"), nullptr);  // no load attempted yet: imports answer null

@@ -8,6 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "graphics/graphics.h"
 #include "graphics/sprite_internal.h"
@@ -25,18 +28,49 @@ namespace {
 // the destination rectangle whose top-left corner is (left, top). Column n
 // of the rectangle shows graphic column n, or w - 1 - n when mirrored.
 
+// Ghost drawing of whole blocks of 16 pixels from the start of a row; returns
+// the pixels done. Interleaving the destination and source bytes gives the
+// 16 table indices (source << 8 | destination) at once, and the 16 results
+// go back in one store: a byte-at-a-time loop is bound by its stores. Every
+// pixel is looked up, colour 0 through the identity row, so no branch
+// mispredicts at the graphic's edges.
+int ghost_blocks(uint8_t *dst, const uint8_t *src, int n, const uint8_t *mix) {
+  int i = 0;
+#ifdef __SSE2__
+  alignas(16) uint16_t idx[16];
+  for (; i + 16 <= n; i += 16) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
+    _mm_store_si128(reinterpret_cast<__m128i *>(idx), _mm_unpacklo_epi8(d, s));
+    _mm_store_si128(reinterpret_cast<__m128i *>(idx + 8), _mm_unpackhi_epi8(d, s));
+    uint64_t lo = 0, hi = 0;
+    for (int k = 0; k < 8; k++) {
+      lo |= uint64_t(mix[idx[k]]) << (8 * k);
+      hi |= uint64_t(mix[idx[k + 8]]) << (8 * k);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_set_epi64x(int64_t(hi), int64_t(lo)));
+  }
+#else
+  (void)dst, (void)src, (void)n, (void)mix;
+#endif
+  return i;
+}
+
 template <bool MX, bool MY, bool GHOST>
 void copy_rect(const uint8_t *pixels, int w, int h, int left, int top, int i0, int i1, int j0, int j1) {
   const int n = i1 - i0;
   uint8_t *dst = copia + int64_t(top + j0) * vga_an + left + i0;
+  const uint8_t *const mix = ghost;
   for (int j = j0; j < j1; j++, dst += vga_an) {
     const uint8_t *row = pixels + int64_t(MY ? h - 1 - j : j) * w;
     if constexpr (MX) {
       const uint8_t *src = row + (w - 1 - i0);
-      for (int i = 0; i < n; i++) sp_write<GHOST>(dst + i, src[-i]);
+      for (int i = 0; i < n; i++) sp_write<GHOST>(dst + i, src[-i], mix);
     } else {
       const uint8_t *src = row + i0;
-      for (int i = 0; i < n; i++) sp_write<GHOST>(dst + i, src[i]);
+      int i = 0;
+      if constexpr (GHOST) i = ghost_blocks(dst, src, n, mix);
+      for (; i < n; i++) sp_write<GHOST>(dst + i, src[i], mix);
     }
   }
 }
@@ -53,7 +87,8 @@ constexpr std::array<copy_fn, 8> copy_variants{copy_variant<0>, copy_variant<1>,
 
 template <bool GHOST>
 void scale_row(uint8_t *dst, const uint8_t *row, int count, int32_t u, int32_t du) {
-  for (int i = 0; i < count; i++, u += du) sp_write<GHOST>(dst + i, row[u >> 8]);
+  const uint8_t *const mix = ghost;
+  for (int i = 0; i < count; i++, u += du) sp_write<GHOST>(dst + i, row[u >> 8], mix);
 }
 
 // Clamp a box coordinate worked out in 64 bits into the int globals.

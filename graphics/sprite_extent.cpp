@@ -24,11 +24,21 @@ int box_coord(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MA
 
 // count pixels from dst: pixel n samples (u + n du, v + n dv) in 16.16.
 // Every sample lies inside the graphic (0 <= u < 2^31); the sums run
-// unsigned because the step after the last pixel may pass 2^31.
+// unsigned because the step after the last pixel may pass 2^31. Kept out of
+// line so that the pixel loop has the registers to itself.
 template <bool GHOST>
-void scan(uint8_t *dst, int count, const uint8_t *pixels, int w, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
+[[gnu::noinline]] void scan(uint8_t *dst, int count, const uint8_t *pixels, int w, uint32_t u, uint32_t v, uint32_t du,
+                            uint32_t dv) {
+  const uint8_t *const mix = ghost;
   for (int n = 0; n < count; n++, u += du, v += dv)
-    sp_write<GHOST>(dst + n, pixels[int64_t(w) * int32_t(v >> 16) + int32_t(u >> 16)]);
+    sp_write<GHOST>(dst + n, pixels[int64_t(w) * int32_t(v >> 16) + int32_t(u >> 16)], mix);
+}
+
+// a / b truncated, as a 32-bit division when both fit (the common case, and
+// several times cheaper than a 64-bit one); the quotient is the same.
+int64_t span_quotient(int64_t a, int64_t b) {
+  if (a == int32_t(a) && b == int32_t(b) && b != -1) return int32_t(a) / int32_t(b);
+  return a / b;
 }
 
 // Span xl..xr of row j with texture ends (ul, vl), (ur, vr); with CUT the
@@ -37,7 +47,7 @@ template <bool GHOST, bool CUT>
 void span(const uint8_t *pixels, int w, int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur,
           int64_t vr) {
   if (j < clipy0 || j >= clipy1 || xl >= clipx1 || xr < clipx0 || xl >= xr) return;
-  const int64_t du = (ur - ul) / (xr - xl), dv = (vr - vl) / (xr - xl);
+  const int64_t du = span_quotient(ur - ul, xr - xl), dv = span_quotient(vr - vl, xr - xl);
   int64_t a = xl, b = xr;
   if constexpr (CUT) a = std::max<int64_t>(xl, clipx0), b = std::min<int64_t>(xr, clipx1 - 1);
   const int64_t skip = a - xl;

@@ -8,15 +8,21 @@
 #include "graphics/graphics.h"
 
 // One source pixel onto the buffer: colour 0 is transparent in opaque
-// drawing; transparent drawing mixes every pixel through ghost, whose row 0
-// is the identity. The opaque form is a select, so the loops around it
-// vectorise.
+// drawing; transparent drawing mixes every pixel through the ghost table
+// `mix`, whose row 0 is the identity, so colour 0 needs no test. Both forms
+// are branch-free: a test of colour 0 mispredicts at the graphic's edges
+// and costs more than the lookups it saves, and the opaque form (keep the
+// destination where the source is 0) vectorises. Callers pass `ghost` in a
+// local: a store through a byte pointer may alias the global, which would
+// then be read again for every pixel.
 template <bool GHOST>
-inline void sp_write(uint8_t *dst, uint8_t s) {
-  if constexpr (GHOST)
-    *dst = ghost[s * 256 + *dst];
-  else
-    *dst = s ? s : *dst;
+inline void sp_write(uint8_t *dst, uint8_t s, const uint8_t *mix) {
+  if constexpr (GHOST) {
+    *dst = mix[s * 256 + *dst];
+  } else {
+    const uint8_t keep = uint8_t(-int(s == 0));
+    *dst = uint8_t((*dst & keep) | s);
+  }
 }
 
 // A rotated sprite's polygon: corner positions on the screen (A, B, C, D)

@@ -1,5 +1,6 @@
 // The sprite rasteriser: placement, mirrors, scaling, rotation, clipping,
 // transparency, direction tables and hostile values.
+#include <algorithm>
 #include <climits>
 #include <tuple>
 
@@ -255,3 +256,28 @@ TEST(SpritesRaster, ExtentsMatchTheDrawing) {
 }
 
 }  // namespace
+
+// Ghost rows are mixed 16 pixels at a time with a pixel loop for the rest:
+// every pixel of a wide graphic, straight, mirrored and cut by the left
+// edge, must be ghost[source][destination] of the pixel that was there.
+TEST(SpritesRaster, GhostRowsMixEveryPixelOfWideGraphics) {
+  spr::Screen s;
+  const int w = 37, h = 3;
+  auto src = [](int i, int j) { return (i * 7 + j * 3) % 5 == 0 ? 0 : 1 + (i * 29 + j * 71) % 255; };
+  s.add(1, w, h, src, 0, 0);
+  for (auto [x, flags] : {std::pair{50, 4}, {50, 5}, {-3, 4}, {10, 5}}) {
+    Guarded b(320, 200);
+    for (int i = 0; i < 320 * 200; i++) b.buf()[i] = uint8_t(i * 13 + 5);
+    const std::vector<uint8_t> before(b.buf(), b.buf() + 320 * 200);
+    const int left = flags & 1 ? x - (w - 1) : x;
+    b.put(1, x, 10, 0, 100, flags);
+    for (int j = 0; j < h; j++)
+      for (int c = std::max(left, 0); c < left + w; c++) {
+        const int i = flags & 1 ? w - 1 - (c - left) : c - left;
+        const uint8_t d = before[(10 + j) * 320 + c];
+        ASSERT_EQ(b.at(c, 10 + j), ghost[src(i, j) * 256 + d]) << x << " " << flags << " " << c << "," << j;
+      }
+    EXPECT_EQ(b.at(std::max(left, 0) + w, 10), before[10 * 320 + std::max(left, 0) + w]);
+    EXPECT_TRUE(b.guards_intact());
+  }
+}

@@ -186,7 +186,7 @@ void crea_proceso_raiz() {
   id_init = imem;
   id_start = id_end = imem + iloc_len;
   for (int r : {id_init, id_start}) {
-    memcpy(mem + r, mem + iloc, sizeof(int32_t) * size_t(iloc_pub_len));
+    memmove(mem + r, mem + iloc, sizeof(int32_t) * size_t(iloc_pub_len));
     mem[r] = r;
     mem[r + pr::scan_cursor] = r;
     mem[r + pr::status] = st_alive;
@@ -266,7 +266,7 @@ bool proc_call(int32_t entry) {
   int r = choose_record(true, old);
   id = r;
   ip = entry;
-  memcpy(mem + r, mem + iloc, sizeof(int32_t) * size_t(iloc_pub_len));
+  memmove(mem + r, mem + iloc, sizeof(int32_t) * size_t(iloc_pub_len));
   mem[r] = r;
   link_child(id2, r);
   mem[r + pr::caller] = id2;

@@ -165,12 +165,15 @@ int mox_load_image(const uint8_t *image, size_t len) {
   int64_t words = limit + tail_words;
   int64_t body = uint32_t(h[hdr::body_len]);
   int64_t tpl = h[hdr::iloc];
-  if (body > (words - 9) * 4 || tpl < 0 || tpl + pub > limit || w8 + 2 * rec + 2 > limit) return -5;
+  if (body > (words - 9) * 4 || tpl < 0 || tpl + pub > w8 || w8 + 2 * rec + 2 > limit) return -5;
 
   auto *block = static_cast<int32_t *>(calloc(size_t(words + pad_words), sizeof(int32_t)));
   if (!block) return 1;
-  free(mem);
-  mem = block;
+  // Only the block this loader took is released (tests may point mem at
+  // storage of their own).
+  static int32_t *image_block = nullptr;
+  free(image_block);
+  image_block = mem = block;
   memb = reinterpret_cast<uint8_t *>(mem);
   memw = reinterpret_cast<uint16_t *>(mem);
   imem_max = int(limit);

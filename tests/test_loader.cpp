@@ -35,6 +35,11 @@ TEST(Loader, RefusesWhatIsNotAGame) {
   EXPECT_EQ(kind2.status, 26);
   EXPECT_EQ(kind2.out, "Error: Needs a MOX executable to load.\n");
 
+  // A process template that runs into the process records.
+  auto overlap = run_game(".header iloc = 1600\nprocess main\n frame\n");
+  EXPECT_EQ(overlap.status, 26);
+  EXPECT_EQ(overlap.out, "Error: Needs a MOX executable to load.\n");
+
   dir.write("short.img", {0, 0, 'j', 1, 2, 3});
   auto trunc = run_program({MOX_BINARY, dir.file("short.img")});
   EXPECT_EQ(trunc.status, 26);

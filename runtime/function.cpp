@@ -29,15 +29,14 @@ bool is_process_id(int t) {
 // so damaged links cannot loop forever).
 void signal_tree(int p, int st) {
   std::vector<int> todo{p};
-  int64_t budget = int64_t(imem_max) / iloc_len + 2;
+  int64_t budget = int64_t(procesos) + 2;
+  auto linkable = [](int q) { return q != 0 && valid_range(q, iloc_len); };
   while (!todo.empty() && budget-- > 0) {
     int q = todo.back();
     todo.pop_back();
-    if (!valid_word(int64_t(q) + pr::older)) continue;
+    if (!linkable(q)) continue;
     mem[q + pr::status] = st;
-    for (int c = mem[q + pr::child]; c && valid_word(int64_t(c) + pr::older) && budget-- > 0;
-         c = mem[c + pr::older])
-      todo.push_back(c);
+    for (int c = mem[q + pr::child]; linkable(c) && budget-- > 0; c = mem[c + pr::older]) todo.push_back(c);
   }
 }
 
@@ -94,8 +93,9 @@ void bif::_key() {
 void bif::get_id() {
   int type = arg(1, 1);
   int from;
-  if (mem[id + pr::scan_cursor] == 0 || mem[id + pr::scan_type] != -type) {
-    mem[id + pr::scan_type] = -type;
+  const int32_t neg = int32_t(0u - uint32_t(type));
+  if (mem[id + pr::scan_cursor] == 0 || mem[id + pr::scan_type] != neg) {
+    mem[id + pr::scan_type] = neg;
     from = id_init;
   } else {
     from = mem[id + pr::scan_cursor];
@@ -131,7 +131,7 @@ void bif::_exit_dos() {
   unload_all_dlls();
   if (display_open) rvmode();
   kbdReset();
-  if (txt > 255 && valid_word(txt)) printf("%s\n", string_at(txt));
+  if (valid_word(txt)) printf("%s\n", string_at(txt));
   else printf("\n");
   if (moxpath[0] && chdir(moxpath) != 0) {
   }

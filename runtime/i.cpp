@@ -77,7 +77,7 @@ int checked_sp(int64_t v) {
 void link_child(int parent, int r) {
   int older = mem[parent + pr::child];
   mem[r + pr::older] = older;
-  if (older) mem_at(int64_t(older) + pr::younger) = r;
+  if (older && valid_range(older, iloc_len)) mem[older + pr::younger] = r;
   mem[parent + pr::child] = r;
 }
 
@@ -198,35 +198,39 @@ void crea_proceso_raiz() {
   id = id_start;
 }
 
+// A link read from a record (parent, child, sibling) that may be followed:
+// the game can overwrite these words, so a link must name a whole record.
+static bool linkable(int q) { return q != 0 && valid_range(q, iloc_len); }
+
 void elimina_proceso(int p) {
   mem[p + pr::status] = st_free;
   procesos--;
   free_saved(p);
   int f = mem[p + pr::parent];
-  if (f) {
-    if (mem_at(int64_t(f) + pr::child) == p) mem[f + pr::child] = mem[p + pr::older];
-    if (mem[p + pr::call_depth] > 0 && mem_at(int64_t(f) + pr::status) == st_sleeping) {
+  if (linkable(f)) {
+    if (mem[f + pr::child] == p) mem[f + pr::child] = mem[p + pr::older];
+    if (mem[p + pr::call_depth] > 0 && mem[f + pr::status] == st_sleeping) {
       mem[f + pr::status] = st_alive;
       mem[f + pr::executed] = 0;
     }
   }
   int older = mem[p + pr::older], younger = mem[p + pr::younger];
-  if (older) mem_at(int64_t(older) + pr::younger) = younger;
-  if (younger) mem_at(int64_t(younger) + pr::older) = older;
+  if (linkable(older)) mem[older + pr::younger] = younger;
+  if (linkable(younger)) mem[younger + pr::older] = older;
   int c = mem[p + pr::child];
-  if (c) {
+  if (linkable(c)) {
     // Walk the children along their older links; the walk is bounded so a
     // damaged chain cannot hold the run-time.
     int eldest = c;
-    for (int64_t steps = int64_t(imem_max) / iloc_len + 2; c && steps > 0; steps--) {
-      mem_at(int64_t(c) + pr::parent) = id_init;
+    for (int64_t steps = int64_t(procesos) + 2; linkable(c) && steps > 0; steps--) {
+      mem[c + pr::parent] = id_init;
       mem[c + pr::caller] = 0;
       eldest = c;
       c = mem[c + pr::older];
     }
     int root_child = mem[id_init + pr::child];
     mem[eldest + pr::older] = root_child;
-    if (root_child) mem_at(int64_t(root_child) + pr::younger) = eldest;
+    if (linkable(root_child)) mem[root_child + pr::younger] = eldest;
     mem[id_init + pr::child] = mem[p + pr::child];
   }
   while (id_end > id_start && mem[id_end + pr::status] == st_free) id_end -= iloc_len;
@@ -271,7 +275,7 @@ bool proc_call(int32_t entry) {
   link_child(id2, r);
   mem[r + pr::caller] = id2;
   mem[r + pr::parent] = id2;
-  if (mem_at(int64_t(entry) + 2) == 0) mem[r + pr::call_depth] = mem[id2 + pr::call_depth] + 1;
+  if (mem_at(int64_t(entry) + 2) == 0) mem[r + pr::call_depth] = interp::wadd(mem[id2 + pr::call_depth], 1);
   return true;
 }
 
@@ -356,7 +360,7 @@ void proc_init_private(int32_t end) {
   if (n < 0 || uint32_t(end) >= uint32_t(mem_words)) bad_jump();
   if (!valid_range(to, n)) bad_access();
   memmove(mem + to, mem + from, sizeof(int32_t) * size_t(n));
-  inicio_privadas += int(n);
+  inicio_privadas = wadd(inicio_privadas, int32_t(n));
   ip = end;
 }
 
@@ -379,7 +383,8 @@ void str_pad(int32_t d, int32_t i) {
   if (i < n) return;
   int64_t upto = i < cap ? i : cap;
   for (int64_t k = n; k < upto; k++) t[k] = ' ';
-  t[i + 1 <= cap ? i + 1 : cap] = 0;
+  int64_t next = int64_t(i) + 1;
+  t[next <= cap ? next : cap] = 0;
 }
 
 void str_append(int32_t d, int32_t s) {

@@ -219,9 +219,13 @@ void mox_set_args(int count, char **args) {
 }
 
 const char *mox_self_exe(const char *argv0) {
+  // Kept absolute: a self-contained game started without arguments changes
+  // into "resources" before it reads itself again.
+  static char path[4097];
   if (argv0) {
     if (FILE *f = fopen(argv0, "rb")) {
       fclose(f);
+      if (realpath(argv0, path)) return path;
       return argv0;
     }
   }

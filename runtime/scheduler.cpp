@@ -48,14 +48,15 @@ int held_keys() {
   return n;
 }
 
+// Activity fingerprints over words the game can write: wrapping sums.
 int mouse_sum() {
   const int32_t *m = mem + gw::mouse;
-  return m[0] + m[1] + m[9] + m[10] + m[11];
+  return int(uint32_t(m[0]) + uint32_t(m[1]) + uint32_t(m[9]) + uint32_t(m[10]) + uint32_t(m[11]));
 }
 
 int joy_sum() {
   const int32_t *j = mem + gw::joy;
-  return j[0] + j[1] + j[4] + j[5] + j[6] + j[7];
+  return int(uint32_t(j[0]) + uint32_t(j[1]) + uint32_t(j[4]) + uint32_t(j[5]) + uint32_t(j[6]) + uint32_t(j[7]));
 }
 
 void screen_saver() {
@@ -98,7 +99,8 @@ void frame_start() {
     if (mem[p + pr::status] == st_killed) elimina_proceso(p);
 
   int now = get_reloj();
-  for (int i = 0; i < 10; i++) mem[gw::timers + i] += now - ultimo_reloj;
+  for (int i = 0; i < 10; i++)
+    mem[gw::timers + i] = int32_t(uint32_t(mem[gw::timers + i]) + uint32_t(now - ultimo_reloj));
   if (get_reloj() > ultimo_reloj) {
     ffps = (9 * ffps + 100.0f / float(get_reloj() - ultimo_reloj)) / 10.0f;
     mem[gw::fps] = int32_t(ffps);

@@ -99,7 +99,7 @@ TEST(Loader, SelfContainedGameWithoutArgumentsWorksInItsResourcesDirectory) {
       " push_const \"found\"\n push_const 4\n call_builtin exit\n");
   dir.write("game", masm::make_self_contained(harness::read_file(MOX_BINARY), game.image, {}));
   chmod(dir.file("game").c_str(), 0755);
-  auto inside = run_program({dir.file("game")}, {}, dir.path);
+  auto inside = run_program({"./game"}, {}, dir.path);  // a relative name must survive the change of directory
   EXPECT_EQ(inside.status, 4);
   EXPECT_EQ(inside.out.substr(inside.out.size() - 6), "found\n");
   auto outside = run_program({dir.file("game"), "arg"}, {}, dir.path);  // with arguments: no change
@@ -166,6 +166,32 @@ TEST(Loader, FatalErrorsStopWithTheirMessage) {
     EXPECT_EQ(r.status, 26) << c.what;
     EXPECT_EQ(r.out, c.out) << c.what;
   }
+}
+
+TEST(Loader, ForgedLinksAndExtremeValuesDoNotReachOutsideTheImage) {
+  struct {
+    const char *what, *code;
+  } cases[] = {
+      {"child link before the image, then the process ends",
+       "push_local_addr child\n push_const -20\n assign_drop\n end_process"},
+      {"child link before the image, then a signal to the subtree",
+       "push_local_addr child\n push_const -20\n assign_drop\n push_id\n push_const 100\n"
+       " call_builtin_drop signal\n frame\n end_process"},
+      {"siblings past the image", "push_local_addr older\n push_const 0x7ffffff0\n assign_drop\n end_process"},
+      {"padding at the largest index",
+       "push_const s\n push_const 0x7fffffff\n push_const 0\n string_pad\n drop\n drop\n drop\n end_process"},
+      {"timers about to wrap", "frame\n frame\n end_process"},
+      {"the most negative process type", "push_const 0x80000000\n call_builtin_drop get_id\n end_process"},
+  };
+  for (auto &c : cases) {
+    auto r = run_game(std::string(".init timers = 0x7fffffff\n.strvar s[4]\nprocess main\n") + c.code + "\n");
+    EXPECT_EQ(r.status, 26) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+  }
+  // exit prints the text at any word index, small ones included.
+  auto small = run_game(".init 30 = 0x6968\nprocess main\n push_const2 30, 5\n call_builtin exit\n");
+  EXPECT_EQ(small.status, 5);
+  EXPECT_EQ(small.out, "hi\n");
 }
 
 TEST(Loader, TooManyProcesses) {

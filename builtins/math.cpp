@@ -45,10 +45,11 @@ bool math_xy(int p, int64_t &x, int64_t &y) {
   return true;
 }
 
+// Moves wrap around like every sum over the game's words.
 void math_move(int angle, int distance) {
   if (mem[id + pr::coord_type] != 3) {
-    mem[id + pr::x] += get_distx(angle, distance);
-    mem[id + pr::y] += get_disty(angle, distance);
+    mem[id + pr::x] = int32_t(uint32_t(mem[id + pr::x]) + uint32_t(get_distx(angle, distance)));
+    mem[id + pr::y] = int32_t(uint32_t(mem[id + pr::y]) + uint32_t(get_disty(angle, distance)));
   }
 }
 
@@ -66,7 +67,10 @@ void math_inverse(float_fn f, bool checked) {
 }  // namespace
 
 int get_distx(int angle, int distance) { return math_trunc(cosf(math_rad(angle)) * float(distance)); }
-int get_disty(int angle, int distance) { return -math_trunc(sinf(math_rad(angle)) * float(distance)); }
+int get_disty(int angle, int distance) {
+  int32_t t = math_trunc(sinf(math_rad(angle)) * float(distance));
+  return t == INT32_MIN ? INT32_MAX : -t;  // the negation saturates too
+}
 
 void bif::get_disx() { retorna(2, get_distx(arg(2, 1), arg(2, 2))); }
 void bif::get_disy() { retorna(2, get_disty(arg(2, 1), arg(2, 2))); }

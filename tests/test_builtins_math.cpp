@@ -23,6 +23,8 @@ TEST_F(MathTest, ExactValues) {
       {"get_distx at 90 degrees", bif::get_disx, {90000, 100}, 0},
       {"get_disty at 90 degrees", bif::get_disy, {90000, 100}, -100},
       {"get_distx at 0", bif::get_disx, {0, 100}, 100},
+      {"get_disty saturates when negated", bif::get_disy, {-90000, INT32_MAX}, INT32_MAX},
+      {"get_disty of the most negative", bif::get_disy, {90000, INT32_MIN}, INT32_MAX},
       {"near_angle through 0", bif::near_angle, {350000, 10000, 5000}, -5000},
       {"near_angle stops at final", bif::near_angle, {0, 3000, 5000}, 3000},
       {"near_angle negative step", bif::near_angle, {0, 30000, -5000}, 5000},
@@ -100,6 +102,13 @@ TEST_F(MathTest, ProcessAnglesDistancesAndMoves) {
   mem[self + pr::coord_type] = 3;
   call(bif::advance, {10});
   EXPECT_EQ(mem[self + pr::x], 110);
+
+  // Coordinates wrap at the ends of the integer range.
+  mem[self + pr::coord_type] = 0;
+  mem[self + pr::x] = INT32_MAX - 5, mem[self + pr::y] = INT32_MIN + 5;
+  call(bif::x_advance, {45000, 100});  // 70 to the right, 70 up
+  EXPECT_EQ(mem[self + pr::x], INT32_MIN + 64);
+  EXPECT_EQ(mem[self + pr::y], INT32_MAX - 64);
 }
 
 TEST_F(MathTest, RandomSequence) {

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -70,11 +72,29 @@ int convert_bytes(convert_op op, const uint8_t *in, size_t len, const char *pass
         if (len < compressed_header) return 100;
         uint32_t plain = uint32_t(in[8]) | uint32_t(in[9]) << 8 | uint32_t(in[10]) << 16 | uint32_t(in[11]) << 24;
         if (plain > (len - compressed_header) * max_inflate_ratio + 64) return 100;
-        out.resize(plain);
-        uLongf got = plain;
-        if (uncompress(out.data(), &got, in + compressed_header, uLong(len - compressed_header)) != Z_OK ||
-            got != plain)
-          return 100;
+        // The output grows with what actually inflates, so a lying length
+        // costs nothing before zlib refuses the data.
+        z_stream zs{};
+        if (inflateInit(&zs) != Z_OK) return 100;
+        zs.next_in = const_cast<Bytef *>(in + compressed_header);
+        zs.avail_in = uInt(len - compressed_header);
+        out.resize(std::max<size_t>(1, std::min<size_t>(plain, size_t(len) * 4 + 65536)));
+        int r = Z_OK;
+        while (r == Z_OK) {
+          if (zs.total_out == out.size()) {
+            if (out.size() >= plain) break;  // more data than announced
+            out.resize(std::min<size_t>(plain, out.size() * 2));
+          }
+          zs.next_out = out.data() + zs.total_out;
+          zs.avail_out = uInt(out.size() - zs.total_out);
+          r = inflate(&zs, Z_NO_FLUSH);
+          if (r == Z_BUF_ERROR && zs.avail_out != 0) break;  // the input ended early
+          if (r == Z_BUF_ERROR) r = Z_OK;
+        }
+        size_t got = zs.total_out;
+        inflateEnd(&zs);
+        if (r != Z_STREAM_END || got != plain) return 100;
+        out.resize(got);
         return 0;
       }
     }

@@ -84,6 +84,7 @@ TEST_F(EncodeTest, CompressAndUncompressFiles) {
   write_file("t.log", text_file);
   write_file("n.log", noise);
   write_file("ten.log", "0123456789");
+  write_file("empty.log", "");
   int pattern = cstr("*.log");
   EXPECT_EQ(call(bif::compress_file, {pattern}), 1);
   std::string z = read_file("t.log");
@@ -100,6 +101,7 @@ TEST_F(EncodeTest, CompressAndUncompressFiles) {
   EXPECT_EQ(call(bif::uncompress_file, {pattern}), 1);
   EXPECT_EQ(read_file("t.log"), text_file);
   EXPECT_EQ(read_file("ten.log"), "0123456789");
+  EXPECT_EQ(read_file("empty.log"), "");
   EXPECT_EQ(read_file("n.log"), noise);
 }
 
@@ -120,6 +122,13 @@ TEST_F(EncodeTest, CorruptCompressedFilesStayAsTheyWere) {
       {"stream garbage", sig + std::string("\x10\x00\x00\x00", 4) + "not a zlib stream"},
       {"lying length", sig + std::string("\xff\xff\xff\x7f", 4) + "x"},
       {"header cut short", sig + "ab"},
+      {"length too large", [&] {
+         std::string s = sig + std::string("\xc8\x00\x00\x00", 4);
+         uLongf n = compressBound(10);
+         std::string packed(n, 0);
+         compress(reinterpret_cast<Bytef *>(packed.data()), &n, reinterpret_cast<const Bytef *>("0123456789"), 10);
+         return s + packed.substr(0, n);
+       }()},
       {"length too small", [&] {
          std::string s = sig + std::string("\x02\x00\x00\x00", 4);
          uLongf n = compressBound(10);

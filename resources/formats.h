@@ -62,17 +62,21 @@ inline size_t record_size(const uint8_t *rec, size_t avail) {
 // Walk the records of an FPG image, calling f(code, record) for each whose
 // code is 1..999 and whose header, points and pixels lie inside the image.
 // The walk ends at the first record with another code, one that does not fit,
-// or one whose length does not move forward. Returns the final position.
+// or one whose length does not reach past its own pixels. Returns the final
+// position.
 template <class F>
 size_t fpg_walk(uint8_t *img, size_t len, F &&f) {
   size_t pos = fpg_records;
   while (pos < len && len - pos >= rec_header) {
     uint8_t *rec = img + pos;
     int32_t code = le32s(rec);
-    if (code < 1 || code > 999 || record_size(rec, len - pos) == 0) break;
+    const size_t size = code < 1 || code > 999 ? 0 : record_size(rec, len - pos);
+    if (size == 0) break;
     f(code, rec);
+    // A length shorter than the record would put the next record inside its
+    // pixels, where writes into one graphic change the other's header.
     int32_t step = le32s(rec + 4);
-    if (step <= 0 || size_t(step) > len - pos) {
+    if (step <= 0 || size_t(step) < size || size_t(step) > len - pos) {
       pos = len;
       break;
     }

@@ -147,6 +147,20 @@ TEST(ResourcesFpg, RecordsThatLieAboutTheirSizeEndTheWalk) {
     fmt::fpg_walk(f.data(), f.size(), [&](int, uint8_t *) { n++; });
     EXPECT_EQ(n, l.expect) << l.what;
   }
+  // A length that ends inside the record's own pixels would let a record
+  // hidden in them be registered, its header open to writes into the first.
+  res::collection big;
+  big.images = {make_image(8, 8, 1)};
+  res::bytes f = res::write_fpg(big);
+  uint8_t *px = &f[fmt::fpg_records + 64];
+  std::fill(px, px + 64, 0);
+  fmt::put32(px, 2);
+  fmt::put32(px + 4, 64);
+  fmt::put32(&f[fmt::fpg_records + 4], 64);
+  std::vector<int> codes;
+  fmt::fpg_walk(f.data(), f.size(), [&](int code, uint8_t *) { codes.push_back(code); });
+  EXPECT_EQ(codes, std::vector<int>{1}) << "records never overlap";
+
   res::bytes cut(good.begin(), good.end() - 1);
   size_t n = 0;
   fmt::fpg_walk(cut.data(), cut.size(), [&](int, uint8_t *) { n++; });

@@ -62,17 +62,21 @@ inline size_t record_size(const uint8_t *rec, size_t avail) {
 // Walk the records of an FPG image, calling f(code, record) for each whose
 // code is 1..999 and whose header, points and pixels lie inside the image.
 // The walk ends at the first record with another code, one that does not fit,
-// or one whose length does not move forward. Returns the final position.
+// or one whose length does not reach past its own pixels. Returns the final
+// position.
 template <class F>
 size_t fpg_walk(uint8_t *img, size_t len, F &&f) {
   size_t pos = fpg_records;
   while (pos < len && len - pos >= rec_header) {
     uint8_t *rec = img + pos;
     int32_t code = le32s(rec);
-    if (code < 1 || code > 999 || record_size(rec, len - pos) == 0) break;
+    const size_t size = code < 1 || code > 999 ? 0 : record_size(rec, len - pos);
+    if (size == 0) break;
     f(code, rec);
+    // A length shorter than the record would put the next record inside its
+    // pixels, where writes into one graphic change the other's header.
     int32_t step = le32s(rec + 4);
-    if (step <= 0 || size_t(step) > len - pos) {
+    if (step <= 0 || size_t(step) < size || size_t(step) > len - pos) {
       pos = len;
       break;
     }
@@ -141,8 +145,9 @@ inline pcx_info pcx_parse(const uint8_t *img) {
 }
 // Decode the pixels into dest (w x h bytes, zero-filled first). Runs are
 // placed by position in the coded line; bytes beyond the width are padding
-// and dropped. Decoding stops after w x h lines' worth of coded bytes or at
-// the end of the data. Returns the offset just after the last byte read.
+// and dropped. Decoding stops after h lines' worth of coded bytes (a run
+// going beyond them stored up to that point) or at the end of the data.
+// Returns the offset just after the last byte read.
 inline size_t pcx_decode(const uint8_t *img, size_t len, const pcx_info &p, uint8_t *dest) {
   const size_t w = size_t(std::max(p.w, 0)), h = size_t(std::max(p.h, 0)), line = size_t(p.line);
   std::memset(dest, 0, w * h);
@@ -158,9 +163,12 @@ inline size_t pcx_decode(const uint8_t *img, size_t len, const pcx_info &p, uint
       n = b & 63;
       b = img[pos++];
     }
-    if (done + n > total) break;  // the byte 12 before the palette, or excess
+    // A run that goes beyond the image is stored up to its end, and ends
+    // the pixels (with well-formed data it is the byte 12 before the palette).
+    const bool last = done + n > total;
+    if (last) n = size_t(total - done);
     done += n;
-    if (n == 1 && col + 1 < line) {  // the common single pixel inside a line
+    if (n == 1 && !last && col + 1 < line) {  // the common single pixel inside a line
       if (col < w) *out++ = b;
       col++;
       continue;
@@ -177,6 +185,7 @@ inline size_t pcx_decode(const uint8_t *img, size_t len, const pcx_info &p, uint
       col += k, n -= k;
       if (col == line) col = 0, out = dest + ++row * w;
     }
+    if (last) break;
   }
   return pos;
 }

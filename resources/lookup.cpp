@@ -3,6 +3,7 @@
 // (appended to the program's own file, or "data.mox"). Also the whole-file
 // fetch shared by the loaders.
 #include <minizip/unzip.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -50,11 +51,17 @@ name_parts split(const std::string &n) {
 }
 
 // Opens `path` for reading, recording it in `full`. Paths that do not fit
-// `full` are not tried.
+// `full` are not tried; a directory of that name does not count as found.
 FILE *try_open(const std::string &path) {
   if (path.size() > full_max) return nullptr;
   std::memcpy(full, path.c_str(), path.size() + 1);
-  return std::fopen(full, "rb");
+  FILE *f = std::fopen(full, "rb");
+  struct stat st;
+  if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
 }
 
 // ---- the zip archive as a window of a file ----

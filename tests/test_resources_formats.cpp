@@ -63,7 +63,8 @@ TEST(ResourcesPcx, DecoderCases) {
       {"run ending at the line end loses the padding", 3, 2, 4, {196, 7, 195, 8, 0}, {7, 7, 7, 8, 8, 8}},
       {"run crossing a line end continues on the next line", 2, 2, 3, {197, 9}, {9, 9, 9, 9}},
       {"data ending early leaves zeros", 4, 2, 4, {1, 2, 3}, {1, 2, 3, 0, 0, 0, 0, 0}},
-      {"run beyond the image is not stored", 2, 1, 2, {255, 4}, {0, 0}},
+      {"run beyond the image is stored up to its end", 2, 1, 2, {255, 4}, {4, 4}},
+      {"run crossing the end of the padded data", 3, 2, 4, {1, 2, 3, 0, 198, 5}, {1, 2, 3, 5, 5, 5}},
       {"count byte at the very end", 2, 1, 2, {1, 200}, {1, 0}},
       {"zero-length runs are skipped", 2, 1, 2, {192, 5, 6, 7}, {6, 7}},
       {"bytes per line below the width", 4, 2, 2, {1, 2, 3, 4}, {1, 2, 0, 0, 3, 4, 0, 0}},
@@ -79,6 +80,12 @@ TEST(ResourcesPcx, PaletteFollowsTheLastRun) {
   size_t end = fmt::pcx_decode(f.data(), f.size(), p, px);
   EXPECT_EQ(end, fmt::pcx_header + 3) << "the byte 12 is read as a run beyond the image";
   EXPECT_EQ(f.size() - end, 768u);
+  // A run that ends the image one pixel short of its count is the last one.
+  f = pcx_file(3, 1, 3, {1, 2, 197, 3});
+  p = fmt::pcx_parse(f.data());
+  uint8_t px3[3];
+  EXPECT_EQ(fmt::pcx_decode(f.data(), f.size(), p, px3), fmt::pcx_header + 4);
+  EXPECT_EQ(res::bytes(px3, px3 + 3), (res::bytes{1, 2, 3}));
 }
 
 // Every 8-bit PCX that ImageMagick wrote decodes to the colours it reads back.
@@ -140,6 +147,20 @@ TEST(ResourcesFpg, RecordsThatLieAboutTheirSizeEndTheWalk) {
     fmt::fpg_walk(f.data(), f.size(), [&](int, uint8_t *) { n++; });
     EXPECT_EQ(n, l.expect) << l.what;
   }
+  // A length that ends inside the record's own pixels would let a record
+  // hidden in them be registered, its header open to writes into the first.
+  res::collection big;
+  big.images = {make_image(8, 8, 1)};
+  res::bytes f = res::write_fpg(big);
+  uint8_t *px = &f[fmt::fpg_records + 64];
+  std::fill(px, px + 64, 0);
+  fmt::put32(px, 2);
+  fmt::put32(px + 4, 64);
+  fmt::put32(&f[fmt::fpg_records + 4], 64);
+  std::vector<int> codes;
+  fmt::fpg_walk(f.data(), f.size(), [&](int code, uint8_t *) { codes.push_back(code); });
+  EXPECT_EQ(codes, std::vector<int>{1}) << "records never overlap";
+
   res::bytes cut(good.begin(), good.end() - 1);
   size_t n = 0;
   fmt::fpg_walk(cut.data(), cut.size(), [&](int, uint8_t *) { n++; });

@@ -49,6 +49,7 @@ TEST_F(ResourcesLookup, SearchOrderAndSpellings) {
       {"no extension: no extension directory", {"data/README"}, "docs/README", ""},
       {"no extension: the bare name", {"README"}, "docs\\README", "README"},
       {"nothing matches", {"other.fpg"}, "hero.fpg", ""},
+      {"a directory of the name is passed over", {"hero.fpg/x", "fpg/hero.fpg"}, "hero.fpg", "fpg/hero.fpg"},
   };
   for (const lookup_case &c : cases) {
     for (const auto &entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());

@@ -170,7 +170,7 @@ void paint_text(text_slot &t) {
 // Null after an error (reported).
 uint8_t *read_font(char *name, size_t *len) {
   uint8_t *img = nullptr;
-  if (!res_fetch(name, 114, &img, len)) return nullptr;
+  if (!res_fetch(name, 114, &img, len, false, 118)) return nullptr;
   if (!fntf::has_signature(img, *len)) {
     std::free(img);
     return e(115), nullptr;

@@ -1,5 +1,10 @@
 // Fonts and texts: placement and alignment, slots, integer texts, the demo
 // notice, clipping, FNT loading (good and malformed files) and bdf2fnt.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "graphics/fnt_format.h"
 #include "tests/sprite_fixture.h"
 #include "tools/lib/bdf.h"
@@ -233,6 +238,33 @@ TEST_F(FontFiles, MalformedFilesAreRefused) {
   EXPECT_EQ(call(bif::load_fnt, {s.addr("name")}), 1);
   // no such file: error 114
   EXPECT_EQ(call(bif::load_fnt, {s.addr("name") + 100}), 0);
+}
+
+// A font file that memory cannot hold is error 118 (the other loaders say
+// 100). The child process gets an address-space limit below the file's size.
+TEST_F(FontFiles, NoMemoryForTheFileIsError118) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#else
+  spr::Screen s(0, ".strvar name[16] = \"big.fnt\"\n");
+  constexpr long long file_len = 1LL << 30;  // sparse: no disk space used
+  dir.write("big.fnt", {});
+  ASSERT_EQ(truncate(dir.file("big.fnt").c_str(), file_len), 0);
+  long pages = 0;
+  if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  ASSERT_GT(pages, 0);
+  const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+  auto load_limited = [&] {
+    const rlimit rl{limit, limit};
+    setrlimit(RLIMIT_AS, &rl);
+    omitidos[0] = 118, nomitidos = 1;  // any other error ends the game
+    _exit(call(bif::load_fnt, {s.addr("name")}) == 0 && !fonts[1] ? 0 : 1);
+  };
+  EXPECT_EXIT(load_limited(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(TextFonts, ErrorsAsTheGameSeesThem) {

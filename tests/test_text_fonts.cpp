@@ -240,6 +240,33 @@ TEST_F(FontFiles, MalformedFilesAreRefused) {
   EXPECT_EQ(call(bif::load_fnt, {s.addr("name") + 100}), 0);
 }
 
+// A font whose pixels were fitted to another palette is read again; the
+// plug-in hook sees only a file of the font's own length.
+TEST_F(FontFiles, ReReadOnlyAFileOfTheSameLength) {
+  spr::Screen s(0, ".strvar name[16] = \"t.fnt\"\n");
+  bdf::font f;
+  std::string err;
+  ASSERT_TRUE(bdf::parse(small_bdf, &f, &err));
+  std::vector<uint8_t> fnt = bdf::to_fnt(f, 15);
+  dir.write("t.fnt", fnt);
+  ASSERT_EQ(call(bif::load_fnt, {s.addr("name")}), 1);
+  static int hook_calls;
+  hook_calls = 0;
+  process_fnt = [](uint8_t *, int) { hook_calls++; };
+  fnt.push_back(0);
+  dir.write("t.fnt", fnt);
+  f_i[1].crc_pix = palcrc + 1;  // fitted to some other palette
+  checkpal_font(1);
+  EXPECT_EQ(hook_calls, 0);
+  EXPECT_NE(f_i[1].crc_pix, palcrc);
+  fnt.pop_back();
+  dir.write("t.fnt", fnt);
+  checkpal_font(1);
+  EXPECT_EQ(hook_calls, 1);
+  EXPECT_EQ(f_i[1].crc_pix, palcrc);
+  process_fnt = nullptr;
+}
+
 // A font file that memory cannot hold is error 118 (the other loaders say
 // 100). The child process gets an address-space limit below the file's size.
 TEST_F(FontFiles, NoMemoryForTheFileIsError118) {

@@ -166,11 +166,16 @@ void paint_text(text_slot &t) {
   draw_string(fonts[j], s, h, l, blank);
 }
 
-// A font file's image for a slot: fetched, checked, handed to the hook.
-// Null after an error (reported).
-uint8_t *read_font(char *name, size_t *len) {
+// A font file's image for a slot: fetched, checked (with want_len, its
+// length too), handed to the hook. Null after an error (reported) or on a
+// length other than want_len.
+uint8_t *read_font(char *name, size_t *len, size_t want_len = 0) {
   uint8_t *img = nullptr;
-  if (!res_fetch(name, 114, &img, len)) return nullptr;
+  if (!res_fetch(name, 114, &img, len, false, 118)) return nullptr;
+  if (want_len && *len != want_len) {
+    std::free(img);
+    return nullptr;
+  }
   if (!fntf::has_signature(img, *len)) {
     std::free(img);
     return e(115), nullptr;
@@ -236,10 +241,9 @@ void checkpal_font(int j) {
   const int old_function = v_function;
   v_function = -1;  // a file that went away is not the game's error here
   size_t len = 0;
-  uint8_t *img = read_font(fi.name, &len);
+  uint8_t *img = read_font(fi.name, &len, size_t(fi.len));
   v_function = old_function;
   if (!img) return;
-  if (len != size_t(fi.len)) return std::free(img);
   std::memcpy(fonts[j], img, len);
   std::free(img);
   if (fi.crc_own == palcrc)

@@ -243,7 +243,7 @@ FILE *mox_open_file(char *name) {
   return nullptr;
 }
 
-int res_fetch(char *name, int notfound_error, uint8_t **image, size_t *len, bool trace) {
+int res_fetch(char *name, int notfound_error, uint8_t **image, size_t *len, bool trace, int nomem_error) {
   if (npackfiles) {
     int r = read_packfile(name);
     if (r == -2) return e(100), 0;
@@ -263,7 +263,7 @@ int res_fetch(char *name, int notfound_error, uint8_t **image, size_t *len, bool
   auto *buf = size >= 0 ? static_cast<uint8_t *>(std::malloc(size ? size_t(size) : 1)) : nullptr;
   if (!buf) {
     std::fclose(f);
-    return e(100), 0;
+    return e(nomem_error), 0;
   }
   size_t got = std::fread(buf, 1, size_t(size), f);
   std::fclose(f);

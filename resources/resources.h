@@ -22,10 +22,12 @@ extern long zip_member_len;        // their length
 
 // Fetch a whole resource: the packfile first, then mox_open_file. On success
 // *image (malloc'd, owned by the caller) and *len are set and 1 is returned.
-// On failure the loader's error has been reported: 100 (memory, bad member),
-// 200 (empty member) or `notfound_error`, and 0 is returned.
+// On failure the loader's error has been reported: 100 (bad member), 200
+// (empty member), `notfound_error`, or `nomem_error` when no buffer could be
+// had for the file (100 from the packfile), and 0 is returned.
 // With `trace` the disk path prints the loader's progress lines (load_fpg).
-int res_fetch(char *name, int notfound_error, uint8_t **image, size_t *len, bool trace = false);
+int res_fetch(char *name, int notfound_error, uint8_t **image, size_t *len, bool trace = false,
+              int nomem_error = 100);
 
 // ---- packfile ----
 struct packdir_entry {

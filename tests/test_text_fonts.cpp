@@ -1,5 +1,10 @@
 // Fonts and texts: placement and alignment, slots, integer texts, the demo
 // notice, clipping, FNT loading (good and malformed files) and bdf2fnt.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "graphics/fnt_format.h"
 #include "tests/sprite_fixture.h"
 #include "tools/lib/bdf.h"
@@ -233,6 +238,60 @@ TEST_F(FontFiles, MalformedFilesAreRefused) {
   EXPECT_EQ(call(bif::load_fnt, {s.addr("name")}), 1);
   // no such file: error 114
   EXPECT_EQ(call(bif::load_fnt, {s.addr("name") + 100}), 0);
+}
+
+// A font whose pixels were fitted to another palette is read again; the
+// plug-in hook sees only a file of the font's own length.
+TEST_F(FontFiles, ReReadOnlyAFileOfTheSameLength) {
+  spr::Screen s(0, ".strvar name[16] = \"t.fnt\"\n");
+  bdf::font f;
+  std::string err;
+  ASSERT_TRUE(bdf::parse(small_bdf, &f, &err));
+  std::vector<uint8_t> fnt = bdf::to_fnt(f, 15);
+  dir.write("t.fnt", fnt);
+  ASSERT_EQ(call(bif::load_fnt, {s.addr("name")}), 1);
+  static int hook_calls;
+  hook_calls = 0;
+  process_fnt = [](uint8_t *, int) { hook_calls++; };
+  fnt.push_back(0);
+  dir.write("t.fnt", fnt);
+  f_i[1].crc_pix = palcrc + 1;  // fitted to some other palette
+  checkpal_font(1);
+  EXPECT_EQ(hook_calls, 0);
+  EXPECT_NE(f_i[1].crc_pix, palcrc);
+  fnt.pop_back();
+  dir.write("t.fnt", fnt);
+  checkpal_font(1);
+  EXPECT_EQ(hook_calls, 1);
+  EXPECT_EQ(f_i[1].crc_pix, palcrc);
+  process_fnt = nullptr;
+}
+
+// A font file that memory cannot hold is error 118 (the other loaders say
+// 100). The child process gets an address-space limit below the file's size.
+TEST_F(FontFiles, NoMemoryForTheFileIsError118) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#else
+  spr::Screen s(0, ".strvar name[16] = \"big.fnt\"\n");
+  constexpr long long file_len = 1LL << 30;  // sparse: no disk space used
+  dir.write("big.fnt", {});
+  ASSERT_EQ(truncate(dir.file("big.fnt").c_str(), file_len), 0);
+  long pages = 0;
+  if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  ASSERT_GT(pages, 0);
+  const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+  auto load_limited = [&] {
+    const rlimit rl{limit, limit};
+    setrlimit(RLIMIT_AS, &rl);
+    omitidos[0] = 118, nomitidos = 1;  // any other error ends the game
+    _exit(call(bif::load_fnt, {s.addr("name")}) == 0 && !fonts[1] ? 0 : 1);
+  };
+  EXPECT_EXIT(load_limited(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(TextFonts, ErrorsAsTheGameSeesThem) {

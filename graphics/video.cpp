@@ -264,7 +264,8 @@ void volcadosdl(uint8_t *p) {
   }
   int s = surface_scale();
   int w = std::min(vga_an, vga->w / s), h = std::min(vga_al, vga->h / s);
-  bool locked = SDL_MUSTLOCK(vga) && SDL_LockSurface(vga) == 0;
+  if (SDL_MUSTLOCK(vga) && SDL_LockSurface(vga) != 0) return;  // no pixels to write this frame
+  bool locked = SDL_MUSTLOCK(vga);
   blit_scaled(static_cast<uint8_t *>(vga->pixels), vga->pitch, p, vga_an, w, h, s);
   if (locked) SDL_UnlockSurface(vga);
   // A software surface is shown by one update of the whole screen; a

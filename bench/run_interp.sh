@@ -81,10 +81,10 @@ own_cpu() {  # own_cpu EXPECTED COMMAND...: the program's own cpu_s, checksum ch
 games=("mox:MOX_SWITCH=0:$MOX" "mox-switch:MOX_SWITCH=1:$MOX" "mox-unchecked:MOX_SWITCH=0:$B/mox_unchecked")
 
 one_round() {
-  local r=$1 spec name envs prog base c v
+  local r=$1 entry name envs prog base c v
   for v in a b; do
-    for spec in "${games[@]}"; do
-      IFS=: read -r name envs prog <<<"$spec"
+    for entry in "${games[@]}"; do
+      IFS=: read -r name envs prog <<<"$entry"
       base=$(game_cpu "$envs" "$prog" w1a_0)
       c=$(game_cpu "$envs" "$prog" w1$v)
       record "$r" "W1$v" "$name" "$(ns_of "$c" "$base" $N_MOX)"
@@ -102,8 +102,8 @@ one_round() {
   done
 
   local switches=$((PROCS * FRAMES_MOX))
-  for spec in "${games[@]}"; do
-    IFS=: read -r name envs prog <<<"$spec"
+  for entry in "${games[@]}"; do
+    IFS=: read -r name envs prog <<<"$entry"
     base=$(game_cpu "$envs" "$prog" w6_0)
     c=$(game_cpu "$envs" "$prog" w6)
     record "$r" W6 "$name" "$(ns_of "$c" "$base" $switches)"

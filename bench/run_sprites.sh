@@ -64,8 +64,8 @@ runs=("10k-whole frames_w2_10k 10000 $frames"
 
 for r in $(seq 0 "$reps"); do
   printf 'round %d of %d\r' "$r" "$reps" >&2
-  for spec in "${runs[@]}"; do
-    read -r name img n f <<<"$spec"
+  for entry in "${runs[@]}"; do
+    read -r name img n f <<<"$entry"
     base=$(game_cpu 1 "$img")
     c=$(game_cpu $((f + 1)) "$img")
     echo "$r $name $n $f $base $c" >>"$raw"

@@ -71,7 +71,8 @@ inline std::string without_startup_lines(const std::string &raw) {
   return out;
 }
 
-// Runs the program with the arguments (args[0] is the program path) in cwd,
+// Runs the program with the arguments (args[0] is the program: a path, or a
+// bare name looked up in PATH) in cwd,
 // with SDL's dummy drivers, no splash and unpaced frames unless env says
 // otherwise.
 inline Run run_program(const std::vector<std::string> &args, const std::map<std::string, std::string> &env = {},
@@ -92,7 +93,7 @@ inline Run run_program(const std::vector<std::string> &args, const std::map<std:
     std::vector<char *> argv;
     for (auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());  // a bare name is looked up in PATH
     _exit(127);
   }
   close(fds[1]);

@@ -114,30 +114,9 @@ TEST(Loader, StartedThroughPathFindsItsOwnFile) {
   std::string bin = MOX_BINARY;
   std::string path = bin.substr(0, bin.rfind('/'));
   // argv[0] is a bare name that does not open from the working directory.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    if (chdir(dir.path.c_str()) != 0) _exit(127);
-    setenv("PATH", path.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("MOX_NO_SPLASH", "1", 1);
-    execlp("mox", "mox", "g.img", nullptr);
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[512];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-  close(fds[0]);
-  int st;
-  waitpid(pid, &st, 0);
-  EXPECT_EQ(WEXITSTATUS(st), 26);
-  EXPECT_EQ(harness::without_startup_lines(out), "Error 101 (key) Invalid key code.\n\n");
+  auto r = harness::run_program({"mox", "g.img"}, {{"PATH", path}}, dir.path);
+  EXPECT_EQ(r.status, 26);
+  EXPECT_EQ(r.out, "Error 101 (key) Invalid key code.\n\n");
 }
 
 TEST(Loader, FatalErrorsStopWithTheirMessage) {

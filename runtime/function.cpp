@@ -21,22 +21,19 @@ constexpr routine_t builtin_routines[num_builtins] = {
 #undef MOX_BUILTIN_PTR
 };
 
-bool is_process_id(int t) {
-  return (t & 1) && t >= id_init && t <= id_end && (t - id_init) % iloc_len == 0 && mem[t] == t;
-}
+bool is_process_id(int t) { return (t & 1) && valid_record(t) && mem[t] == t; }
 
 // Gives status st to p and to all its descendants (explicit stack, bounded
 // so damaged links cannot loop forever).
 void signal_tree(int p, int st) {
   std::vector<int> todo{p};
   int64_t budget = int64_t(procesos) + 2;
-  auto linkable = [](int q) { return q != 0 && valid_range(q, iloc_len); };
   while (!todo.empty() && budget-- > 0) {
     int q = todo.back();
     todo.pop_back();
-    if (!linkable(q)) continue;
+    if (!valid_link(q)) continue;
     mem[q + pr::status] = st;
-    for (int c = mem[q + pr::child]; linkable(c) && budget-- > 0; c = mem[c + pr::older]) todo.push_back(c);
+    for (int c = mem[q + pr::child]; valid_link(c) && budget-- > 0; c = mem[c + pr::older]) todo.push_back(c);
   }
 }
 

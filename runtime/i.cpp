@@ -36,9 +36,6 @@ std::vector<int32_t *> saved_blocks;
 
 size_t record_slot(int p) { return size_t(p - id_init) / size_t(iloc_len); }
 
-bool valid_record(int p) {
-  return p >= id_init && p <= id_end && iloc_len > 0 && (p - id_init) % iloc_len == 0;
-}
 
 void free_saved(int p) {
   size_t k = record_slot(p);
@@ -77,7 +74,7 @@ int checked_sp(int64_t v) {
 void link_child(int parent, int r) {
   int older = mem[parent + pr::child];
   mem[r + pr::older] = older;
-  if (older && valid_range(older, iloc_len)) mem[older + pr::younger] = r;
+  if (valid_link(older)) mem[older + pr::younger] = r;
   mem[parent + pr::child] = r;
 }
 
@@ -115,6 +112,10 @@ int32_t next_temporary() {
 }
 
 }  // namespace
+
+bool valid_record(int p) {
+  return p >= id_init && p <= id_end && iloc_len > 0 && (p - id_init) % iloc_len == 0;
+}
 
 void alloc_pila() {
   // Slack: the image size above and twice below (see i_body.inc).
@@ -198,16 +199,12 @@ void crea_proceso_raiz() {
   id = id_start;
 }
 
-// A link read from a record (parent, child, sibling) that may be followed:
-// the game can overwrite these words, so a link must name a whole record.
-static bool linkable(int q) { return q != 0 && valid_range(q, iloc_len); }
-
 void elimina_proceso(int p) {
   mem[p + pr::status] = st_free;
   procesos--;
   free_saved(p);
   int f = mem[p + pr::parent];
-  if (linkable(f)) {
+  if (valid_link(f)) {
     if (mem[f + pr::child] == p) mem[f + pr::child] = mem[p + pr::older];
     if (mem[p + pr::call_depth] > 0 && mem[f + pr::status] == st_sleeping) {
       mem[f + pr::status] = st_alive;
@@ -215,14 +212,14 @@ void elimina_proceso(int p) {
     }
   }
   int older = mem[p + pr::older], younger = mem[p + pr::younger];
-  if (linkable(older)) mem[older + pr::younger] = younger;
-  if (linkable(younger)) mem[younger + pr::older] = older;
+  if (valid_link(older)) mem[older + pr::younger] = younger;
+  if (valid_link(younger)) mem[younger + pr::older] = older;
   int c = mem[p + pr::child];
-  if (linkable(c)) {
+  if (valid_link(c)) {
     // Walk the children along their older links; the walk is bounded so a
     // damaged chain cannot hold the run-time.
     int eldest = c;
-    for (int64_t steps = int64_t(procesos) + 2; linkable(c) && steps > 0; steps--) {
+    for (int64_t steps = int64_t(procesos) + 2; valid_link(c) && steps > 0; steps--) {
       mem[c + pr::parent] = id_init;
       mem[c + pr::caller] = 0;
       eldest = c;
@@ -230,7 +227,7 @@ void elimina_proceso(int p) {
     }
     int root_child = mem[id_init + pr::child];
     mem[eldest + pr::older] = root_child;
-    if (linkable(root_child)) mem[root_child + pr::younger] = eldest;
+    if (valid_link(root_child)) mem[root_child + pr::younger] = eldest;
     mem[id_init + pr::child] = mem[p + pr::child];
   }
   while (id_end > id_start && mem[id_end + pr::status] == st_free) id_end -= iloc_len;

@@ -159,6 +159,11 @@ inline char *string_at(int64_t s) {
 }
 // Room in bytes from word s to the end of the image, terminator included.
 inline int64_t string_room(int64_t s) { return (int64_t(mem_words) - s) * 4; }
+// A record link the game can overwrite (parent, child, siblings) may be
+// followed only when it names a whole record inside the image.
+inline bool valid_link(int64_t q) { return q != 0 && valid_range(q, iloc_len); }
+// p is a process record from id_init to id_end.
+bool valid_record(int p);
 // Capacity in characters of the string variable at word s: from its
 // descriptor when it has one, else the room left in the image minus one.
 int64_t string_capacity(int s);

@@ -138,14 +138,14 @@ int32_t ref_calculate(const char *text) {
 
 int main() {
   // A memory image big enough for the records.
-  imem_max = records * record_words + 20000;
-  mem_words = imem_max + tail_words;
+  record_area_end = records * record_words + 20000;
+  mem_words = record_area_end + tail_words;
   std::vector<int32_t> storage(size_t(mem_words) + 16);
-  std::vector<int32_t> stack(pila_len);
+  std::vector<int32_t> stack(eval_stack_len);
   mem = storage.data();
   memb = reinterpret_cast<uint8_t *>(mem);
   memw = reinterpret_cast<uint16_t *>(mem);
-  pila = stack.data();
+  eval_stack = stack.data();
   sp = 0;
   const int base = 10001;
 
@@ -155,16 +155,16 @@ int main() {
   const int text_at = base + records * record_words + 11;
   std::memcpy(memb + int64_t(text_at) * 4, expr.c_str(), expr.size() + 1);
   std::printf("calculate input: %zu characters, check %d (reference %d)\n", expr.size(),
-              calcular_texto(expr.c_str()), ref_calculate(expr.c_str()));
+              evaluate_expression(expr.c_str()), ref_calculate(expr.c_str()));
 
   std::vector<double> t_sort, t_qsort, t_calc, t_ref, r_sort, r_calc;
   volatile int32_t sink = 0;
   for (int rep = 0; rep < repetitions; rep++) {
     std::memcpy(mem + base, input.data(), input.size() * 4);
     double t0 = cpu_seconds();
-    pila[++sp] = base, pila[++sp] = record_words, pila[++sp] = records;
-    pila[++sp] = 0, pila[++sp] = 0, pila[++sp] = 0;
-    bif::sort();
+    eval_stack[++sp] = base, eval_stack[++sp] = record_words, eval_stack[++sp] = records;
+    eval_stack[++sp] = 0, eval_stack[++sp] = 0, eval_stack[++sp] = 0;
+    builtin_sort();
     sp = 0;
     double t1 = cpu_seconds();
     plain = input;
@@ -175,9 +175,9 @@ int main() {
 
     double t4 = cpu_seconds();
     for (int i = 0; i < calc_iterations; i++) {
-      pila[++sp] = text_at;
-      bif::calculate();
-      sink = sink + pila[sp--];
+      eval_stack[++sp] = text_at;
+      builtin_calculate();
+      sink = sink + eval_stack[sp--];
     }
     double t5 = cpu_seconds();
     for (int i = 0; i < calc_iterations; i++) {

@@ -25,23 +25,23 @@
 
 namespace {
 
-std::vector<int32_t> image_words(1 << 14), stack_words(pila_len);
+std::vector<int32_t> image_words(1 << 14), stack_words(eval_stack_len);
 
 void setup() {
   mem = image_words.data();
   memb = reinterpret_cast<uint8_t *>(mem);
   memw = reinterpret_cast<uint16_t *>(mem);
   mem_words = int(image_words.size()) - 16;
-  pila = stack_words.data();
+  eval_stack = stack_words.data();
   ignore_errors = 1;
   init_graphic_store();
 }
 
 int32_t call(void (*routine)(), int32_t a) {
   sp = 1;
-  pila[1] = a;
+  eval_stack[1] = a;
   routine();
-  return pila[sp];
+  return eval_stack[sp];
 }
 
 int name_arg(const char *s) {
@@ -81,15 +81,15 @@ size_t held_fpg = 0, held_pcx = 0;  // heap bytes a loaded resource keeps
 
 void fpg_load() {
   size_t before = heap_in_use();
-  int slot = call(bif::load_fpg, name_arg("bench.fpg"));
+  int slot = call(builtin_load_fpg, name_arg("bench.fpg"));
   held_fpg = heap_in_use() - before;
-  call(bif::unload_fpg, slot);
+  call(builtin_unload_fpg, slot);
 }
 void pcx_load() {
   size_t before = heap_in_use();
-  int code = call(bif::load_map, name_arg("bench.pcx"));
+  int code = call(builtin_load_map, name_arg("bench.pcx"));
   held_pcx = heap_in_use() - before;
-  call(bif::unload_map, code);
+  call(builtin_unload_map, code);
 }
 
 struct timing {
@@ -132,13 +132,13 @@ int main() {
   int out = dup(1), null = open("/dev/null", O_WRONLY);
   dup2(null, 1);  // the loaders' trace lines
   // In place: every record pointer lies inside the file image.
-  int slot = call(bif::load_fpg, name_arg("bench.fpg"));
+  int slot = call(builtin_load_fpg, name_arg("bench.fpg"));
   bool in_place = true;
   for (int code = 1; code <= 999; code++) {
     uint8_t *r = g[slot].grf[code];
     in_place = in_place && r && r >= g[slot].fpg && r < g[slot].fpg + g[slot].fpg_len;
   }
-  call(bif::unload_fpg, slot);
+  call(builtin_unload_fpg, slot);
 
   struct variant {
     const char *name;

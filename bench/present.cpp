@@ -1,5 +1,5 @@
 // W5 present: an 8-bit frame buffer shown through SDL 1.2, the run-time's
-// present path (volcadosdl, unscaled and scaled) beside a plain SDL row copy
+// present path (copy_to_display, unscaled and scaled) beside a plain SDL row copy
 // and flip in the same process, and the transparency-table rebuild for the
 // default palette.
 //
@@ -44,8 +44,8 @@ struct variant {
 };
 
 void bench_size(int w, int h, int frames, const char *driver) {
-  vga_an = w;
-  vga_al = h;
+  screen_width = w;
+  screen_height = h;
   std::vector<uint8_t> fb(size_t(w) * h);
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) fb[size_t(y) * w + x] = uint8_t((3 * x + 5 * y) & 255);
@@ -60,7 +60,7 @@ void bench_size(int w, int h, int frames, const char *driver) {
       std::exit(1);
     }
     SDL_SetColors(screen, pal, 0, 256);
-    vga = screen;
+    video_surface = screen;
   };
   auto plain_copy = [&] {
     if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
@@ -81,9 +81,9 @@ void bench_size(int w, int h, int frames, const char *driver) {
          drain();
        },
        {}},
-      {"mox-present", 1, [&](int) { volcadosdl(fb.data()); drain(); }, {}},
-      {"mox-present-x2", 2, [&](int) { volcadosdl(fb.data()); drain(); }, {}},
-      {"mox-present-x3", 3, [&](int) { volcadosdl(fb.data()); drain(); }, {}},
+      {"mox-present", 1, [&](int) { copy_to_display(fb.data()); drain(); }, {}},
+      {"mox-present-x2", 2, [&](int) { copy_to_display(fb.data()); drain(); }, {}},
+      {"mox-present-x3", 3, [&](int) { copy_to_display(fb.data()); drain(); }, {}},
   };
   for (int rep = 0; rep < 7; rep++)
     for (variant &v : vs) {
@@ -112,16 +112,16 @@ void bench_size(int w, int h, int frames, const char *driver) {
 
 void bench_ghost() {
   std::vector<uint8_t> block(66048);
-  ghost_block = block.data();
-  ghost = ghost_block + 512;
-  crea_cuad();
-  std::memcpy(paleta, system_dac.data(), 768);
+  ghost_tables = block.data();
+  ghost = ghost_tables + 512;
+  build_squared_diff();
+  std::memcpy(game_palette, system_dac.data(), 768);
   std::vector<double> ms;
   for (int rep = 0; rep < 7; rep++) {
     auto t0 = clock_type::now();
     for (int i = 0; i < 50; i++) {
-      init_ghost();
-      crear_ghost();
+      init_colour_cube();
+      build_ghost_table();
     }
     ms.push_back(std::chrono::duration<double, std::milli>(clock_type::now() - t0).count() / 50);
   }

@@ -15,10 +15,10 @@ void init_memory_blocks();        // clear the table of the game's memory blocks
 void init_files();                // clear the open-file table, no directory search (init steps 23, 25)
 
 // ---- maths and random numbers ----
-extern uint8_t seed[128];                  // state of the game's random generator
-void init_rnd(int s);                      // restart the generator from s
-int _random(int a, int b);                 // random integer in [min(a,b), max(a,b)] ("mox_rand")
-uint8_t rnd();                             // one step of the generator
+extern uint8_t random_state[128];                  // state of the game's random generator
+void random_restart(int s);                      // restart the generator from s
+int random_between(int a, int b);                 // random integer in [min(a,b), max(a,b)] ("mox_rand")
+uint8_t random_byte();                             // one step of the generator
 int get_distx(int angle, int distance);    // x part of distance along angle
 int get_disty(int angle, int distance);    // y part (screen y grows downwards)
 
@@ -33,33 +33,33 @@ void itoa(long value, char *buffer, int digits);
 
 // ---- memory blocks and data indices ----
 constexpr int max_memory_blocks = 256;
-struct mox_block {
+struct memory_block {
   void *block;   // the mapping, null = entry free
   size_t bytes;  // its length
   int start;     // word index of the first word, seen from the memory image
   int end;       // start + size in words
 };
-extern mox_block moxmalloc[max_memory_blocks];
-// A valid data index: 1..imem_max, or inside a block (start..end), never 0.
+extern memory_block memory_blocks[max_memory_blocks];
+// A valid data index: 1..record_area_end, or inside a block (start..end), never 0.
 bool valid_data(int64_t i);
-int capar(int i);  // i when it is a valid data index, else 0
+int data_index_or_zero(int i);  // i when it is a valid data index, else 0
 // Byte pointer to bytes [word*4, word*4 + bytes) when that whole range lies
-// inside the game's data (words 1..imem_max - 1) or inside one memory block;
+// inside the game's data (words 1..record_area_end - 1) or inside one memory block;
 // null otherwise.
 uint8_t *data_bytes(int64_t word, int64_t bytes);
 
 // ---- files and directories ----
 constexpr int max_open_files = 32;
-extern FILE *tabfiles[max_open_files];  // slot i is the game's handle 2 * i + 1
+extern FILE *open_files[max_open_files];  // slot i is the game's handle 2 * i + 1
 int unit_size();                         // unit_size word, raised to 1 (and stored) when below 1
 
 // Directory search of the working directory (mask in lower case, fnmatch).
-struct find_t {
+struct dir_entry {
   char name[256];    // name of the entry found
   uint8_t attrib;    // 0 file, 16 directory
 };
-int _dos_findfirst(const char *mask, unsigned attribute, find_t *record);  // 0 found, 1 none
-int _dos_findnext(find_t *record);                                          // 0 found, 1 none
+int dir_find_first(const char *mask, unsigned attribute, dir_entry *record);  // 0 found, 1 none
+int dir_find_next(dir_entry *record);                                          // 0 found, 1 none
 void find_close();                                                          // drop the search in progress
 // Directory part (through the last "/"), name (up to the first "."), and
 // extension (from that "."); the drive part is never written. Each buffer
@@ -68,9 +68,9 @@ struct path_parts {
   std::string dir, name, ext;
 };
 path_parts split_path(const std::string &path);
-void _splitpath(const char *path, char *drive, char *dir, char *name, char *ext);
-char *_fullpath(char *target, const char *path, size_t size);  // copies path
-int _dos_setfileattr(const char *path, unsigned attribute);    // does nothing, 1
+void split_path_into(const char *path, char *drive, char *dir, char *name, char *ext);
+char *full_path(char *target, const char *path, size_t size);  // copies path
+int set_file_attributes(const char *path, unsigned attribute);    // does nothing, 1
 
 // ---- saved games ----
 // Create a save file for writing: ext/name.ext, else name.ext in the working
@@ -93,7 +93,7 @@ class save_file {
 
 // ---- expression evaluator ----
 // Value of an arithmetic expression text (0 on any error).
-int calcular_texto(const char *text);
+int evaluate_expression(const char *text);
 
 // ---- encoding and compression ----
 enum class convert_op { encipher, decipher, compress, uncompress };

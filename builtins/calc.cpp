@@ -232,9 +232,9 @@ bool calcular(const char *text, double &tnumero) {
 
 }  // namespace
 
-int calcular_texto(const char *text) {
+int evaluate_expression(const char *text) {
   double tnumero;
   return calcular(text, tnumero) ? calc_int(tnumero) : 0;
 }
 
-void bif::calculate() { retorna(1, calcular_texto(string_at(arg(1, 1)))); }
+void builtin_calculate() { builtin_return(1, evaluate_expression(string_at(arg(1, 1)))); }

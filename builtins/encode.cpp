@@ -36,8 +36,8 @@ bool has_sig(const uint8_t *in, size_t len, const uint8_t (&sig)[8]) {
 }
 
 void cipher(uint8_t *p, size_t len, int64_t n, const char *password) {
-  init_rnd_coder(int(n), password);
-  for (size_t i = 0; i < len; i++) p[i] ^= rndb();
+  cipher_init(int(n), password);
+  for (size_t i = 0; i < len; i++) p[i] ^= cipher_next_byte();
 }
 
 }  // namespace
@@ -104,13 +104,13 @@ int convert_bytes(convert_op op, const uint8_t *in, size_t len, const char *pass
   return -1;
 }
 
-void bif::encode() {
+void builtin_encode() {
   int32_t data = arg(3, 1), length = arg(3, 2);
   const char *password = string_at(arg(3, 3));
-  retorna(3, 0);
+  builtin_return(3, 0);
   uint8_t *p = length < 0 ? nullptr : data_bytes(data, int64_t(length) * 4);
-  if (!p) return e(182);
-  pila[sp] = 1;
+  if (!p) return game_error(182);
+  eval_stack[sp] = 1;
   cipher(p, size_t(length) * 4, int64_t(length) + memory_addend, password);
 }
 
@@ -132,25 +132,25 @@ bool convert_file(convert_op op, const std::string &path, const char *password) 
   std::vector<uint8_t> in, out;
   {
     std::unique_ptr<FILE, file_closer> f(std::fopen(path.c_str(), "rb"));
-    if (!f) return e(105), false;
+    if (!f) return game_error(105), false;
     std::fseek(f.get(), 0, SEEK_END);
     long len = std::ftell(f.get());
     std::fseek(f.get(), 0, SEEK_SET);
     try {
       in.resize(size_t(len < 0 ? 0 : len));
     } catch (const std::bad_alloc &) {
-      return e(100), false;
+      return game_error(100), false;
     }
-    if (!in.empty() && std::fread(in.data(), 1, in.size(), f.get()) != in.size()) return e(127), false;
+    if (!in.empty() && std::fread(in.data(), 1, in.size(), f.get()) != in.size()) return game_error(127), false;
   }
   int r = convert_bytes(op, in.data(), in.size(), password, out);
   if (r < 0) return true;
-  if (r > 0) return e(r), false;
+  if (r > 0) return game_error(r), false;
   std::string name = path;
   save_file target(name.data());
-  if (!target.stream()) return e(105), false;
+  if (!target.stream()) return game_error(105), false;
   bool ok = out.empty() || std::fwrite(out.data(), 1, out.size(), target.stream()) == out.size();
-  if (!target.commit() || !ok) return e(105), false;
+  if (!target.commit() || !ok) return game_error(105), false;
   // The new file goes where save files go; the original leaves its old place.
   if (!same_file(path, target.path())) std::remove(path.c_str());
   return true;
@@ -161,18 +161,18 @@ bool convert_file(convert_op op, const std::string &path, const char *password) 
 void convert_matching(int n, convert_op op) {
   std::string pattern = string_at(arg(n, 1));
   std::string password = n > 1 ? string_at(arg(n, 2)) : "";
-  retorna(n, 1);
+  builtin_return(n, 1);
   std::string dir = split_path(pattern).dir;
   std::vector<std::string> names;
-  find_t f;
-  for (int r = _dos_findfirst(pattern.c_str(), 0, &f); r == 0; r = _dos_findnext(&f)) names.push_back(f.name);
+  dir_entry f;
+  for (int r = dir_find_first(pattern.c_str(), 0, &f); r == 0; r = dir_find_next(&f)) names.push_back(f.name);
   for (auto &name : names)
-    if (!convert_file(op, dir + name, password.c_str())) pila[sp] = 0;
+    if (!convert_file(op, dir + name, password.c_str())) eval_stack[sp] = 0;
 }
 
 }  // namespace
 
-void bif::encode_file() { convert_matching(2, convert_op::encipher); }
-void bif::decode_file() { convert_matching(2, convert_op::decipher); }
-void bif::compress_file() { convert_matching(1, convert_op::compress); }
-void bif::uncompress_file() { convert_matching(1, convert_op::uncompress); }
+void builtin_encode_file() { convert_matching(2, convert_op::encipher); }
+void builtin_decode_file() { convert_matching(2, convert_op::decipher); }
+void builtin_compress_file() { convert_matching(1, convert_op::compress); }
+void builtin_uncompress_file() { convert_matching(1, convert_op::uncompress); }

@@ -15,18 +15,18 @@
 #include "runtime/builtin_table.h"
 #include "runtime/mox.h"
 
-FILE *tabfiles[max_open_files];
-mox_block moxmalloc[max_memory_blocks];
+FILE *open_files[max_open_files];
+memory_block memory_blocks[max_memory_blocks];
 
 void init_memory_blocks() {
-  for (auto &b : moxmalloc) {
+  for (auto &b : memory_blocks) {
     if (b.block) munmap(b.block, b.bytes);
     b = {};
   }
 }
 
 void init_files() {
-  for (auto &f : tabfiles) f = nullptr;
+  for (auto &f : open_files) f = nullptr;
   find_close();
 }
 
@@ -42,27 +42,27 @@ int unit_size() {
 namespace {
 
 // The block holding word i (start <= i <= end), or null.
-mox_block *block_of(int64_t i) {
-  for (auto &b : moxmalloc)
+memory_block *block_of(int64_t i) {
+  for (auto &b : memory_blocks)
     if (b.block && b.start <= i && i <= b.end) return &b;
   return nullptr;
 }
 
-uint8_t *block_word(const mox_block &b, int64_t w) {
+uint8_t *block_word(const memory_block &b, int64_t w) {
   auto *first = static_cast<uint8_t *>(b.block);
   return first + (w - (first - memb) / 4) * 4;
 }
 
 }  // namespace
 
-bool valid_data(int64_t i) { return (i >= 1 && i <= imem_max) || (i != 0 && block_of(i)); }
+bool valid_data(int64_t i) { return (i >= 1 && i <= record_area_end) || (i != 0 && block_of(i)); }
 
-int capar(int i) { return valid_data(i) ? i : 0; }
+int data_index_or_zero(int i) { return valid_data(i) ? i : 0; }
 
 uint8_t *data_bytes(int64_t word, int64_t bytes) {
   if (bytes < 0) return nullptr;
-  if (word >= 1 && word * 4 + bytes <= int64_t(imem_max) * 4) return memb + word * 4;
-  mox_block *b = block_of(word);
+  if (word >= 1 && word * 4 + bytes <= int64_t(record_area_end) * 4) return memb + word * 4;
+  memory_block *b = block_of(word);
   if (word != 0 && b && word * 4 + bytes <= int64_t(b->end) * 4) return block_word(*b, word);
   return nullptr;
 }
@@ -75,9 +75,9 @@ namespace {
 
 // The stream of a handle, or null after error 170 (the result is r).
 FILE *file_of(int n, int32_t h, int32_t r) {
-  if ((h & 1) && h >= 1 && h <= 63 && tabfiles[h / 2]) return tabfiles[h / 2];
-  retorna(n, r);
-  e(170);
+  if ((h & 1) && h >= 1 && h <= 63 && open_files[h / 2]) return open_files[h / 2];
+  builtin_return(n, r);
+  game_error(170);
   return nullptr;
 }
 
@@ -99,75 +99,75 @@ FILE *file_lookup(const std::string &name, const char *mode) {
 
 }  // namespace
 
-void bif::_fopen() {
+void builtin_fopen() {
   std::string name = string_at(arg(2, 1));
   std::string mode = string_at(arg(2, 2));
-  retorna(2, 0);
-  if (mode.find_first_not_of("wra+") != std::string::npos) e(166);
+  builtin_return(2, 0);
+  if (mode.find_first_not_of("wra+") != std::string::npos) game_error(166);
   if (mode.find_first_of("wa+") != std::string::npos) packfile_del(name.c_str());
   mode += "b";
   errno = 0;
   FILE *f = name.empty() ? nullptr : file_lookup(name, mode.c_str());
   if (!f) {
-    if (errno == EMFILE) e(169);
+    if (errno == EMFILE) game_error(169);
     return;
   }
   for (int i = 0; i < max_open_files; i++)
-    if (!tabfiles[i]) {
-      tabfiles[i] = f;
-      pila[sp] = 2 * i + 1;
+    if (!open_files[i]) {
+      open_files[i] = f;
+      eval_stack[sp] = 2 * i + 1;
       return;
     }
   std::fclose(f);
-  e(169);
+  game_error(169);
 }
 
-void bif::_fclose() {
+void builtin_fclose() {
   int32_t h = arg(1, 1);
   if (h == 0) {
-    for (auto &f : tabfiles)
+    for (auto &f : open_files)
       if (f) std::fclose(f), f = nullptr;
-    return retorna(1, 0);
+    return builtin_return(1, 0);
   }
-  if (!(h & 1) || h < 1 || h > 63) return retorna(1, 0);
+  if (!(h & 1) || h < 1 || h > 63) return builtin_return(1, 0);
   FILE *f = file_of(1, h, h);
   if (!f) return;
-  tabfiles[h / 2] = nullptr;
-  retorna(1, std::fclose(f) == 0);
+  open_files[h / 2] = nullptr;
+  builtin_return(1, std::fclose(f) == 0);
 }
 
-void bif::_fread() {
+void builtin_fread() {
   int32_t data = arg(3, 1), count = arg(3, 2);
   FILE *f = file_of(3, arg(3, 3), 0);
   if (!f) return;
-  retorna(3, 0);
+  builtin_return(3, 0);
   int64_t unit = unit_size(), bytes = int64_t(count) * unit;
   uint8_t *p = count < 0 ? nullptr : data_bytes(data, bytes);
-  if (!p) return e(125);
+  if (!p) return game_error(125);
   int64_t got = int64_t(std::fread(p, 1, size_t(bytes), f));
-  if ((got + unit - 1) / unit < count) return e(127);
+  if ((got + unit - 1) / unit < count) return game_error(127);
   std::memset(p + got, 0, size_t(bytes - got));
-  pila[sp] = 1;
+  eval_stack[sp] = 1;
 }
 
-void bif::_fwrite() {
+void builtin_fwrite() {
   int32_t data = arg(3, 1), count = arg(3, 2);
   FILE *f = file_of(3, arg(3, 3), 0);
   if (!f) return;
-  retorna(3, 0);
+  builtin_return(3, 0);
   int64_t unit = unit_size();
   uint8_t *p = count < 0 ? nullptr : data_bytes(data, int64_t(count) * unit);
-  if (!p) return e(122);
-  if (int64_t(std::fwrite(p, size_t(unit), size_t(count), f)) < count) return e(124);
-  pila[sp] = 1;
+  if (!p) return game_error(122);
+  if (int64_t(std::fwrite(p, size_t(unit), size_t(count), f)) < count) return game_error(124);
+  eval_stack[sp] = 1;
 }
 
-void bif::_fseek() {
+void builtin_fseek() {
   FILE *f = file_of(3, arg(3, 1), 0);
   if (!f) return;
   long off = long(arg(3, 2)) * unit_size();
   int origin = arg(3, 3);
-  retorna(3, 0);
+  builtin_return(3, 0);
   std::fseek(f, off, origin);
 }
 
@@ -178,20 +178,20 @@ int32_t file_units(long bytes) {
 }
 }  // namespace
 
-void bif::_ftell() {
+void builtin_ftell() {
   FILE *f = file_of(1, arg(1, 1), 0);
   if (!f) return;
-  retorna(1, file_units(std::ftell(f)));
+  builtin_return(1, file_units(std::ftell(f)));
 }
 
-void bif::__filelength() {
+void builtin_filelength() {
   FILE *f = file_of(1, arg(1, 1), 0);
   if (!f) return;
   long pos = std::ftell(f);
   std::fseek(f, 0, SEEK_END);
   long len = std::ftell(f);
   std::fseek(f, pos, SEEK_SET);
-  retorna(1, file_units(len));
+  builtin_return(1, file_units(len));
 }
 
 // ===================================================================
@@ -204,15 +204,15 @@ constexpr int dirname_bytes = 16;
 constexpr int dirname_entries = (tail_words - dirnames_offset) * 4 / dirname_bytes;  // 1021
 }  // namespace
 
-void bif::get_dirinfo() {
+void builtin_get_dirinfo() {
   std::string mask = string_at(arg(2, 1));
   unsigned attr = unsigned(arg(2, 2));
   std::fill(mem + gw::dirinfo + 1, mem + gw::dirinfo + 1 + dirinfo_slots, 0);
-  int table = imem_max + dirnames_offset;
+  int table = record_area_end + dirnames_offset;
   auto *names = reinterpret_cast<char(*)[dirname_bytes]>(memb + int64_t(table) * 4);
   int n = 0;
-  find_t f;
-  for (int r = _dos_findfirst(mask.c_str(), attr, &f); r == 0 && n < dirname_entries; r = _dos_findnext(&f)) {
+  dir_entry f;
+  for (int r = dir_find_first(mask.c_str(), attr, &f); r == 0 && n < dirname_entries; r = dir_find_next(&f)) {
     size_t len = std::min(std::strlen(f.name), size_t(dirname_bytes - 1));  // longer names are cut
     std::memcpy(names[n], f.name, len);
     names[n][len] = 0;
@@ -222,7 +222,7 @@ void bif::get_dirinfo() {
   std::qsort(names, size_t(n), dirname_bytes,
              [](const void *a, const void *b) { return std::strcmp(static_cast<const char *>(a), static_cast<const char *>(b)); });
   mem[gw::dirinfo] = n;
-  retorna(2, n);
+  builtin_return(2, n);
 }
 
 namespace {
@@ -232,20 +232,20 @@ void fileinfo_text(int w, int words, const std::string &s) {
 }
 }  // namespace
 
-void bif::get_fileinfo() {
+void builtin_get_fileinfo() {
   std::string name = string_at(arg(1, 1));
-  retorna(1, 0);
+  builtin_return(1, 0);
   struct stat st;
   if (name.empty()) return;
   if (stat(name.c_str(), &st) != 0) {
     // Not under that spelling: look for it in the working directory
     // without regard to letter case (the mask may hold wildcards).
-    find_t f;
-    if (_dos_findfirst(name.c_str(), 0, &f) != 0 || stat(f.name, &st) != 0) return;
+    dir_entry f;
+    if (dir_find_first(name.c_str(), 0, &f) != 0 || stat(f.name, &st) != 0) return;
     name = f.name;
   }
   char path[4096];
-  _fullpath(path, name.c_str(), sizeof path);
+  full_path(path, name.c_str(), sizeof path);
   strupr(path);
   path_parts p = split_path(path);
   fileinfo_text(1, 64, path);
@@ -264,14 +264,14 @@ void bif::get_fileinfo() {
   mem[gw::fileinfo + 143] = t.tm_min;
   mem[gw::fileinfo + 144] = t.tm_sec / 2 * 2;  // the record keeps seconds in steps of 2
   mem[gw::fileinfo + 145] = S_ISDIR(st.st_mode) ? 16 : 0;
-  pila[sp] = 1;
+  eval_stack[sp] = 1;
 }
 
-void bif::setdrive() { retorna(1, 0); }
+void builtin_setdrive() { builtin_return(1, 0); }
 
-void bif::mox_chdir() { retorna(1, chdir(string_at(arg(1, 1))) == 0); }
+void builtin_chdir() { builtin_return(1, chdir(string_at(arg(1, 1))) == 0); }
 
-void bif::_mkdir() {
+void builtin_mkdir() {
   char *path = string_at(arg(1, 1));
   size_t len = std::strlen(path);
   if (len && path[len - 1] == '/') path[--len] = 0;
@@ -283,19 +283,19 @@ void bif::_mkdir() {
   for (size_t i = 0; i < s.size(); i++)
     if (s[i] == '/' && i > 0 && s[i - 1] != ':') make(s.substr(0, i));
   if (!s.empty()) make(s);
-  retorna(1, 0);
+  builtin_return(1, 0);
 }
 
-void bif::remove_file() {
+void builtin_remove() {
   std::string pattern = string_at(arg(1, 1));
-  retorna(1, 0);
+  builtin_return(1, 0);
   std::string dir = split_path(pattern).dir;
   std::string lower = pattern;
   strlwr(lower.data());
-  find_t f;
-  for (int r = _dos_findfirst(pattern.c_str(), 0, &f); r == 0; r = _dos_findnext(&f))
+  dir_entry f;
+  for (int r = dir_find_first(pattern.c_str(), 0, &f); r == 0; r = dir_find_next(&f))
     std::remove((dir + f.name).c_str());
-  for (int r = _dos_findfirst(pattern.c_str(), 16, &f); r == 0; r = _dos_findnext(&f)) {
+  for (int r = dir_find_first(pattern.c_str(), 16, &f); r == 0; r = dir_find_next(&f)) {
     std::string n = f.name;
     strlwr(n.data());
     if (fnmatch(lower.c_str(), n.c_str(), FNM_NOESCAPE) == 0) rmdir((dir + f.name).c_str());
@@ -347,30 +347,30 @@ void *block_map(size_t &bytes) {
 
 }  // namespace
 
-void bif::_malloc() {
+void builtin_malloc() {
   int32_t n = arg(1, 1);
-  retorna(1, 0);
-  mox_block *b = std::find_if(std::begin(moxmalloc), std::end(moxmalloc), [](auto &x) { return !x.block; });
-  if (b == std::end(moxmalloc)) return e(179);
-  if (n <= 0) return e(181);
+  builtin_return(1, 0);
+  memory_block *b = std::find_if(std::begin(memory_blocks), std::end(memory_blocks), [](auto &x) { return !x.block; });
+  if (b == std::end(memory_blocks)) return game_error(179);
+  if (n <= 0) return game_error(181);
   size_t bytes = size_t(n) * 4 + 7;
   void *p = block_map(bytes);
-  if (!p) return e(100);
+  if (!p) return game_error(100);
   int64_t first = (static_cast<uint8_t *>(p) - memb) / 4;
   int start = int(first | 1);
   *b = {p, bytes, start, start + n};
-  pila[sp] = start;
+  eval_stack[sp] = start;
 }
 
-void bif::_free() {
+void builtin_free() {
   int32_t i = arg(1, 1);
-  retorna(1, 0);
-  for (auto &b : moxmalloc)
+  builtin_return(1, 0);
+  for (auto &b : memory_blocks)
     if (b.block && b.start == i && i != 0) {
       munmap(b.block, b.bytes);
       b = {};
-      pila[sp] = 1;
+      eval_stack[sp] = 1;
       return;
     }
-  e(180);
+  game_error(180);
 }

@@ -57,11 +57,11 @@ using float_fn = float (*)(float);
 void math_inverse(float_fn f, bool checked) {
   int v = arg(1, 1);
   if (checked && (v < -1000 || v > 1000)) {
-    retorna(1, 0);
-    e(171);
+    builtin_return(1, 0);
+    game_error(171);
     return;
   }
-  retorna(1, math_trunc(double(f(float(v) / 1000.0f)) * grados));
+  builtin_return(1, math_trunc(double(f(float(v) / 1000.0f)) * grados));
 }
 
 }  // namespace
@@ -72,53 +72,53 @@ int get_disty(int angle, int distance) {
   return t == INT32_MIN ? INT32_MAX : -t;  // the negation saturates too
 }
 
-void bif::get_disx() { retorna(2, get_distx(arg(2, 1), arg(2, 2))); }
-void bif::get_disy() { retorna(2, get_disty(arg(2, 1), arg(2, 2))); }
+void builtin_get_distx() { builtin_return(2, get_distx(arg(2, 1), arg(2, 2))); }
+void builtin_get_disty() { builtin_return(2, get_disty(arg(2, 1), arg(2, 2))); }
 
-void bif::get_angle() {
+void builtin_get_angle() {
   int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   math_xy(id, x0, y0);
   if (!math_xy(arg(1, 1), x1, y1)) x1 = x0, y1 = y0;
   int64_t dx = x1 - x0, dy = y0 - y1;
-  retorna(1, dx == 0 && dy == 0 ? 0 : math_angle(std::atan2(double(dy), double(dx))));
+  builtin_return(1, dx == 0 && dy == 0 ? 0 : math_angle(std::atan2(double(dy), double(dx))));
 }
 
-void bif::get_dist() {
+void builtin_get_dist() {
   int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   math_xy(id, x0, y0);
   if (!math_xy(arg(1, 1), x1, y1)) x1 = x0, y1 = y0;
-  retorna(1, math_dist(x1 - x0, y0 - y1));
+  builtin_return(1, math_dist(x1 - x0, y0 - y1));
 }
 
-void bif::fget_dist() {
+void builtin_fget_dist() {
   int64_t dx = std::llabs(int64_t(arg(4, 3)) - arg(4, 1));
   int64_t dy = std::llabs(int64_t(arg(4, 4)) - arg(4, 2));
-  retorna(4, math_dist(dx, dy));
+  builtin_return(4, math_dist(dx, dy));
 }
 
-void bif::fget_angle() {
+void builtin_fget_angle() {
   int64_t dx = int64_t(arg(4, 3)) - arg(4, 1), dy = int64_t(arg(4, 2)) - arg(4, 4);
-  retorna(4, dx == 0 && dy == 0 ? 0 : math_angle(std::atan2(double(dy), double(dx))));
+  builtin_return(4, dx == 0 && dy == 0 ? 0 : math_angle(std::atan2(double(dy), double(dx))));
 }
 
-void bif::advance() {
+void builtin_advance() {
   math_move(mem[id + pr::angle], arg(1, 1));
-  retorna(1, 0);
+  builtin_return(1, 0);
 }
 
-void bif::x_advance() {
+void builtin_x_advance() {
   math_move(arg(2, 1), arg(2, 2));
-  retorna(2, 0);
+  builtin_return(2, 0);
 }
 
-void bif::_sqrt() {
+void builtin_sqrt() {
   int32_t v = arg(1, 1);
   // The absolute value is taken in 32 bits: the most negative value stays
   // negative and has no root, giving 0.
-  retorna(1, v == INT32_MIN ? 0 : math_trunc(std::sqrt(std::fabs(double(v)))));
+  builtin_return(1, v == INT32_MIN ? 0 : math_trunc(std::sqrt(std::fabs(double(v)))));
 }
 
-void bif::_pow() {
+void builtin_pow() {
   // Powers by squaring in wrapping 32-bit arithmetic give the same result
   // as n - 1 multiplications, in log n steps.
   uint32_t base = uint32_t(arg(2, 1));
@@ -128,10 +128,10 @@ void bif::_pow() {
     if (k & 1) r *= base;
     base *= base;
   }
-  retorna(2, int32_t(r));
+  builtin_return(2, int32_t(r));
 }
 
-void bif::near_angle() {
+void builtin_near_angle() {
   int64_t a = arg(3, 1), f = arg(3, 2), s = std::llabs(int64_t(arg(3, 3)));
   if (a < f - 180000) a += (f - 180000 - a + 359999) / 360000 * 360000;
   if (a > f + 180000) a -= (a - f - 180000 + 359999) / 360000 * 360000;
@@ -140,13 +140,13 @@ void bif::near_angle() {
     r = a + s < f ? a + s : f;
   else
     r = a - s >= f ? a - s : f;
-  retorna(3, int32_t(r));
+  builtin_return(3, int32_t(r));
 }
 
-void bif::_sin() { retorna(1, math_trunc(sinf(math_rad(arg(1, 1))) * 1000.0f)); }
-void bif::_cos() { retorna(1, math_trunc(cosf(math_rad(arg(1, 1))) * 1000.0f)); }
+void builtin_sin() { builtin_return(1, math_trunc(sinf(math_rad(arg(1, 1))) * 1000.0f)); }
+void builtin_cos() { builtin_return(1, math_trunc(cosf(math_rad(arg(1, 1))) * 1000.0f)); }
 
-void bif::_tan() {
+void builtin_tan() {
   int64_t a = arg(1, 1) % 360000;
   if (a > 179999) a -= 360000;
   if (a < -179999) a += 360000;
@@ -157,58 +157,58 @@ void bif::_tan() {
     r = INT32_MIN;
   else
     r = math_trunc(tanf(math_rad(int(a))) * 1000.0f);
-  retorna(1, r);
+  builtin_return(1, r);
 }
 
-void bif::_asin() { math_inverse(asinf, true); }
-void bif::_acos() { math_inverse(acosf, true); }
-void bif::_atan() { math_inverse(atanf, false); }
+void builtin_asin() { math_inverse(asinf, true); }
+void builtin_acos() { math_inverse(acosf, true); }
+void builtin_atan() { math_inverse(atanf, false); }
 
-void bif::_atan2() {
+void builtin_atan2() {
   double y = double(float(arg(2, 1))), x = double(float(arg(2, 2)));
-  retorna(2, math_angle(std::atan2(y, x)));
+  builtin_return(2, math_angle(std::atan2(y, x)));
 }
 
 // ---- random generator ----
 
-uint8_t seed[128];
+uint8_t random_state[128];
 
-uint8_t rnd() {
-  unsigned c = seed[127];
-  unsigned p = (c + seed[c & 127]) & 127;  // only the first step after a seed can see c > 127
+uint8_t random_byte() {
+  unsigned c = random_state[127];
+  unsigned p = (c + random_state[c & 127]) & 127;  // only the first step after a seed can see c > 127
   if (p == 127) p = 0;
-  seed[127] = uint8_t(p);
-  uint8_t v = uint8_t(seed[p] + c + 1);
-  seed[p] = v;
+  random_state[127] = uint8_t(p);
+  uint8_t v = uint8_t(random_state[p] + c + 1);
+  random_state[p] = v;
   return v;
 }
 
-void init_rnd(int s) {
+void random_restart(int s) {
   for (int i = 0; i < 128; i += 4) {
     uint32_t u = uint32_t(s);
-    seed[i] = uint8_t(u);
-    seed[i + 1] = uint8_t(u >> 8);
-    seed[i + 2] = uint8_t(u >> 16);
-    seed[i + 3] = uint8_t(u >> 24);
+    random_state[i] = uint8_t(u);
+    random_state[i + 1] = uint8_t(u >> 8);
+    random_state[i + 2] = uint8_t(u >> 16);
+    random_state[i + 3] = uint8_t(u >> 24);
   }
-  for (int i = 0; i < 2048; i++) rnd();
+  for (int i = 0; i < 2048; i++) random_byte();
 }
 
-void init_random(unsigned s) { init_rnd(int(s)); }
+void init_random(unsigned s) { random_restart(int(s)); }
 
-int _random(int a, int b) {
+int random_between(int a, int b) {
   int lo = a < b ? a : b, hi = a < b ? b : a;
-  uint32_t b1 = rnd(), b2 = rnd(), b3 = rnd(), b4 = rnd();
+  uint32_t b1 = random_byte(), b2 = random_byte(), b3 = random_byte(), b4 = random_byte();
   int32_t r = int32_t(((b1 & 127) << 24) | (b2 << 16) | (b3 << 8) | b4);
   if (lo < -2147483640 && hi > 2147483640) return r;
   int32_t m = int32_t(uint32_t(hi) - uint32_t(lo) + 1u);  // wraps when the range passes 2^31
-  if (m == 0) return r;  // the full 2^32 range: every value fits
+  if (m == 0) return r;  // the last_opened_path 2^32 range: every value fits
   return int32_t(uint32_t(lo) + uint32_t(r % m));
 }
 
-void bif::moxrandom() { retorna(2, _random(arg(2, 1), arg(2, 2))); }
+void builtin_rand() { builtin_return(2, random_between(arg(2, 1), arg(2, 2))); }
 
-void bif::rand_seed() {
-  init_rnd(arg(1, 1));
-  retorna(1, arg(1, 1));
+void builtin_rand_seed() {
+  random_restart(arg(1, 1));
+  builtin_return(1, arg(1, 1));
 }

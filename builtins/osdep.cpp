@@ -37,7 +37,7 @@ void find_close() {
   find_pos = 0;
 }
 
-int _dos_findfirst(const char *mask, unsigned attribute, find_t *record) {
+int dir_find_first(const char *mask, unsigned attribute, dir_entry *record) {
   find_mask = lower_copy(mask);
   find_attr = attribute;
   find_close();
@@ -50,10 +50,10 @@ int _dos_findfirst(const char *mask, unsigned attribute, find_t *record) {
     std::free(names[i]);
   }
   std::free(names);
-  return _dos_findnext(record);
+  return dir_find_next(record);
 }
 
-int _dos_findnext(find_t *record) {
+int dir_find_next(dir_entry *record) {
   while (find_pos < find_list.size()) {
     const find_entry &f = find_list[find_pos++];
     if (f.name[0] == '.' && f.name.compare(0, 2, "..") != 0) continue;
@@ -78,7 +78,7 @@ path_parts split_path(const std::string &path) {
   return {path.substr(0, base), path.substr(base, dot - base), path.substr(dot)};
 }
 
-void _splitpath(const char *path, char *drive, char *dir, char *name, char *ext) {
+void split_path_into(const char *path, char *drive, char *dir, char *name, char *ext) {
   (void)drive;
   path_parts p = split_path(path);
   if (dir) std::memcpy(dir, p.dir.c_str(), p.dir.size() + 1);
@@ -86,9 +86,9 @@ void _splitpath(const char *path, char *drive, char *dir, char *name, char *ext)
   if (ext) std::memcpy(ext, p.ext.c_str(), p.ext.size() + 1);
 }
 
-char *_fullpath(char *target, const char *path, size_t size) {
+char *full_path(char *target, const char *path, size_t size) {
   if (size) std::snprintf(target, size, "%s", path);
   return target;
 }
 
-int _dos_setfileattr(const char *, unsigned) { return 1; }
+int set_file_attributes(const char *, unsigned) { return 1; }

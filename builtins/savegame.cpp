@@ -27,14 +27,14 @@ FILE *save_open(char *name, const char *suffix, std::string &path) {
     if (*c == '\\') *c = '/';
   std::printf("Looking for save file: %s\n", name);
   char fullpath[4096];
-  path_parts p = split_path(_fullpath(fullpath, name, sizeof fullpath));
+  path_parts p = split_path(full_path(fullpath, name, sizeof fullpath));
   std::string base = p.name + p.ext;
   std::string tries[2] = {p.ext.size() > 1 ? p.ext.substr(1) + "/" + base : base, base};
-  full[0] = 0;
+  last_opened_path[0] = 0;
   for (auto &t : tries)
     if (FILE *f = std::fopen((t + suffix).c_str(), "wb")) {
       path = t;
-      std::snprintf(full, sizeof full, "%s", t.c_str());
+      std::snprintf(last_opened_path, sizeof last_opened_path, "%s", t.c_str());
       return f;
     }
   return nullptr;
@@ -69,26 +69,26 @@ bool save_file::commit() {
   return ok;
 }
 
-void bif::save() {
+void builtin_save() {
   int32_t name = arg(3, 1), data = arg(3, 2), count = arg(3, 3);
-  retorna(3, 0);
+  builtin_return(3, 0);
   int64_t unit = unit_size();
   int64_t bytes = int64_t(count) * unit;
   // Counted in words as the language defines it, and the bytes written must
   // stay inside the game's data as well whatever the unit is.
-  if (data <= 8 || count < 0 || int64_t(data) + count > imem_max || int64_t(data) * 4 + bytes > int64_t(imem_max) * 4)
-    return e(122);
+  if (data <= 8 || count < 0 || int64_t(data) + count > record_area_end || int64_t(data) * 4 + bytes > int64_t(record_area_end) * 4)
+    return game_error(122);
   save_file f(string_at(name));
   if (!f.stream()) return;
   bool ok = int64_t(std::fwrite(memb + int64_t(data) * 4, size_t(unit), size_t(count), f.stream())) == count;
-  if (f.commit() && ok) pila[sp] = name;
+  if (f.commit() && ok) eval_stack[sp] = name;
 }
 
-void bif::load() {
+void builtin_load() {
   int32_t name = arg(2, 1), data = arg(2, 2);
-  retorna(2, 0);
+  builtin_return(2, 0);
   int64_t unit = unit_size();
-  if (!valid_data(data)) return e(125);
+  if (!valid_data(data)) return game_error(125);
   char *text = string_at(name);
   std::printf("loading data from: %s\n", text);
   file_ptr f(mox_open_file(text));
@@ -101,8 +101,8 @@ void bif::load() {
   std::fseek(f.get(), 0, SEEK_SET);
   int64_t whole = len < 0 ? 0 : len / 4 * 4;
   uint8_t *p = data_bytes(data, whole);
-  if (!p) return e(125);
+  if (!p) return game_error(125);
   int64_t units = whole / unit;
-  if (int64_t(std::fread(p, size_t(unit), size_t(units), f.get())) < units) return e(127);
-  pila[sp] = name;
+  if (int64_t(std::fread(p, size_t(unit), size_t(units), f.get())) < units) return game_error(127);
+  eval_stack[sp] = name;
 }

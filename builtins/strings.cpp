@@ -62,16 +62,16 @@ int64_t str_var_capacity(int32_t t) {
 int64_t str_target(int n) {
   int64_t c = str_var_capacity(arg(n, 1));
   if (c < 0) {
-    retorna(n, arg(n, 1));
-    e(164);
+    builtin_return(n, arg(n, 1));
+    game_error(164);
   }
   return c;
 }
 
 // Too long for the target: error 140, target untouched.
 void str_too_long(int n) {
-  retorna(n, arg(n, 1));
-  e(140);
+  builtin_return(n, arg(n, 1));
+  game_error(140);
 }
 
 int str_pos(const char *s, const char *hit) { return hit ? int(hit - s) : -1; }
@@ -94,13 +94,13 @@ void str_cut(std::string &s, int64_t k, bool at_start) {
 void str_case(const uint8_t *table) {
   int32_t v = arg(1, 1);
   if (is_char(v)) {
-    retorna(1, table[v] == ' ' ? v : table[v]);
+    builtin_return(1, table[v] == ' ' ? v : table[v]);
     return;
   }
   auto *s = reinterpret_cast<uint8_t *>(string_at(v));
   for (size_t i = std::strlen(reinterpret_cast<char *>(s)); i-- > 0;)
     if (table[s[i]] != ' ') s[i] = table[s[i]];
-  retorna(1, v);
+  builtin_return(1, v);
 }
 
 // ---- sort ----
@@ -148,7 +148,7 @@ void itoa(long value, char *buffer, int digits) {
   std::snprintf(buffer, size_t(digits + (value < 0 ? 2 : 1)), "%ld", value);
 }
 
-void bif::_strcpy() {
+void builtin_strcpy() {
   int64_t c = str_target(2);
   if (c < 0) return;
   int32_t t = arg(2, 1), s = arg(2, 2);
@@ -160,10 +160,10 @@ void bif::_strcpy() {
     if (int64_t(n) > c) return str_too_long(2);
     std::memmove(string_at(t), src, n + 1);
   }
-  retorna(2, t);
+  builtin_return(2, t);
 }
 
-void bif::_strcat() {
+void builtin_strcat() {
   int64_t c = str_target(2);
   if (c < 0) return;
   int32_t t = arg(2, 1), s = arg(2, 2);
@@ -179,21 +179,21 @@ void bif::_strcat() {
     if (int64_t(lt + ls) > c) return str_too_long(2);
     std::memmove(dst + lt, src, ls + 1);
   }
-  retorna(2, t);
+  builtin_return(2, t);
 }
 
-void bif::_strlen() {
+void builtin_strlen() {
   int32_t v = arg(1, 1);
-  retorna(1, is_char(v) ? 1 : int32_t(std::strlen(string_at(v))));
+  builtin_return(1, is_char(v) ? 1 : int32_t(std::strlen(string_at(v))));
 }
 
-void bif::_strcmp() {
+void builtin_strcmp() {
   char ba[5], bb[5];
   const char *a = str_operand(arg(2, 1), ba), *b = str_operand(arg(2, 2), bb);
-  retorna(2, std::strcmp(a, b));
+  builtin_return(2, std::strcmp(a, b));
 }
 
-void bif::_strchr() {
+void builtin_strchr() {
   char bs[5], bc[5];
   const char *s = str_operand(arg(2, 1), bs);
   int32_t c = arg(2, 2);
@@ -204,30 +204,30 @@ void bif::_strchr() {
     size_t k = std::strcspn(s, str_operand(c, bc));
     r = s[k] ? int(k) : -1;
   }
-  retorna(2, r);
+  builtin_return(2, r);
 }
 
-void bif::_strstr() {
+void builtin_strstr() {
   int32_t c = arg(2, 2);
-  if (is_char(c)) return _strchr();
+  if (is_char(c)) return builtin_strchr();
   char bs[5];
   const char *s = str_operand(arg(2, 1), bs);
-  retorna(2, str_pos(s, std::strstr(s, string_at(c))));
+  builtin_return(2, str_pos(s, std::strstr(s, string_at(c))));
 }
 
-void bif::__strset() {
+void builtin_strset() {
   int64_t cap = str_target(2);
   if (cap < 0) return;
   int32_t t = arg(2, 1), c = arg(2, 2);
   char fill = is_char(c) ? char(c) : string_at(c)[0];
   std::memset(string_at(t), fill, size_t(cap));
-  retorna(2, t);
+  builtin_return(2, t);
 }
 
-void bif::__strupr() { str_case(strupper.data()); }
-void bif::__strlwr() { str_case(strlower.data()); }
+void builtin_strupr() { str_case(strupper.data()); }
+void builtin_strlwr() { str_case(strlower.data()); }
 
-void bif::_strdel() {
+void builtin_strdel() {
   int64_t c = str_target(3);
   if (c < 0) return;
   int32_t t = arg(3, 1), b = arg(3, 2), en = arg(3, 3);
@@ -244,23 +244,23 @@ void bif::_strdel() {
   str_cut(r, first, begin_first);
   str_cut(r, second, !begin_first);
   std::memcpy(s, r.c_str(), r.size() + 1);
-  retorna(3, t);
+  builtin_return(3, t);
 }
 
-void bif::__itoa() {
-  int buf = nullstring[nstring];
-  nstring = (nstring + 1) & 3;
+void builtin_itoa() {
+  int buf = temp_strings[next_temp_string];
+  next_temp_string = (next_temp_string + 1) & 3;
   itoa(arg(1, 1), string_at(buf), 10);
-  retorna(1, buf);
+  builtin_return(1, buf);
 }
 
-void bif::sort() {
+void builtin_sort() {
   int32_t base = arg(6, 1), size = arg(6, 2), count = arg(6, 3), key = arg(6, 4), kind = arg(6, 5);
   uint32_t mode = uint32_t(arg(6, 6));
-  retorna(6, base);
+  builtin_return(6, base);
   int (*cmp)(const void *, const void *) = nullptr;
   if (mode > 1) {
-    for (auto &x : xlat_rnd) x = rnd();  // the generator moves on whatever is sorted
+    for (auto &x : xlat_rnd) x = random_byte();  // the generator moves on whatever is sorted
     cmp = cmp_shuffle;
   } else if (kind == 0) {
     cmp = mode ? cmp_int_desc : cmp_int;
@@ -272,7 +272,7 @@ void bif::sort() {
   if (!cmp || count <= 1) return;
   int64_t words = int64_t(size) * count;  // far more than any image holds is refused before counting bytes
   uint8_t *p = size <= 0 || words > (int64_t(1) << 40) ? nullptr : data_bytes(base, words * 4);
-  if (!p || key < 0 || key >= size) return e(122);
+  if (!p || key < 0 || key >= size) return game_error(122);
   sort_key = key;
   sort_key_bytes = (size - key) * 4;
   std::qsort(p, size_t(count), size_t(size) * 4, cmp);

@@ -12,7 +12,7 @@
 #include "resources/resources.h"
 #include "runtime/mox.h"
 
-int dll_loaded = 0;
+int hooks_looked_up = 0;
 void (*background_to_buffer)() = nullptr;
 void (*pre_process_buffer)() = nullptr;
 void (*post_process_buffer)() = nullptr;
@@ -45,14 +45,14 @@ void look_up_hooks() {
   import_hook(post_process_buffer, "post_process_buffer");
   import_hook(pre_process_buffer, "pre_process_buffer");
   import_hook(post_process, "post_process");
-  import_hook(putsprite, "put_sprite");
+  import_hook(sprite_draw_hook, "put_sprite");
   import_hook(ss_init, "ss_init");
   import_hook(ss_frame, "ss_frame");
   import_hook(ss_end, "ss_end");
 }
 
 bool covers_screen(const plane_rt &pl) {
-  return pl.on > 0 && pl.win_x == 0 && pl.win_y == 0 && pl.win_width == vga_an && pl.win_height == vga_al;
+  return pl.on > 0 && pl.win_x == 0 && pl.win_y == 0 && pl.win_width == screen_width && pl.win_height == screen_height;
 }
 
 // ---------------------------------------------------------------------------
@@ -78,57 +78,57 @@ constexpr uint32_t process_rank0 = 32;  // ranks below are the other items
 
 void paint_process(int pid) {
   if (mem[pid + pr::graph] > 0 || mem[pid + pr::graph_table] > 0) {
-    ide = pid;
-    pinta_sprite();
+    scheduled_id = pid;
+    draw_process_sprite();
   }
   mem[pid + pr::executed] = 1;
 }
 
 void paint_mouse() {
-  readmouse();
+  read_mouse();
   const int32_t *m = mem + gw::mouse;
-  x1s = -1;
-  const int old_function = v_function;
-  v_function = -1;
-  put_sprite(m[3], m[4], m[0], m[1], m[5], m[6], m[7], m[8], copia, vga_an, vga_al);
-  v_function = old_function;
-  mouse_x0 = x0s, mouse_y0 = y0s, mouse_x1 = x1s, mouse_y1 = y1s;
+  drawn_x1 = -1;
+  const int old_function = current_builtin;
+  current_builtin = -1;
+  put_sprite(m[3], m[4], m[0], m[1], m[5], m[6], m[7], m[8], frame_buffer, screen_width, screen_height);
+  current_builtin = old_function;
+  mouse_x0 = drawn_x0, mouse_y0 = drawn_y0, mouse_x1 = drawn_x1, mouse_y1 = drawn_y1;
 }
 
 bool any_text() {
   for (int i = 0; i < 256; i++)
-    if (texto[i].font) return true;
+    if (text_slots[i].font) return true;
   return false;
 }
 
 void paint_texts() {
   if (!any_text()) return;
-  for (int b : nullstring) memb[int64_t(b) * 4] = 0;
-  pinta_textos(0);
+  for (int b : temp_strings) memb[int64_t(b) * 4] = 0;
+  paint_text_slots(0);
 }
 
 void paint_other(uint32_t rank) {
   if (rank == k_drawings) {
-    if (drawings_in_use()) pinta_drawings();
+    if (drawings_in_use()) paint_drawings();
   } else if (rank == k_mouse) {
     paint_mouse();
   } else if (rank == k_texts) {
     paint_texts();
   } else if (rank < 13) {  // scroll planes 9..0
     const int i = 12 - int(rank);
-    snum = i;
-    iscroll[i].painted = 1;
-    iscroll[i].on == 1 ? scroll_simple() : scroll_parallax();
+    current_scroll = i;
+    scroll_planes[i].painted = 1;
+    scroll_planes[i].on == 1 ? paint_scroll_one_map() : paint_scroll_two_maps();
   } else {  // mode-7 planes 9..0
     const int i = 22 - int(rank);
-    pinta_m7(i);
-    im7[i].painted = 1;
+    paint_mode7(i);
+    mode7_planes[i].painted = 1;
   }
 }
 
 void paint_in_order() {
   process_keys.clear();
-  for (int pid = id_start, n = 0; pid <= id_end; pid += iloc_len, n++) {
+  for (int pid = main_id, n = 0; pid <= last_id; pid += record_len, n++) {
     const int32_t *r = mem + pid;
     if ((r[pr::status] == st_alive || r[pr::status] == st_frozen) && r[pr::coord_type] == 0 && r[pr::z] != INT32_MIN) {
       // A process with nothing to draw only gets its mark: leaving it out of
@@ -145,86 +145,86 @@ void paint_in_order() {
   other_keys.push_back(order_key(mem[gw::mouse + 2], k_mouse));
   other_keys.push_back(order_key(mem[gw::text_z], k_texts));
   for (int i = 0; i < 10; i++) {
-    if (iscroll[i].on) other_keys.push_back(order_key(mem[gw::scroll + 10 * i], 12 - i));
-    if (im7[i].on) other_keys.push_back(order_key(mem[gw::m7 + 7 * i], 22 - i));
+    if (scroll_planes[i].on) other_keys.push_back(order_key(mem[gw::scroll + 10 * i], 12 - i));
+    if (mode7_planes[i].on) other_keys.push_back(order_key(mem[gw::m7 + 7 * i], 22 - i));
   }
   std::sort(other_keys.begin(), other_keys.end());
-  const int old_ide = ide;
+  const int old_ide = scheduled_id;
   size_t a = 0, b = 0;
   while (a < process_keys.size() || b < other_keys.size()) {
     if (b == other_keys.size() || (a < process_keys.size() && process_keys[a] < other_keys[b])) {
       const uint32_t n = uint32_t(process_keys[a++]) - process_rank0;
-      paint_process(id_start + int(n) * iloc_len);
+      paint_process(main_id + int(n) * record_len);
     } else {
       paint_other(uint32_t(other_keys[b++]));
     }
   }
-  ide = old_ide;
+  scheduled_id = old_ide;
 }
 
 void add_dirty(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   const int64_t lo = INT32_MIN / 2, hi = INT32_MAX / 2;
   x0 = std::clamp(x0, lo, hi), y0 = std::clamp(y0, lo, hi), x1 = std::clamp(x1, lo, hi), y1 = std::clamp(y1, lo, hi);
-  volcado_parcial(int(x0), int(y0), int(x1 - x0 + 1), int(y1 - y0 + 1));
+  mark_dirty(int(x0), int(y0), int(x1 - x0 + 1), int(y1 - y0 + 1));
 }
 
 void add_window(const plane_rt &pl) {
-  volcado_parcial(pl.win_x, pl.win_y, pl.win_width, pl.win_height);
+  mark_dirty(pl.win_x, pl.win_y, pl.win_width, pl.win_height);
 }
 
 void enter_dirty_rectangles() {
-  for (int pid = id_start; pid <= id_end; pid += iloc_len) {
+  for (int pid = main_id; pid <= last_id; pid += record_len) {
     const int32_t *box = mem + pid + pr::drawn_box;
     if (box[2] != -1) add_dirty(box[0], box[1], box[2], box[3]);
   }
   for (int i = 0; i < 10; i++) {
-    if (im7[i].on) add_window(im7[i]);
-    if (iscroll[i].on) add_window(iscroll[i]);
+    if (mode7_planes[i].on) add_window(mode7_planes[i]);
+    if (scroll_planes[i].on) add_window(scroll_planes[i]);
   }
   if (mouse_x1 != -1) add_dirty(mouse_x0, mouse_y0, mouse_x1, mouse_y1);
   for (int i = 0; i < 256; i++) {
-    const text_slot &t = texto[i];
-    if (t.font && t.pw) volcado_parcial(t.px, t.py, t.pw, t.ph);
+    const text_slot &t = text_slots[i];
+    if (t.font && t.pw) mark_dirty(t.px, t.py, t.pw, t.ph);
   }
 }
 
 }  // namespace
 
 void frame_end() {
-  if (!dll_loaded) {
-    dll_loaded = 1;
+  if (!hooks_looked_up) {
+    hooks_looked_up = 1;
     look_up_hooks();
-    ss_time_counter = get_reloj() + ss_time;
+    ss_time_counter = read_clock() + ss_time;
   }
   const int32_t *m = mem + gw::mouse;
-  if (m[0] != _mouse_x || m[1] != _mouse_y) set_mouse(m[0], m[1]);
-  if (saltar_volcado) return;
+  if (m[0] != mouse_read_x || m[1] != mouse_read_y) set_mouse(m[0], m[1]);
+  if (skip_this_frame) return;
 
-  if (uint32_t(mem[gw::restore_type]) <= 1 && !covers_screen(iscroll[0])) {
+  if (uint32_t(mem[gw::restore_type]) <= 1 && !covers_screen(scroll_planes[0])) {
     if (background_to_buffer)
       background_to_buffer();
     else if (restore_type_frame == 0)
-      restore(copia, copia2);
+      restore(frame_buffer, background_buffer);
     else
-      std::memcpy(copia, copia2, size_t(vga_an) * size_t(vga_al));
+      std::memcpy(frame_buffer, background_buffer, size_t(screen_width) * size_t(screen_height));
   }
   if (pre_process_buffer) pre_process_buffer();
 
-  for (int pid = id_start; pid <= id_end; pid += iloc_len) {
+  for (int pid = main_id; pid <= last_id; pid += record_len) {
     mem[pid + pr::executed] = 0;
     mem[pid + pr::drawn_box + 2] = -1;
   }
-  for (int i = 0; i < 10; i++) iscroll[i].painted = im7[i].painted = 0;
+  for (int i = 0; i < 10; i++) scroll_planes[i].painted = mode7_planes[i].painted = 0;
   mouse_x1 = -1;
   paint_in_order();
 
-  if (demo) pinta_textos(256);
+  if (demo_notice) paint_text_slots(256);
   if (post_process_buffer) post_process_buffer();
   pal_frame_step();
   if (buffer_to_video) return buffer_to_video();
 
   if (dump_type_frame == 0) enter_dirty_rectangles();
-  volcado(copia);
+  present_frame(frame_buffer);
   if (mem[gw::dump_type] != 0 && mem[gw::restore_type] != 0) return;
   enter_dirty_rectangles();
 }

@@ -18,7 +18,7 @@ constexpr video_mode offered_modes[] = {{320, 200}, {320, 240}, {320, 400}, {360
 
 }  // namespace
 
-void detectar_vesa() {
+void list_video_modes() {
   // Ascending by width x 10000 + height.
   std::array<video_mode, std::size(offered_modes)> modes;
   std::copy(std::begin(offered_modes), std::end(offered_modes), modes.begin());

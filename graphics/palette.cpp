@@ -12,19 +12,19 @@
 #include "runtime/builtin_table.h"
 #include "runtime/mox.h"
 
-uint8_t paleta[768];
-uint8_t dac[768];
-uint32_t palcrc = 0;
-int now_dacout_r = 64, now_dacout_g = 64, now_dacout_b = 64;
-int dacout_r = 0, dacout_g = 0, dacout_b = 0;
-int dacout_speed = 8;
-uint8_t *ghost_block = nullptr;
+uint8_t game_palette[768];
+uint8_t shown_palette[768];
+uint32_t palette_checksum = 0;
+int fade_level_r = 64, fade_level_g = 64, fade_level_b = 64;
+int fade_target_r = 0, fade_target_g = 0, fade_target_b = 0;
+int fade_speed = 8;
+uint8_t *ghost_tables = nullptr;
 uint8_t *ghost = nullptr;
-int cuad[64 * 64];
-int activar_paleta = 0;
-uint8_t find_col = 0;
-uint8_t last_c1 = 1;
-int hacer_fade = 0;
+int squared_diff[64 * 64];
+int palette_resend = 0;
+uint8_t found_colour = 0;
+uint8_t font_colour = 1;
+int fade_on_new_palette = 0;
 uint8_t *system_font_pixels = nullptr;
 void (*process_palette)() = nullptr;
 void (*process_active_palette)() = nullptr;
@@ -98,9 +98,9 @@ uint32_t palette_crc(const uint8_t *pal) {
   return s;
 }
 
-void crea_cuad() {
+void build_squared_diff() {
   for (int i = 0; i < 64; i++)
-    for (int j = 0; j < 64; j++) cuad[i * 64 + j] = (i - j) * (i - j);
+    for (int j = 0; j < 64; j++) squared_diff[i * 64 + j] = (i - j) * (i - j);
 }
 
 namespace {
@@ -114,14 +114,14 @@ void fade_toward(int &now, int target, int step) {
 }
 
 bool fade_at_target() {
-  return now_dacout_r == dacout_r && now_dacout_g == dacout_g && now_dacout_b == dacout_b;
+  return fade_level_r == fade_target_r && fade_level_g == fade_target_g && fade_level_b == fade_target_b;
 }
 
 void set_fade_target(int r, int g, int b, int speed) {
-  dacout_r = r;
-  dacout_g = g;
-  dacout_b = b;
-  dacout_speed = speed;
+  fade_target_r = r;
+  fade_target_g = g;
+  fade_target_b = b;
+  fade_speed = speed;
 }
 
 // fade_on / fade_off: new targets at speed 8; fading = 1 when short of them.
@@ -132,14 +132,14 @@ void fade_to(int level) {
 
 }  // namespace
 
-void set_paleta() {
+void fade_step() {
   // The magnitude of the speed, low 16 bits (done in 64 bits: INT_MIN has one).
-  int step = int(std::llabs(int64_t(dacout_speed)) & 0xFFFF);
-  fade_toward(now_dacout_r, dacout_r, step);
-  fade_toward(now_dacout_g, dacout_g, step);
-  fade_toward(now_dacout_b, dacout_b, step);
-  const int level[3] = {now_dacout_r, now_dacout_g, now_dacout_b};
-  for (int i = 0; i < 768; i++) dac[i] = uint8_t(std::clamp(int(paleta[i]) - level[i % 3], 0, 63));
+  int step = int(std::llabs(int64_t(fade_speed)) & 0xFFFF);
+  fade_toward(fade_level_r, fade_target_r, step);
+  fade_toward(fade_level_g, fade_target_g, step);
+  fade_toward(fade_level_b, fade_target_b, step);
+  const int level[3] = {fade_level_r, fade_level_g, fade_level_b};
+  for (int i = 0; i < 768; i++) shown_palette[i] = uint8_t(std::clamp(int(game_palette[i]) - level[i % 3], 0, 63));
   if (process_active_palette) process_active_palette();
 }
 
@@ -150,7 +150,7 @@ void fade_out_for_exit() { set_fade_target(64, 64, 64, 4); }
 void fade_to_black_now() {
   set_fade_target(64, 64, 64, 8);
   do {
-    set_paleta();
+    fade_step();
     set_dac();
   } while (!fade_at_target());
 }
@@ -160,30 +160,30 @@ void fade_off_now() { fade_to(64); }
 
 void pal_frame_step() {
   if (!fade_at_target()) {
-    set_paleta();
+    fade_step();
     set_dac();
     mem[gw::fading] = 1;
-  } else if (activar_paleta) {
-    set_paleta();
+  } else if (palette_resend) {
+    fade_step();
     set_dac();
-    activar_paleta--;
+    palette_resend--;
     mem[gw::fading] = 0;
   } else {
     mem[gw::fading] = 0;  // the retrace wait of vsync does nothing here
   }
 }
 
-void init_paleta() {
-  std::memset(paleta, 0, sizeof paleta);
-  std::memset(dac, 0, sizeof dac);
-  now_dacout_r = now_dacout_g = now_dacout_b = 64;
+void init_palette() {
+  std::memset(game_palette, 0, sizeof game_palette);
+  std::memset(shown_palette, 0, sizeof shown_palette);
+  fade_level_r = fade_level_g = fade_level_b = 64;
   set_fade_target(0, 0, 0, 8);
   set_dac();
 }
 
-void init_system_dac() {
-  std::memcpy(paleta, system_dac.data(), sizeof paleta);
-  nueva_paleta();
+void init_default_palette() {
+  std::memcpy(game_palette, system_dac.data(), sizeof game_palette);
+  palette_changed();
 }
 
 // ---------------------------------------------------------------------------
@@ -193,12 +193,12 @@ void find_color(int r, int g, int b) {
   int64_t best = INT64_MAX;
   int found = 0;
   for (int c = 1; c < 256; c++) {
-    if (c == last_c1) continue;
-    int64_t dr = r - paleta[c * 3], dg = g - paleta[c * 3 + 1], db = b - paleta[c * 3 + 2];
+    if (c == font_colour) continue;
+    int64_t dr = r - game_palette[c * 3], dg = g - game_palette[c * 3 + 1], db = b - game_palette[c * 3 + 2];
     int64_t d = dr * dr + dg * dg + db * db;
     if (d < best) best = d, found = c;
   }
-  find_col = uint8_t(found);
+  found_colour = uint8_t(found);
 }
 
 // ---------------------------------------------------------------------------
@@ -215,7 +215,7 @@ struct cube_point {
 
 int16_t vcubos[512];          // head of each cell's list, -1 when empty
 cube_point tpuntos[256];
-uint8_t dac4[768];            // paleta x 4 (components limited to 0..63 first)
+uint8_t dac4[768];            // game_palette x 4 (components limited to 0..63 first)
 
 // The same lists laid out one cell after another, for the search loop.
 struct packed_point {
@@ -233,7 +233,7 @@ struct ghost_search {
   int seen = 0;            // colours looked at
 
   void cell(int k) {
-    const int *cr = cuad + r * 64, *cg = cuad + g * 64, *cb = cuad + b * 64;
+    const int *cr = squared_diff + r * 64, *cg = squared_diff + g * 64, *cb = squared_diff + b * 64;
     for (int i = cell_first[k]; i < cell_first[k + 1]; i++) {
       const packed_point &p = cell_points[i];
       int d = cr[p.r] + cg[p.g] + cb[p.b];
@@ -248,8 +248,8 @@ struct ghost_search {
 
 }  // namespace
 
-void init_ghost() {
-  for (int i = 0; i < 768; i++) dac4[i] = uint8_t(std::min<int>(paleta[i], 63) * 4);
+void init_colour_cube() {
+  for (int i = 0; i < 768; i++) dac4[i] = uint8_t(std::min<int>(game_palette[i], 63) * 4);
   std::fill(std::begin(vcubos), std::end(vcubos), int16_t(-1));
   for (int c = 0; c < 256; c++) {
     // Components above 63 (palettes written with 8-bit values) count as 63.
@@ -270,7 +270,7 @@ void init_ghost() {
   cell_first[512] = int16_t(n);
 }
 
-void crear_ghost() {
+void build_ghost_table() {
   for (int a = 255; a >= 1; a--) {
     const cube_point &ca = tpuntos[a];
     for (int b = 0; b < a; b++) {
@@ -295,7 +295,7 @@ void crear_ghost() {
       if (s.best < 0) {
         for (int c = 0; c < 256; c += 2) {
           const cube_point &p = tpuntos[c];
-          int d = cuad[s.r * 64 + p.r] + cuad[s.g * 64 + p.g] + cuad[s.b * 64 + p.b];
+          int d = squared_diff[s.r * 64 + p.r] + squared_diff[s.g * 64 + p.g] + squared_diff[s.b * 64 + p.b];
           if (d < s.best_d) s.best = c, s.best_d = d;
         }
       }
@@ -309,45 +309,45 @@ void crear_ghost() {
 // ---------------------------------------------------------------------------
 // Palette change
 
-void nueva_paleta() {
+void palette_changed() {
   if (process_palette) process_palette();
-  palcrc = palette_crc(paleta);
-  std::memcpy(dac, paleta, sizeof dac);
+  palette_checksum = palette_crc(game_palette);
+  std::memcpy(shown_palette, game_palette, sizeof shown_palette);
   if (ghost) {
-    init_ghost();
-    crear_ghost();
+    init_colour_cube();
+    build_ghost_table();
   }
   // The system font follows the palette: its pixels become the colour nearest
   // to white, with a shadow to the right in the colour nearest to black.
   find_color(0, 0, 0);
-  uint8_t black = find_col;
+  uint8_t black = found_colour;
   find_color(63, 63, 63);
-  uint8_t white = find_col;
+  uint8_t white = found_colour;
   if (system_font_pixels) {
     uint8_t *f = system_font_pixels;
     for (int i = 0; i < 12288; i++) {
-      if (f[i] != last_c1) continue;
+      if (f[i] != font_colour) continue;
       f[i] = white;
-      if (i % 8 != 7 && i + 1 < 12288 && f[i + 1] != last_c1) f[i + 1] = black;
+      if (i % 8 != 7 && i + 1 < 12288 && f[i + 1] != font_colour) f[i + 1] = black;
     }
   }
-  last_c1 = white;
-  set_paleta();
-  if (hacer_fade) {
-    hacer_fade = 0;
+  font_colour = white;
+  fade_step();
+  if (fade_on_new_palette) {
+    fade_on_new_palette = 0;
     fade_on_now();
   }
 }
 
-void adaptar(uint8_t *pixels, int len, const uint8_t *pal, const uint8_t *table) {
+void remap_pixels(uint8_t *pixels, int len, const uint8_t *pal, const uint8_t *table) {
   if (!forced_palette || !pixels || len <= 0) return;
   uint8_t own[256];
   if (!table) {
-    if (palette_crc(pal) == palcrc) return;
+    if (palette_crc(pal) == palette_checksum) return;
     own[0] = 0;
     for (int c = 1; c < 256; c++) {
       find_color(pal[c * 3], pal[c * 3 + 1], pal[c * 3 + 2]);
-      own[c] = find_col;
+      own[c] = found_colour;
     }
     table = own;
   }
@@ -367,24 +367,24 @@ inline int fade_level(int32_t percent) { return 64 - (std::clamp(percent, 0, 200
 
 }  // namespace
 
-void bif::fade() {
+void builtin_fade() {
   int r = fade_level(arg(4, 1)), g = fade_level(arg(4, 2)), b = fade_level(arg(4, 3));
   set_fade_target(r, g, b, arg(4, 4));
   if (!fade_at_target()) mem[gw::fading] = 1;
-  retorna(4, 0);
+  builtin_return(4, 0);
 }
 
-void bif::fade_on() {
+void builtin_fade_on() {
   fade_on_now();
-  retorna(0, 0);
+  builtin_return(0, 0);
 }
 
-void bif::fade_off() {
+void builtin_fade_off() {
   fade_off_now();
-  retorna(0, 0);
+  builtin_return(0, 0);
 }
 
-void bif::roll_palette() {
+void builtin_roll_palette() {
   int32_t first_arg = arg(3, 1);
   int first = int(magnitude(first_arg) & 255);
   int64_t count = magnitude(arg(3, 2));
@@ -392,35 +392,35 @@ void bif::roll_palette() {
   if (first + count > 256) count = 256 - first;
   if (count > 0) {
     uint8_t old[768];
-    std::memcpy(old, paleta, sizeof old);
+    std::memcpy(old, game_palette, sizeof old);
     for (int64_t k = 0; k < count; k++) {
       int64_t to = ((k + shift) % count + count) % count;
-      std::memcpy(paleta + (first + to) * 3, old + (first + k) * 3, 3);
+      std::memcpy(game_palette + (first + to) * 3, old + (first + k) * 3, 3);
     }
   }
-  if (activar_paleta == 0) activar_paleta = 1;
-  retorna(3, first_arg);
+  if (palette_resend == 0) palette_resend = 1;
+  builtin_return(3, first_arg);
 }
 
-void bif::set_color() {
+void builtin_set_color() {
   int32_t colour_arg = arg(4, 1);
   int c = int(magnitude(colour_arg) & 255);
-  for (int k = 0; k < 3; k++) paleta[c * 3 + k] = uint8_t(magnitude(arg(4, 2 + k)) & 63);
-  if (activar_paleta == 0) activar_paleta = 1;
-  retorna(4, colour_arg);
+  for (int k = 0; k < 3; k++) game_palette[c * 3 + k] = uint8_t(magnitude(arg(4, 2 + k)) & 63);
+  if (palette_resend == 0) palette_resend = 1;
+  builtin_return(4, colour_arg);
 }
 
-void bif::_find_color() {
+void builtin_find_color() {
   find_color(int(magnitude(arg(3, 1)) & 63), int(magnitude(arg(3, 2)) & 63), int(magnitude(arg(3, 3)) & 63));
-  retorna(3, find_col);
+  builtin_return(3, found_colour);
 }
 
-void bif::force_pal() {
+void builtin_force_pal() {
   forced_palette = 0;
   if (arg(1, 1) == 0) {
-    retorna(1, 0);
+    builtin_return(1, 0);
     return;
   }
-  bif::load_pal();  // same single argument, leaves its result in its place
-  if (pila[sp] != 0) forced_palette = 1;
+  builtin_load_pal();  // same single argument, leaves its result in its place
+  if (eval_stack[sp] != 0) forced_palette = 1;
 }

@@ -6,21 +6,21 @@
 region_t region[32];
 
 void init_regions() {
-  for (auto &r : region) r = {0, vga_an, 0, vga_al};
+  for (auto &r : region) r = {0, screen_width, 0, screen_height};
 }
 
 // define_region(n, x, y, width, height) -> 1; 0 on error 108; n on error 120
-void bif::define_region() {
+void builtin_define_region() {
   int32_t n = arg(5, 1);
   int64_t x = arg(5, 2), y = arg(5, 3), w = arg(5, 4), h = arg(5, 5);
-  retorna(5, n);
+  builtin_return(5, n);
   if (x < 0) w += x, x = 0;
   if (y < 0) h += y, y = 0;
-  if (x + w > vga_an) w = vga_an - x;
-  if (y + h > vga_al) h = vga_al - y;
-  if (w < 0 || h < 0) return e(120);
-  pila[sp] = 0;
-  if (n < 0 || n > 31) return e(108);
+  if (x + w > screen_width) w = screen_width - x;
+  if (y + h > screen_height) h = screen_height - y;
+  if (w < 0 || h < 0) return game_error(120);
+  eval_stack[sp] = 0;
+  if (n < 0 || n > 31) return game_error(108);
   region[n] = {int32_t(x), int32_t(x + w), int32_t(y), int32_t(y + h)};
-  pila[sp] = 1;
+  eval_stack[sp] = 1;
 }

@@ -9,11 +9,11 @@
 #include "runtime/builtin_table.h"
 #include "runtime/mox.h"
 
-uint8_t *copia = nullptr;
-uint8_t *copia2 = nullptr;
-int vga_an = 320;
-int vga_al = 200;
-scan_row scan[scan_rows];
+uint8_t *frame_buffer = nullptr;
+uint8_t *background_buffer = nullptr;
+int screen_width = 320;
+int screen_height = 200;
+dirty_span_row dirty_spans[scan_rows];
 
 // Largest screen the buffers and the span table can describe: span starts
 // and lengths are 16-bit, and the table has a fixed number of rows.
@@ -21,24 +21,24 @@ constexpr int max_screen_an = 32767;
 constexpr int max_screen_al = scan_rows;
 
 void alloc_screen_buffers() {
-  std::free(copia);
-  std::free(copia2);
-  copia = copia2 = nullptr;
-  size_t n = size_t(vga_an) * size_t(vga_al);
-  copia = static_cast<uint8_t *>(std::calloc(n, 1));
-  copia2 = static_cast<uint8_t *>(std::calloc(n, 1));
-  if (!copia || !copia2) exer(1);
+  std::free(frame_buffer);
+  std::free(background_buffer);
+  frame_buffer = background_buffer = nullptr;
+  size_t n = size_t(screen_width) * size_t(screen_height);
+  frame_buffer = static_cast<uint8_t *>(std::calloc(n, 1));
+  background_buffer = static_cast<uint8_t *>(std::calloc(n, 1));
+  if (!frame_buffer || !background_buffer) fatal_error(1);
 }
 
 // ---------------------------------------------------------------------------
 // Dirty spans
 
-void init_volcado() { std::memset(scan, 0, sizeof scan); }
+void clear_dirty_spans() { std::memset(dirty_spans, 0, sizeof dirty_spans); }
 
 namespace {
 
 // Adds [x0, x1) to one row; touching counts as overlapping.
-void add_span(scan_row &r, int x0, int x1) {
+void add_span(dirty_span_row &r, int x0, int x1) {
   int e0 = r.s0 + r.l0, e1 = r.s1 + r.l1;
   auto set0 = [&](int a, int b) { r.s0 = int16_t(a), r.l0 = int16_t(b - a); };
   auto set1 = [&](int a, int b) { r.s1 = int16_t(a), r.l1 = int16_t(b - a); };
@@ -82,25 +82,25 @@ void add_span(scan_row &r, int x0, int x1) {
 
 }  // namespace
 
-void volcado_parcial(int x, int y, int an, int al) {
-  if (x == 0 && y == 0 && an == vga_an && al == vga_al) return;
-  if (al <= 0 || an <= 0 || x >= vga_an || y >= vga_al) return;
+void mark_dirty(int x, int y, int an, int al) {
+  if (x == 0 && y == 0 && an == screen_width && al == screen_height) return;
+  if (al <= 0 || an <= 0 || x >= screen_width || y >= screen_height) return;
   // Clip in 64 bits: the game chooses these values.
   int64_t cx = x, cy = y, can = an, cal = al;
   if (cx < 0) can += cx, cx = 0;
   if (cy < 0) cal += cy, cy = 0;
-  if (cx + can > vga_an) can = vga_an - cx;
-  if (cy + cal > vga_al) cal = vga_al - cy;
+  if (cx + can > screen_width) can = screen_width - cx;
+  if (cy + cal > screen_height) cal = screen_height - cy;
   if (can <= 0 || cal <= 0) return;
   int x0 = int(cx), x1 = int(cx + can);
-  for (int row = int(cy); row < cy + cal && row < scan_rows; row++) add_span(scan[row], x0, x1);
+  for (int row = int(cy); row < cy + cal && row < scan_rows; row++) add_span(dirty_spans[row], x0, x1);
 }
 
 void restore(uint8_t *frame, const uint8_t *background) {
-  int rows = std::min(vga_al, scan_rows);
+  int rows = std::min(screen_height, scan_rows);
   for (int y = 0; y < rows; y++) {
-    const scan_row &r = scan[y];
-    size_t line = size_t(y) * size_t(vga_an);
+    const dirty_span_row &r = dirty_spans[y];
+    size_t line = size_t(y) * size_t(screen_width);
     if (r.l0) std::memcpy(frame + line + r.s0, background + line + r.s0, size_t(r.l0));
     if (r.l1) std::memcpy(frame + line + r.s1, background + line + r.s1, size_t(r.l1));
   }
@@ -109,12 +109,12 @@ void restore(uint8_t *frame, const uint8_t *background) {
 // ---------------------------------------------------------------------------
 // Built-ins
 
-void bif::clear_screen() {
-  std::memset(copia2, 0, size_t(vga_an) * size_t(vga_al));
-  retorna(0, 0);
+void builtin_clear_screen() {
+  std::memset(background_buffer, 0, size_t(screen_width) * size_t(screen_height));
+  builtin_return(0, 0);
 }
 
-void bif::set_mode() {
+void builtin_set_mode() {
   int32_t m = arg(1, 1);
   int64_t an = m / 1000, al = m % 1000;
   int n = mem[gw::num_video_modes];
@@ -130,22 +130,22 @@ void bif::set_mode() {
   // current one.
   if (an < 1 || al < 1 || an > max_screen_an || al > max_screen_al) {
     std::printf("set_mode: mode %d (%lld x %lld) is not usable\n", m, (long long)an, (long long)al);
-    retorna(1, 0);
+    builtin_return(1, 0);
     return;
   }
-  vga_an = int(an);
-  vga_al = int(al);
+  screen_width = int(an);
+  screen_height = int(al);
   fade_to_black_now();
   alloc_screen_buffers();
-  init_volcado();
+  clear_dirty_spans();
   if (set_video_mode)
     set_video_mode();
   else
-    svmode();
-  dacout_speed = 0;
+    open_display();
+  fade_speed = 0;
   set_dac();
   stop_all_planes();
-  region[0] = {0, vga_an, 0, vga_al};
-  retorna(1, 0);
+  region[0] = {0, screen_width, 0, screen_height};
+  builtin_return(1, 0);
   fade_on_now();
 }

@@ -6,11 +6,11 @@
 
 asm(".section .rodata\n"
     ".balign 16\n"
-    ".globl madewithsplash\n"
-    ".type madewithsplash, %object\n"
-    "madewithsplash:\n"
+    ".globl splash_picture\n"
+    ".type splash_picture, %object\n"
+    "splash_picture:\n"
     ".incbin \"" MOX_SPLASH_BMP "\"\n"
-    ".globl madewithsplash_end\n"
-    "madewithsplash_end:\n"
-    ".size madewithsplash, madewithsplash_end - madewithsplash\n"
+    ".globl splash_picture_end\n"
+    "splash_picture_end:\n"
+    ".size splash_picture, splash_picture_end - splash_picture\n"
     ".previous\n");

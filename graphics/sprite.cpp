@@ -18,8 +18,8 @@
 #include "runtime/mox.h"
 
 int clipx0 = 0, clipy0 = 0, clipx1 = 0, clipy1 = 0;
-int x0s = 0, y0s = 0, x1s = -1, y1s = 0;
-putsprite_hook putsprite = nullptr;
+int drawn_x0 = 0, drawn_y0 = 0, drawn_x1 = -1, drawn_y1 = 0;
+putsprite_hook sprite_draw_hook = nullptr;
 
 namespace {
 
@@ -59,9 +59,9 @@ int ghost_blocks(uint8_t *dst, const uint8_t *src, int n, const uint8_t *mix) {
 template <bool MX, bool MY, bool GHOST>
 void copy_rect(const uint8_t *pixels, int w, int h, int left, int top, int i0, int i1, int j0, int j1) {
   const int n = i1 - i0;
-  uint8_t *dst = copia + int64_t(top + j0) * vga_an + left + i0;
+  uint8_t *dst = frame_buffer + int64_t(top + j0) * screen_width + left + i0;
   const uint8_t *const mix = ghost;
-  for (int j = j0; j < j1; j++, dst += vga_an) {
+  for (int j = j0; j < j1; j++, dst += screen_width) {
     const uint8_t *row = pixels + int64_t(MY ? h - 1 - j : j) * w;
     if constexpr (MX) {
       const uint8_t *src = row + (w - 1 - i0);
@@ -101,15 +101,15 @@ int box_coord(int64_t v) {
 void draw_unscaled(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int flags) {
   int64_t left = int64_t(x) - (flags & 1 ? w - cx - 1 : cx);
   int64_t top = int64_t(y) - (flags & 2 ? h - cy - 1 : cy);
-  x0s = box_coord(left);
-  y0s = box_coord(top);
-  x1s = box_coord(left + w - 1);
-  y1s = box_coord(top + h - 1);
+  drawn_x0 = box_coord(left);
+  drawn_y0 = box_coord(top);
+  drawn_x1 = box_coord(left + w - 1);
+  drawn_y1 = box_coord(top + h - 1);
   if (w <= 0 || h <= 0) return;
   if (left >= clipx0 && top >= clipy0 && left + w <= clipx1 && top + h <= clipy1)
-    sp_normal(pixels, int(left), int(top), w, h, flags);
+    sprite_plain(pixels, int(left), int(top), w, h, flags);
   else if (left < clipx1 && top < clipy1 && left + w > clipx0 && top + h > clipy0)
-    sp_cortado(pixels, int(left), int(top), w, h, flags);
+    sprite_clipped(pixels, int(left), int(top), w, h, flags);
 }
 
 // The clip rectangle: region n (0..31) intersected with a buffer of an x
@@ -150,26 +150,26 @@ bool graph_by_direction(int pid, int table) {
 
 }  // namespace
 
-void sp_centre(const uint8_t *rec, int *cx, int *cy) { grf_centre(rec, cx, cy); }
+void sprite_centre(const uint8_t *rec, int *cx, int *cy) { grf_centre(rec, cx, cy); }
 
-void sp_normal(const uint8_t *pixels, int x, int y, int w, int h, int flags) {
+void sprite_plain(const uint8_t *pixels, int x, int y, int w, int h, int flags) {
   copy_variants[flags & 7](pixels, w, h, x, y, 0, w, 0, h);
 }
 
-void sp_cortado(const uint8_t *pixels, int x, int y, int w, int h, int flags) {
+void sprite_clipped(const uint8_t *pixels, int x, int y, int w, int h, int flags) {
   int64_t i0 = std::max<int64_t>(0, int64_t(clipx0) - x), i1 = std::min<int64_t>(w, int64_t(clipx1) - x);
   int64_t j0 = std::max<int64_t>(0, int64_t(clipy0) - y), j1 = std::min<int64_t>(h, int64_t(clipy1) - y);
   if (i0 >= i1 || j0 >= j1) return;
   copy_variants[flags & 7](pixels, w, h, x, y, int(i0), int(i1), int(j0), int(j1));
 }
 
-void sp_escalado(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int size, int flags) {
+void sprite_scaled(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int size, int flags) {
   const int64_t s = size;
   const int64_t bx0 = x - s * (flags & 1 ? w - cx - 1 : cx) / 100;
   const int64_t by0 = y - s * (flags & 2 ? h - cy - 1 : cy) / 100;
   const int64_t sw = int64_t(w) * s / 100, sh = int64_t(h) * s / 100;
   const int64_t bx1 = bx0 + sw - 1, by1 = by0 + sh - 1;
-  x0s = box_coord(bx0), y0s = box_coord(by0), x1s = box_coord(bx1), y1s = box_coord(by1);
+  drawn_x0 = box_coord(bx0), drawn_y0 = box_coord(by0), drawn_x1 = box_coord(bx1), drawn_y1 = box_coord(by1);
   if (bx1 < bx0 || by1 < by0 || w <= 0 || h <= 0) return;
   if (bx1 < clipx0 || by1 < clipy0 || bx0 >= clipx1 || by0 >= clipy1) return;
   const int32_t step_x = int32_t(float(w * 256) / float(sw)), step_y = int32_t(float(h * 256) / float(sh));
@@ -187,39 +187,39 @@ void sp_escalado(const uint8_t *pixels, int x, int y, int w, int h, int cx, int 
   while (n_cols > 0 && !(inside(u, w) && inside(u + (n_cols - 1) * du, w))) n_cols--;
   while (rows > 0 && !(inside(v, h) && inside(v + (rows - 1) * dv, h))) rows--;
   if (n_cols <= 0 || rows <= 0) return;
-  uint8_t *dst = copia + (by0 + skip_y) * vga_an + (bx0 + skip_x);
+  uint8_t *dst = frame_buffer + (by0 + skip_y) * screen_width + (bx0 + skip_x);
   auto row_fn = flags & 4 ? scale_row<true> : scale_row<false>;
-  for (int64_t j = 0; j < rows; j++, v += dv, dst += vga_an)
+  for (int64_t j = 0; j < rows; j++, v += dv, dst += screen_width)
     row_fn(dst, pixels + (v >> 8) * w, int(n_cols), int32_t(u), int32_t(du));
 }
 
-void save_region() {
-  if (mem[ide + pr::coord_type] != 0) return;
-  int bx0 = std::max(x0s, clipx0), bx1 = std::min(x1s, clipx1);
-  int by0 = std::max(y0s, clipy0), by1 = std::min(y1s, clipy1);
+void store_drawn_box() {
+  if (mem[scheduled_id + pr::coord_type] != 0) return;
+  int bx0 = std::max(drawn_x0, clipx0), bx1 = std::min(drawn_x1, clipx1);
+  int by0 = std::max(drawn_y0, clipy0), by1 = std::min(drawn_y1, clipy1);
   if (bx1 < bx0 || by1 < by0) return;
-  int32_t *box = mem + ide + pr::drawn_box;
+  int32_t *box = mem + scheduled_id + pr::drawn_box;
   box[0] = bx0, box[1] = by0, box[2] = bx1, box[3] = by1;
 }
 
-void pinta_sprite() {
-  const int pid = ide;
+void draw_process_sprite() {
+  const int pid = scheduled_id;
   int32_t file = mem[pid + pr::file];
   if (file < 0 || file >= max_fpg_slots) return;
   int32_t table = mem[pid + pr::graph_table];
   if (table > 0 && !graph_by_direction(pid, table)) return;
   int32_t graph = mem[pid + pr::graph];
   const int limit = file ? 1000 : 2000;
-  if (graph < 1 || graph >= limit || !g[file].grf) return;
+  if (graph < 1 || graph >= limit || !graphic_slots[file].grf) return;
   const int32_t coord = mem[pid + pr::coord_type];
-  const plane_rt *plane = snum >= 0 && snum < 10 ? &iscroll[snum] : &iscroll[0];
+  const plane_rt *plane = current_scroll >= 0 && current_scroll < 10 ? &scroll_planes[current_scroll] : &scroll_planes[0];
   if (coord == 1 && plane->on > 0) {
     clipx0 = plane->win_x, clipy0 = plane->win_y;
     clipx1 = plane->win_x + plane->win_width, clipy1 = plane->win_y + plane->win_height;
   } else {
-    clip_to_region(mem[pid + pr::region_no], vga_an, vga_al);
+    clip_to_region(mem[pid + pr::region_no], screen_width, screen_height);
   }
-  uint8_t *rec = g[file].grf[graph];
+  uint8_t *rec = graphic_slots[file].grf[graph];
   if (!rec) return;
   int64_t X = mem[pid + pr::x], Y = mem[pid + pr::y];
   const int32_t res = mem[pid + pr::resolution];
@@ -228,39 +228,39 @@ void pinta_sprite() {
   const int x = box_coord(X), y = box_coord(Y);
   const int w = grf_width(rec), h = grf_height(rec);
   int cx, cy;
-  sp_centre(rec, &cx, &cy);
+  sprite_centre(rec, &cx, &cy);
   const int32_t angle = mem[pid + pr::angle], size = mem[pid + pr::size], flags = mem[pid + pr::flags];
   uint8_t *pixels = grf_pixels(rec);
-  if (putsprite) return putsprite(pixels, x, y, w, h, cx, cy, angle, size, flags);
+  if (sprite_draw_hook) return sprite_draw_hook(pixels, x, y, w, h, cx, cy, angle, size, flags);
   if (angle != 0 && table <= 0)
-    sp_rotado(pixels, x, y, w, h, cx, cy, angle, size, flags);
+    sprite_rotated(pixels, x, y, w, h, cx, cy, angle, size, flags);
   else if (size == 100)
     draw_unscaled(pixels, x, y, w, h, cx, cy, flags);
   else
-    sp_escalado(pixels, x, y, w, h, cx, cy, size, flags);
-  save_region();
+    sprite_scaled(pixels, x, y, w, h, cx, cy, size, flags);
+  store_drawn_box();
 }
 
 void put_sprite(int file, int graph, int x, int y, int angle, int size, int flags, int reg, uint8_t *buf, int an,
                 int al) {
-  if (file < 0 || file >= max_fpg_slots) return e(109);
-  if (graph < 1 || graph >= (file ? 1000 : 2000)) return e(110);
-  if (!g[file].grf) return e(111);
+  if (file < 0 || file >= max_fpg_slots) return game_error(109);
+  if (graph < 1 || graph >= (file ? 1000 : 2000)) return game_error(110);
+  if (!graphic_slots[file].grf) return game_error(111);
   if (!clip_to_region(reg, an, al)) return;
-  uint8_t *rec = g[file].grf[graph];
-  if (!rec) return e(121);
-  uint8_t *old_copia = copia;
-  const int old_an = vga_an, old_al = vga_al;
-  copia = buf, vga_an = an, vga_al = al;
+  uint8_t *rec = graphic_slots[file].grf[graph];
+  if (!rec) return game_error(121);
+  uint8_t *old_copia = frame_buffer;
+  const int old_an = screen_width, old_al = screen_height;
+  frame_buffer = buf, screen_width = an, screen_height = al;
   const int w = grf_width(rec), h = grf_height(rec);
   int cx, cy;
-  sp_centre(rec, &cx, &cy);
+  sprite_centre(rec, &cx, &cy);
   uint8_t *pixels = grf_pixels(rec);
   if (angle != 0)
-    sp_rotado(pixels, x, y, w, h, cx, cy, angle, size, flags);
+    sprite_rotated(pixels, x, y, w, h, cx, cy, angle, size, flags);
   else if (size == 100)
     draw_unscaled(pixels, x, y, w, h, cx, cy, flags);
   else
-    sp_escalado(pixels, x, y, w, h, cx, cy, size, flags);
-  copia = old_copia, vga_an = old_an, vga_al = old_al;
+    sprite_scaled(pixels, x, y, w, h, cx, cy, size, flags);
+  frame_buffer = old_copia, screen_width = old_an, screen_height = old_al;
 }

@@ -8,7 +8,7 @@
 #include "graphics/graphics.h"
 #include "graphics/sprite_internal.h"
 
-int32_t p[8];
+int32_t sprite_corners[8];
 
 namespace {
 
@@ -51,7 +51,7 @@ void span(const uint8_t *pixels, int w, int64_t j, int64_t xl, int64_t xr, int64
   int64_t a = xl, b = xr;
   if constexpr (CUT) a = std::max<int64_t>(xl, clipx0), b = std::min<int64_t>(xr, clipx1 - 1);
   const int64_t skip = a - xl;
-  scan<GHOST>(copia + j * vga_an + a, int(b - a + 1), pixels, w, uint32_t(ul + skip * du), uint32_t(vl + skip * dv),
+  scan<GHOST>(frame_buffer + j * screen_width + a, int(b - a + 1), pixels, w, uint32_t(ul + skip * du), uint32_t(vl + skip * dv),
               uint32_t(du), uint32_t(dv));
 }
 
@@ -79,30 +79,30 @@ void sp_corners(sp_polygon *pg, int64_t x, int64_t y, int w, int h, int cx, int 
   pg->w = w, pg->h = h, pg->flags = flags;
 }
 
-void sp_rotado(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int angle, int size, int flags) {
+void sprite_rotated(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int angle, int size, int flags) {
   sp_polygon pg;
   sp_corners(&pg, x, y, w, h, cx, cy, angle, size, flags);
-  x0s = box_coord(*std::min_element(pg.x, pg.x + 4)), x1s = box_coord(*std::max_element(pg.x, pg.x + 4));
-  y0s = box_coord(*std::min_element(pg.y, pg.y + 4)), y1s = box_coord(*std::max_element(pg.y, pg.y + 4));
+  drawn_x0 = box_coord(*std::min_element(pg.x, pg.x + 4)), drawn_x1 = box_coord(*std::max_element(pg.x, pg.x + 4));
+  drawn_y0 = box_coord(*std::min_element(pg.y, pg.y + 4)), drawn_y1 = box_coord(*std::max_element(pg.y, pg.y + 4));
   if (w <= 0 || h <= 0) return;
-  const bool inside = x0s >= clipx0 && x1s < clipx1;
+  const bool inside = drawn_x0 >= clipx0 && drawn_x1 < clipx1;
   if (flags & 4)
     inside ? fill<true, false>(pg, pixels) : fill<true, true>(pg, pixels);
   else
     inside ? fill<false, false>(pg, pixels) : fill<false, true>(pg, pixels);
 }
 
-void sp_size(int *x, int *y, int *w, int *h, int cx, int cy, int angle, int size, int flags) {
+void rotated_box(int *x, int *y, int *w, int *h, int cx, int cy, int angle, int size, int flags) {
   sp_polygon pg;
   sp_corners(&pg, *x, *y, *w, *h, cx, cy, angle, size, flags);
-  for (int i = 0; i < 4; i++) p[2 * i] = box_coord(pg.x[i]), p[2 * i + 1] = box_coord(pg.y[i]);
+  for (int i = 0; i < 4; i++) sprite_corners[2 * i] = box_coord(pg.x[i]), sprite_corners[2 * i + 1] = box_coord(pg.y[i]);
   *x = box_coord(*std::min_element(pg.x, pg.x + 4));
   *y = box_coord(*std::min_element(pg.y, pg.y + 4));
   *w = box_coord(*std::max_element(pg.x, pg.x + 4));
   *h = box_coord(*std::max_element(pg.y, pg.y + 4));
 }
 
-void sp_size_scaled(int *x, int *y, int *w, int *h, int cx, int cy, int size, int flags) {
+void scaled_box(int *x, int *y, int *w, int *h, int cx, int cy, int size, int flags) {
   const int64_t s = size;
   const int64_t x0 = *x - s * (flags & 1 ? *w - cx - 1 : cx) / 100;
   const int64_t y0 = *y - s * (flags & 2 ? *h - cy - 1 : cy) / 100;
@@ -110,10 +110,10 @@ void sp_size_scaled(int *x, int *y, int *w, int *h, int cx, int cy, int size, in
   *x = box_coord(x0), *y = box_coord(y0), *w = box_coord(x1), *h = box_coord(y1);
 }
 
-void sp_rotado_p(const uint8_t *pixels, int w, int h, int flags) {
+void fill_sprite_polygon(const uint8_t *pixels, int w, int h, int flags) {
   if (w <= 0 || h <= 0) return;
   sp_polygon pg;
-  for (int i = 0; i < 4; i++) pg.x[i] = p[2 * i], pg.y[i] = p[2 * i + 1];
+  for (int i = 0; i < 4; i++) pg.x[i] = sprite_corners[2 * i], pg.y[i] = sprite_corners[2 * i + 1];
   pg.w = w, pg.h = h, pg.flags = flags;
   fill<false, false>(pg, pixels);
 }

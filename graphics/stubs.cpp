@@ -9,14 +9,14 @@ void init_sin_tables() {}
 
 // Not built yet: no scroll or mode-7 plane is ever active, so there is
 // nothing to stop or paint.
-plane_rt iscroll[10];
-plane_rt im7[10];
-int snum = 0;
+plane_rt scroll_planes[10];
+plane_rt mode7_planes[10];
+int current_scroll = 0;
 void stop_all_planes() {}
-void scroll_simple() {}
-void scroll_parallax() {}
-void pinta_m7(int) {}
+void paint_scroll_one_map() {}
+void paint_scroll_two_maps() {}
+void paint_mode7(int) {}
 
 // Not built yet: no drawing slot is ever in use.
 int drawings_in_use() { return 0; }
-void pinta_drawings() {}
+void paint_drawings() {}

@@ -15,9 +15,9 @@
 #include "runtime/mox.h"
 
 uint8_t *fonts[max_fonts];
-font_info f_i[max_fonts];
-text_slot texto[max_textos];
-uint8_t *fnt = nullptr;
+font_info font_infos[max_fonts];
+text_slot text_slots[max_text_slots];
+uint8_t *painting_font = nullptr;
 void (*process_fnt)(uint8_t *image, int len) = nullptr;
 
 namespace {
@@ -41,24 +41,24 @@ void measure_font(const uint8_t *img, font_info *fi) {
     }
   }
   // A font whose characters all have width 0 gets widths of 0.
-  fi->ancho = count ? clamp32(sum / count) : 0;
-  fi->espacio = fi->ancho / 2;
+  fi->avg_width = count ? clamp32(sum / count) : 0;
+  fi->blank_width = fi->avg_width / 2;
   fi->reserved = 0;
-  fi->alto = clamp32(height);
+  fi->line_height = clamp32(height);
 }
 
 // Remap a font's pixels to the screen palette and note it.
 void fit_pixels(int slot) {
-  const size_t len = size_t(f_i[slot].len);
+  const size_t len = size_t(font_infos[slot].len);
   if (len > fntf::pixels)
-    adaptar(fonts[slot] + fntf::pixels, int(len - fntf::pixels), fonts[slot] + fntf::palette, nullptr);
-  f_i[slot].crc_pix = palcrc;
+    remap_pixels(fonts[slot] + fntf::pixels, int(len - fntf::pixels), fonts[slot] + fntf::palette, nullptr);
+  font_infos[slot].crc_pix = palette_checksum;
 }
 
 // Font image of a write/write_int argument (error 116: the system font).
 uint8_t *font_argument(int32_t f) {
   if (f < 0 || f >= max_fonts || !fonts[f]) {
-    e(116);
+    game_error(116);
     return fonts[0];
   }
   return fonts[f];
@@ -67,9 +67,9 @@ uint8_t *font_argument(int32_t f) {
 // Text slot for (x, y, code): slot 1 when free, else the first slot from 2
 // that is free or holds a text at the same place with the same code; 0 none.
 int find_text_slot(int32_t x, int32_t y, int32_t code) {
-  if (!texto[1].font) return 1;
+  if (!text_slots[1].font) return 1;
   for (int k = 2; k < 256; k++) {
-    const text_slot &t = texto[k];
+    const text_slot &t = text_slots[k];
     if (!t.font || (t.x == x && t.y == y && t.code == code)) return k;
   }
   return 0;
@@ -79,23 +79,23 @@ int find_text_slot(int32_t x, int32_t y, int32_t code) {
 void new_text(int kind) {
   const int32_t f = arg(5, 1), x = arg(5, 2), y = arg(5, 3), word = arg(5, 5);
   int32_t code = arg(5, 4);
-  retorna(5, 0);
+  builtin_return(5, 0);
   uint8_t *font = font_argument(f);
   const int slot = find_text_slot(x, y, code);
-  if (!slot) return e(118);
+  if (!slot) return game_error(118);
   if (code < 0 || code > 8) {
-    e(117);
+    game_error(117);
     code = 0;
   }
-  text_slot &t = texto[slot];
+  text_slot &t = text_slots[slot];
   t.kind = kind;
   t.word = word;
   t.font = font;
   t.x = x, t.y = y, t.code = code;
-  pila[sp] = slot;
+  eval_stack[sp] = slot;
 }
 
-// Advance of character c in the font whose table is fnt.
+// Advance of character c in the font whose table is painting_font.
 int advance(const uint8_t *img, uint8_t c, int blank) {
   const int w = fntf::entry(img, c).drawn_width();
   return w ? w : blank;
@@ -108,11 +108,11 @@ void draw_char(const uint8_t *img, uint8_t c, int64_t x, int64_t y) {
   const int w = g.drawn_width();
   if (!w || g.height <= 0) return;
   const int64_t top = y + g.yoff;
-  const int64_t i0 = std::max<int64_t>(0, -x), i1 = std::min<int64_t>(w, vga_an - x);
-  const int64_t j0 = std::max<int64_t>(0, -top), j1 = std::min<int64_t>(g.height, vga_al - top);
+  const int64_t i0 = std::max<int64_t>(0, -x), i1 = std::min<int64_t>(w, screen_width - x);
+  const int64_t j0 = std::max<int64_t>(0, -top), j1 = std::min<int64_t>(g.height, screen_height - top);
   const uint8_t *src = img + g.offset;
   for (int64_t j = j0; j < j1; j++) {
-    uint8_t *dst = copia + (top + j) * vga_an + x;
+    uint8_t *dst = frame_buffer + (top + j) * screen_width + x;
     const uint8_t *row = src + j * w;
     for (int64_t i = i0; i < i1; i++) dst[i] = row[i] ? row[i] : dst[i];
   }
@@ -122,7 +122,7 @@ void draw_char(const uint8_t *img, uint8_t c, int64_t x, int64_t y) {
 // screen are skipped, and drawing stops after the first that reaches past
 // the right edge.
 void draw_string(const uint8_t *img, const uint8_t *s, int64_t h, int64_t l, int blank) {
-  for (; *s && h < vga_an; s++) {
+  for (; *s && h < screen_width; s++) {
     const int w = advance(img, *s, blank);
     if (h + w > 0) draw_char(img, *s, h, l);
     h += w;
@@ -132,7 +132,7 @@ void draw_string(const uint8_t *img, const uint8_t *s, int64_t h, int64_t l, int
 // The text of a slot: its string, or the decimal form of its variable;
 // null when its word index is outside the image.
 const uint8_t *text_string(const text_slot &t, char *buf) {
-  if (&t == &texto[demo_slot]) return reinterpret_cast<const uint8_t *>(text[91] ? text[91] : "");
+  if (&t == &text_slots[demo_slot]) return reinterpret_cast<const uint8_t *>(message_text[91] ? message_text[91] : "");
   if (!valid_word(t.word)) return nullptr;
   if (t.kind == 1) {
     std::snprintf(buf, 16, "%lld", static_cast<long long>(mem[t.word]));
@@ -150,18 +150,18 @@ void paint_text(text_slot &t) {
   char number[16];
   const uint8_t *s = text_string(t, number);
   if (!s) return;
-  fnt = fonts[j] + fntf::table;
-  const int blank = f_i[j].espacio;
+  painting_font = fonts[j] + fntf::table;
+  const int blank = font_infos[j].blank_width;
   int64_t width = 0;
   for (const uint8_t *c = s; *c; c++) width += advance(fonts[j], *c, blank);
-  const int64_t o = f_i[j].alto;
+  const int64_t o = font_infos[j].line_height;
   int64_t h = t.x, l = t.y;
   const int col = t.code % 3, line = t.code / 3;
   if (col == 1) h -= width >> 1;
   if (col == 2) h -= width;
   if (line == 1) l -= o >> 1;
   if (line == 2) l -= o;
-  if (!(l < vga_al && l + o >= 1)) return;
+  if (!(l < screen_height && l + o >= 1)) return;
   t.px = clamp32(h), t.py = clamp32(l), t.pw = clamp32(width), t.ph = clamp32(o);
   draw_string(fonts[j], s, h, l, blank);
 }
@@ -178,12 +178,12 @@ uint8_t *read_font(char *name, size_t *len, size_t want_len = 0) {
   }
   if (!fntf::has_signature(img, *len)) {
     std::free(img);
-    return e(115), nullptr;
+    return game_error(115), nullptr;
   }
   if (process_fnt) process_fnt(img, int(*len));
   if (!fntf::valid(img, *len)) {
     std::free(img);
-    return e(115), nullptr;
+    return game_error(115), nullptr;
   }
   return img;
 }
@@ -193,8 +193,8 @@ uint8_t *read_font(char *name, size_t *len, size_t want_len = 0) {
 void init_texts() {
   for (int i = 1; i < max_fonts; i++) std::free(fonts[i]);
   std::memset(fonts + 1, 0, sizeof(fonts[0]) * (max_fonts - 1));
-  std::memset(f_i + 1, 0, sizeof(f_i[0]) * (max_fonts - 1));
-  std::memset(texto, 0, sizeof texto);
+  std::memset(font_infos + 1, 0, sizeof(font_infos[0]) * (max_fonts - 1));
+  std::memset(text_slots, 0, sizeof text_slots);
   // (the drawing table belongs to the primitives, not built yet)
   mem[gw::num_video_modes] = 0;
   std::memset(mem + gw::video_modes, 0, 32 * 3 * sizeof(int32_t));
@@ -203,76 +203,76 @@ void init_texts() {
 void system_font() {
   std::free(fonts[0]);
   auto *img = static_cast<uint8_t *>(std::calloc(sys_font_len, 1));
-  if (!img) exer(1);
+  if (!img) fatal_error(1);
   std::memcpy(img, fntf::signature, sizeof fntf::signature);
   uint8_t *pix = img + fntf::pixels;
   for (int c = 0; c < 256; c++) {
     fntf::set_entry(img, c, {6, 8, 0, int32_t(fntf::pixels + 48 * c)});
     for (int bit = 0; bit < 48; bit++) {
       const int n = 48 * c + bit;
-      pix[n] = (_06x08[n >> 3] >> (7 - (n & 7))) & 1;
+      pix[n] = (system_font_bits[n >> 3] >> (7 - (n & 7))) & 1;
     }
   }
   fonts[0] = img;
-  f_i[0] = {};
-  f_i[0].ancho = 6, f_i[0].espacio = 3, f_i[0].alto = 8;
-  f_i[0].len = int32_t(sys_font_len);
+  font_infos[0] = {};
+  font_infos[0].avg_width = 6, font_infos[0].blank_width = 3, font_infos[0].line_height = 8;
+  font_infos[0].len = int32_t(sys_font_len);
   system_font_pixels = pix;
-  // The demo notice: top centre of the screen.
-  if (demo) texto[demo_slot] = {0, img, vga_an / 2, 2, 0, 1, 0, 0, 0, 0};
+  // The demo_notice notice: top centre of the screen.
+  if (demo_notice) text_slots[demo_slot] = {0, img, screen_width / 2, 2, 0, 1, 0, 0, 0, 0};
 }
 
-void pinta_textos(int first) {
+void paint_text_slots(int first) {
   if (first == demo_slot) {
-    if (texto[demo_slot].font && !(reloj & 64)) paint_text(texto[demo_slot]);
+    if (text_slots[demo_slot].font && !(clock_now & 64)) paint_text(text_slots[demo_slot]);
     return;
   }
   for (int i = std::max(first, 0); i < 256; i++)
-    if (texto[i].font) paint_text(texto[i]);
+    if (text_slots[i].font) paint_text(text_slots[i]);
 }
 
 void checkpal_font(int j) {
   if (j < 1 || j >= max_fonts || !fonts[j]) return;
-  font_info &fi = f_i[j];
-  if (fi.crc_pix == palcrc) return;
+  font_info &fi = font_infos[j];
+  if (fi.crc_pix == palette_checksum) return;
   if (fi.crc_pix == fi.crc_own) return fit_pixels(j);
   // The pixels were fitted to another palette: read the file again.
   if (!fi.name[0]) return;
-  const int old_function = v_function;
-  v_function = -1;  // a file that went away is not the game's error here
+  const int old_function = current_builtin;
+  current_builtin = -1;  // a file that went away is not the game's error here
   size_t len = 0;
   uint8_t *img = read_font(fi.name, &len, size_t(fi.len));
-  v_function = old_function;
+  current_builtin = old_function;
   if (!img) return;
   std::memcpy(fonts[j], img, len);
   std::free(img);
-  if (fi.crc_own == palcrc)
-    fi.crc_pix = palcrc;
+  if (fi.crc_own == palette_checksum)
+    fi.crc_pix = palette_checksum;
   else
     fit_pixels(j);
 }
 
 void text_out(const char *s, int x, int y) {
   if (!fonts[0] || !s) return;
-  draw_string(fonts[0], reinterpret_cast<const uint8_t *>(s), x, y, f_i[0].espacio);
+  draw_string(fonts[0], reinterpret_cast<const uint8_t *>(s), x, y, font_infos[0].blank_width);
 }
 
 // ---------------------------------------------------------------------------
 // Built-ins
 
 // load_fnt(name) -> font slot 1..31, or 0
-void bif::load_fnt() {
+void builtin_load_fnt() {
   char name[260];
   std::snprintf(name, sizeof name, "%s", string_at(arg(1, 1)));
-  retorna(1, 0);
+  builtin_return(1, 0);
   int slot = 1;
   while (slot < max_fonts && fonts[slot]) slot++;
-  if (slot == max_fonts) return e(113);
+  if (slot == max_fonts) return game_error(113);
   size_t len = 0;
   uint8_t *img = read_font(name, &len);
   if (!img) return;
   fonts[slot] = img;
-  font_info &fi = f_i[slot];
+  font_info &fi = font_infos[slot];
   measure_font(img, &fi);
   fi.crc_own = fi.crc_pix = palette_crc(img + fntf::palette);
   fi.len = int32_t(len);
@@ -282,40 +282,40 @@ void bif::load_fnt() {
   else
     fi.name[0] = 0;
   if (forced_palette) fit_pixels(slot);
-  pila[sp] = slot;
+  eval_stack[sp] = slot;
 }
 
 // unload_fnt(slot) -> slot
-void bif::unload_fnt() {
+void builtin_unload_fnt() {
   const int32_t slot = arg(1, 1);
   if (slot < 1 || slot >= max_fonts || !fonts[slot]) return;
   std::free(fonts[slot]);
   fonts[slot] = nullptr;
-  f_i[slot] = {};
+  font_infos[slot] = {};
 }
 
 // write(font, x, y, code, string) -> text number, or 0
-void bif::__write() { new_text(0); }
+void builtin_write() { new_text(0); }
 
 // write_int(font, x, y, code, variable) -> text number, or 0
-void bif::write_int() { new_text(1); }
+void builtin_write_int() { new_text(1); }
 
 // delete_text(n or 0) -> n
-void bif::delete_text() {
+void builtin_delete_text() {
   const int32_t n = arg(1, 1);
   if (n == 0) {
-    for (int i = 1; i < 256; i++) texto[i].font = nullptr;
+    for (int i = 1; i < 256; i++) text_slots[i].font = nullptr;
   } else if (n >= 1 && n <= 255) {
-    texto[n].font = nullptr;
+    text_slots[n].font = nullptr;
   } else {
-    e(119);
+    game_error(119);
   }
 }
 
 // move_text(n, x, y) -> n
-void bif::move_text() {
+void builtin_move_text() {
   const int32_t n = arg(3, 1), x = arg(3, 2), y = arg(3, 3);
-  retorna(3, n);
-  if (n < 1 || n > 255) return e(119);
-  texto[n].x = x, texto[n].y = y;
+  builtin_return(3, n);
+  if (n < 1 || n > 255) return game_error(119);
+  text_slots[n].x = x, text_slots[n].y = y;
 }

@@ -2,7 +2,7 @@
 // frame dump with its hot keys (screenshot, frame recording, full-screen
 // toggle), the palette push, window scaling and frame capture.
 //
-// The frame buffer stays vga_an x vga_al; the window shows every game pixel
+// The frame buffer stays screen_width x screen_height; the window shows every game pixel
 // as video_scale x video_scale pixels (nearest neighbour).
 #include <SDL/SDL.h>
 
@@ -22,19 +22,19 @@
 #include "runtime/mox.h"
 
 int display_open = 0;
-uint8_t fsmode = 0;
+uint8_t fullscreen_on = 0;
 int recording = 0;
-int framecount = 0;
+int recorded_frames = 0;
 int video_scale = 1;
 long frames_shown = 0;
 void (*set_video_mode)() = nullptr;
 
-SDL_Surface *vga = nullptr;
+SDL_Surface *video_surface = nullptr;
 
 // The start-up picture: a 320 x 200 BMP (32 bits per pixel, bit fields),
 // made by tools/mksplash.
-extern "C" const uint8_t madewithsplash[];
-extern "C" const uint8_t madewithsplash_end[];
+extern "C" const uint8_t splash_picture[];
+extern "C" const uint8_t splash_picture_end[];
 
 namespace {
 
@@ -58,7 +58,7 @@ int choose_scale() {
     if (end != env && *end == 0 && s >= 1 && s <= 16) return int(s);
   }
   if (desktop_w <= 0 || desktop_h <= 0) return 1;
-  int s = std::min(desktop_w * 9 / 10 / vga_an, desktop_h * 17 / 20 / vga_al);
+  int s = std::min(desktop_w * 9 / 10 / screen_width, desktop_h * 17 / 20 / screen_height);
   return std::clamp(s, 1, 16);
 }
 
@@ -69,8 +69,8 @@ SDL_Surface *open_surface(int w, int h, Uint32 flags) {
 // The scale the current surface holds: the largest whole factor of the
 // screen that fits it (a plug-in may have opened the surface itself).
 int surface_scale() {
-  if (!vga || vga->w < vga_an || vga->h < vga_al) return 1;
-  return std::max(1, std::min(vga->w / vga_an, vga->h / vga_al));
+  if (!video_surface || video_surface->w < screen_width || video_surface->h < screen_height) return 1;
+  return std::max(1, std::min(video_surface->w / screen_width, video_surface->h / screen_height));
 }
 
 // Widens one row: every source pixel becomes S copies.
@@ -105,8 +105,8 @@ void blit_scaled(uint8_t *dst, int dst_pitch, const uint8_t *src, int src_pitch,
 
 // Shows the start-up picture, scaled with the window, in the colours of the
 // surface's palette (each pixel mapped to the nearest one).
-void madewith() {
-  SDL_RWops *rw = SDL_RWFromConstMem(madewithsplash, int(madewithsplash_end - madewithsplash));
+void show_splash() {
+  SDL_RWops *rw = SDL_RWFromConstMem(splash_picture, int(splash_picture_end - splash_picture));
   SDL_Surface *bmp = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
   if (!bmp) return;
   std::vector<uint8_t> pic(size_t(bmp->w) * size_t(bmp->h));
@@ -119,16 +119,16 @@ void madewith() {
       std::memcpy(&v, at, size_t(std::min(bpp, 4)));
       Uint8 r, g, b;
       SDL_GetRGB(v, bmp->format, &r, &g, &b);
-      pic[size_t(y) * bmp->w + x] = Uint8(SDL_MapRGB(vga->format, r, g, b));
+      pic[size_t(y) * bmp->w + x] = Uint8(SDL_MapRGB(video_surface->format, r, g, b));
     }
   if (SDL_MUSTLOCK(bmp)) SDL_UnlockSurface(bmp);
   int s = surface_scale();
-  int w = std::min(bmp->w, vga->w / s), h = std::min(bmp->h, vga->h / s);
-  if (SDL_MUSTLOCK(vga)) SDL_LockSurface(vga);
-  blit_scaled(static_cast<uint8_t *>(vga->pixels), vga->pitch, pic.data(), bmp->w, w, h, s);
-  if (SDL_MUSTLOCK(vga)) SDL_UnlockSurface(vga);
+  int w = std::min(bmp->w, video_surface->w / s), h = std::min(bmp->h, video_surface->h / s);
+  if (SDL_MUSTLOCK(video_surface)) SDL_LockSurface(video_surface);
+  blit_scaled(static_cast<uint8_t *>(video_surface->pixels), video_surface->pitch, pic.data(), bmp->w, w, h, s);
+  if (SDL_MUSTLOCK(video_surface)) SDL_UnlockSurface(video_surface);
   SDL_FreeSurface(bmp);
-  SDL_Flip(vga);
+  SDL_Flip(video_surface);
 }
 
 // ---------------------------------------------------------------------------
@@ -169,13 +169,13 @@ void write_capture(const uint8_t *buffer, long n) {
   std::snprintf(name, sizeof name, "/frame%05ld.pcx", n);
   std::string path = capture().dir + name;
   std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!f || graba_PCX(buffer, vga_an, vga_al, f.get(), dac) != 0) std::printf("Cannot write %s\n", path.c_str());
+  if (!f || save_pcx_image(buffer, screen_width, screen_height, f.get(), shown_palette) != 0) std::printf("Cannot write %s\n", path.c_str());
 }
 
 // Pumps events until the key is released (or the user asks to quit).
 void wait_key_release(int scan) {
-  while (kbdFLAGS[scan] && !alt_x) {
-    tecla();
+  while (key_held[scan] && !alt_x) {
+    pump_events();
     SDL_Delay(5);
   }
 }
@@ -187,93 +187,93 @@ int video_capture_frame(long n) { return capture().frames.count(n) ? 1 : 0; }
 // ---------------------------------------------------------------------------
 // Surface
 
-void svmode() {
-  if (!vga && !display_open) {
+void open_display() {
+  if (!video_surface && !display_open) {
     const SDL_VideoInfo *info = SDL_GetVideoInfo();
     if (info) desktop_w = info->current_w, desktop_h = info->current_h;
     const char *no_splash = std::getenv("MOX_NO_SPLASH");
     if (no_splash && std::strcmp(no_splash, "1") == 0) {
-      splashtime = 0;
+      splash_ms_left = 0;
     } else {
-      splashtime = 5000;
-      oldticks = SDL_GetTicks();
+      splash_ms_left = 5000;
+      splash_start_ticks = SDL_GetTicks();
     }
   }
-  std::printf("setting new video mode %d %d %lx\n", vga_an, vga_al, (unsigned long)(uintptr_t)vga);
+  std::printf("setting new video mode %d %d %lx\n", screen_width, screen_height, (unsigned long)(uintptr_t)video_surface);
   SDL_ShowCursor(0);
   // SDL frees the previous screen surface itself when the mode changes.
   video_scale = choose_scale();
-  int w = vga_an * video_scale, h = vga_al * video_scale;
-  vga = nullptr;
-  if (fsmode == 1) vga = open_surface(w, h, SDL_FULLSCREEN);
-  if (!vga) vga = open_surface(w, h, 0);
-  if (!vga) {
+  int w = screen_width * video_scale, h = screen_height * video_scale;
+  video_surface = nullptr;
+  if (fullscreen_on == 1) video_surface = open_surface(w, h, SDL_FULLSCREEN);
+  if (!video_surface) video_surface = open_surface(w, h, 0);
+  if (!video_surface) {
     std::printf("Cannot open a %d x %d display: %s\n", w, h, SDL_GetError());
     return;
   }
   display_open = 1;
   video_scale = surface_scale();
-  std::printf("Set mode: %d,%d\n", vga->w, vga->h);
+  std::printf("Set mode: %d,%d\n", video_surface->w, video_surface->h);
   SDL_WM_SetCaption("MOX2015", "");
   mouse_center();
-  if (splashtime > 0) madewith();
+  if (splash_ms_left > 0) show_splash();
 }
 
-void rvmode() {
-  if (vga && (vga->flags & SDL_FULLSCREEN)) SDL_ToggleFS(vga);
+void restore_window() {
+  if (video_surface && (video_surface->flags & SDL_FULLSCREEN)) toggle_fullscreen(video_surface);
 }
 
-int SDL_ToggleFS(SDL_Surface *surface) {
-  int w = vga_an * video_scale, h = vga_al * video_scale;
+int toggle_fullscreen(SDL_Surface *surface) {
+  int w = screen_width * video_scale, h = screen_height * video_scale;
   if (surface->flags & SDL_FULLSCREEN) {
-    vga = open_surface(w, h, 0);
-    if (!vga) return 0;
-    fsmode = 0;
+    video_surface = open_surface(w, h, 0);
+    if (!video_surface) return 0;
+    fullscreen_on = 0;
     set_dac();
     return 1;
   }
-  vga = open_surface(surface->w, surface->h, SDL_FULLSCREEN | SDL_DOUBLEBUF | SDL_HWSURFACE);
-  if (vga) {
-    fsmode = 1;
+  video_surface = open_surface(surface->w, surface->h, SDL_FULLSCREEN | SDL_DOUBLEBUF | SDL_HWSURFACE);
+  if (video_surface) {
+    fullscreen_on = 1;
     set_dac();
     return 1;
   }
-  vga = open_surface(w, h, 0);
+  video_surface = open_surface(w, h, 0);
   set_dac();
-  fsmode = 0;
+  fullscreen_on = 0;
   return 0;
 }
 
 void set_dac() {
-  if (splashtime > 0 || !vga) return;
+  if (splash_ms_left > 0 || !video_surface) return;
   SDL_Color colors[256];
   for (int i = 0; i < 256; i++)
-    colors[i] = {Uint8(dac[i * 3] * 4), Uint8(dac[i * 3 + 1] * 4), Uint8(dac[i * 3 + 2] * 4), 0};
-  if (SDL_SetPalette(vga, SDL_LOGPAL | SDL_PHYSPAL, colors, 0, 256) == 0) std::printf("Failed to set palette :(\n");
+    colors[i] = {Uint8(shown_palette[i * 3] * 4), Uint8(shown_palette[i * 3 + 1] * 4), Uint8(shown_palette[i * 3 + 2] * 4), 0};
+  if (SDL_SetPalette(video_surface, SDL_LOGPAL | SDL_PHYSPAL, colors, 0, 256) == 0) std::printf("Failed to set palette :(\n");
 }
 
 // ---------------------------------------------------------------------------
 // Frame dump
 
-void volcadosdl(uint8_t *p) {
-  if (!vga) {
-    std::printf("setting up screen for first time %d %d\n", vga_an, vga_al);
-    svmode();
+void copy_to_display(uint8_t *p) {
+  if (!video_surface) {
+    std::printf("setting up screen for first time %d %d\n", screen_width, screen_height);
+    open_display();
     set_dac();
-    if (!vga) return;
+    if (!video_surface) return;
   }
   int s = surface_scale();
-  int w = std::min(vga_an, vga->w / s), h = std::min(vga_al, vga->h / s);
-  if (SDL_MUSTLOCK(vga) && SDL_LockSurface(vga) != 0) return;  // no pixels to write this frame
-  bool locked = SDL_MUSTLOCK(vga);
-  blit_scaled(static_cast<uint8_t *>(vga->pixels), vga->pitch, p, vga_an, w, h, s);
-  if (locked) SDL_UnlockSurface(vga);
+  int w = std::min(screen_width, video_surface->w / s), h = std::min(screen_height, video_surface->h / s);
+  if (SDL_MUSTLOCK(video_surface) && SDL_LockSurface(video_surface) != 0) return;  // no pixels to write this frame
+  bool locked = SDL_MUSTLOCK(video_surface);
+  blit_scaled(static_cast<uint8_t *>(video_surface->pixels), video_surface->pitch, p, screen_width, w, h, s);
+  if (locked) SDL_UnlockSurface(video_surface);
   // A software surface is shown by one update of the whole screen; a
   // double-buffered one by the flip.
-  if (vga->flags & SDL_DOUBLEBUF)
-    SDL_Flip(vga);
+  if (video_surface->flags & SDL_DOUBLEBUF)
+    SDL_Flip(video_surface);
   else
-    SDL_UpdateRect(vga, 0, 0, 0, 0);
+    SDL_UpdateRect(video_surface, 0, 0, 0, 0);
 }
 
 void snapshot(uint8_t *p) {
@@ -286,39 +286,39 @@ void snapshot(uint8_t *p) {
   }
   std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(name, "wb"), std::fclose);
   if (!f) return;
-  graba_PCX(p, vga_an, vga_al, f.get(), nullptr);
+  save_pcx_image(p, screen_width, screen_height, f.get(), nullptr);
 }
 
-void volcado(uint8_t *p) {
+void present_frame(uint8_t *p) {
   int s = mem[gw::shift_state];
   bool ctrl_alt = (s & 12) == 12;
   bool record_step = true;
   if (ctrl_alt) {
-    if (kbdFLAGS[11]) recording = 1;
-    if (kbdFLAGS[10]) recording = 0, record_step = false;
+    if (key_held[11]) recording = 1;
+    if (key_held[10]) recording = 0, record_step = false;
   }
   if (record_step && recording == 1) {
-    framecount++;
+    recorded_frames++;
     // Below 12 frames per second every frame is saved.
     int period = std::max(1, mem[gw::fps] / 12);
-    if (framecount % period == 0 && framecount > 5 && framecount <= 29999 && vga) {
+    if (recorded_frames % period == 0 && recorded_frames > 5 && recorded_frames <= 29999 && video_surface) {
       char name[32];
-      std::snprintf(name, sizeof name, "out%05d.bmp", framecount);
-      SDL_SaveBMP(vga, name);
+      std::snprintf(name, sizeof name, "out%05d.bmp", recorded_frames);
+      SDL_SaveBMP(video_surface, name);
     }
-    if (framecount > 30000) alt_x = 1;
+    if (recorded_frames > 30000) alt_x = 1;
   }
-  if (ctrl_alt && kbdFLAGS[25]) {
+  if (ctrl_alt && key_held[25]) {
     snapshot(p);
     wait_key_release(25);
     s = mem[gw::shift_state];
   }
-  if ((s & 8) && kbdFLAGS[28]) {
-    if (vga) SDL_ToggleFS(vga);
+  if ((s & 8) && key_held[28]) {
+    if (video_surface) toggle_fullscreen(video_surface);
     wait_key_release(28);
   }
-  volcadosdl(p);
+  copy_to_display(p);
   frames_shown++;
   if (video_capture_frame(frames_shown)) write_capture(p, frames_shown);
-  init_volcado();
+  clear_dirty_spans();
 }

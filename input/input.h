@@ -5,23 +5,23 @@
 #include <cstdint>
 
 // ---- keyboard (keybo.cpp) ----
-extern uint8_t sdl2key[2048];   // scan code of each SDL key symbol, 0 none
-extern uint8_t kbdFLAGS[128];   // 1 while the key with that scan code is held (exported as "key")
+extern uint8_t sdl_key_to_scan[2048];   // scan code of each SDL key symbol, 0 none
+extern uint8_t key_held[128];   // 1 while the key with that scan code is held (exported as "key")
 extern int alt_x;               // 1 once the user asked to quit
 
-void kbdInit();         // start-up entry point (runs sdlkeyinit)
-void sdlkeyinit();      // Unicode translation, key repeat, the scan-code table
-void kbdReset();        // shutdown entry point (nothing to do here)
-void tecla();           // the event pump: keys, mouse motion and buttons, window close
-void checkmod(int mod); // OR the bits of an SDL modifier mask into shift_state
+void keyboard_init();         // start-up entry point (runs keyboard_setup)
+void keyboard_setup();      // Unicode translation, key repeat, the scan-code table
+void keyboard_reset();        // shutdown entry point (nothing to do here)
+void pump_events();           // the event pump: keys, mouse motion and buttons, window close
+void apply_modifiers(int mod); // OR the bits of an SDL modifier mask into shift_state
 
 // ---- mouse and joystick (mouse.cpp) ----
-extern int _mouse_x, _mouse_y;  // position last read by readmouse (after clamping)
+extern int mouse_read_x, mouse_read_y;  // position last read by read_mouse (after clamping)
 extern float m_x, m_y;          // position last applied (set_mouse, a clamp, a new mode)
 extern int joy_timeout;         // joystick time-out count (the frame start gives up above 5)
 
-void joy_init();        // open the first joystick (loader, right after kbdInit)
-void readmouse();       // pump events, keep the mouse block inside the screen
+void joy_init();        // open the first joystick (loader, right after keyboard_init)
+void read_mouse();       // pump events, keep the mouse block inside the screen
 void set_mouse(int x, int y);  // the game moved the pointer itself
 void mouse_center();    // a new mode puts the pointer position at the screen centre
 void init_mouse();      // the start-up mouse block (init step 14)

@@ -11,8 +11,8 @@
 #include "input/input.h"
 #include "runtime/mox.h"
 
-uint8_t sdl2key[2048];
-uint8_t kbdFLAGS[128];
+uint8_t sdl_key_to_scan[2048];
+uint8_t key_held[128];
 int alt_x = 0;
 
 namespace {
@@ -58,7 +58,7 @@ constexpr mod_bit mod_table[] = {
     {KMOD_LALT, 8},   {KMOD_RALT, 8},   {KMOD_NUM, 32},  {KMOD_CAPS, 64},
 };
 
-inline uint8_t scan_of(int sym) { return sym >= 0 && sym < 2048 ? sdl2key[sym] : 0; }
+inline uint8_t scan_of(int sym) { return sym >= 0 && sym < 2048 ? sdl_key_to_scan[sym] : 0; }
 
 // The window is shown scaled; the game sees its own pixels.
 inline int32_t game_coord(Uint16 v) { return int32_t(v) / (video_scale > 0 ? video_scale : 1); }
@@ -78,15 +78,15 @@ void key_down(const SDL_keysym &k) {
   uint8_t scan = scan_of(k.sym);
   mem[gw::scan_code] = scan;
   mem[gw::ascii] = k.scancode;
-  checkmod(k.mod);
+  apply_modifiers(k.mod);
   if (k.unicode <= 127) mem[gw::ascii] = k.unicode;
-  kbdFLAGS[scan] = 1;
+  key_held[scan] = 1;
 }
 
 void key_up(const SDL_keysym &k) {
   mem[gw::shift_state] = 0;
-  checkmod(k.mod);
-  kbdFLAGS[scan_of(k.sym)] = 0;
+  apply_modifiers(k.mod);
+  key_held[scan_of(k.sym)] = 0;
 }
 
 void mouse_button(const SDL_MouseButtonEvent &b, int32_t state) {
@@ -96,23 +96,23 @@ void mouse_button(const SDL_MouseButtonEvent &b, int32_t state) {
 
 }  // namespace
 
-void sdlkeyinit() {
+void keyboard_setup() {
   std::printf("SDL KEY INIT\n");
   SDL_EnableUNICODE(1);
   SDL_EnableKeyRepeat(500, 30);
-  for (const key_scan &k : key_table) sdl2key[k.sym] = k.scan;
+  for (const key_scan &k : key_table) sdl_key_to_scan[k.sym] = k.scan;
 }
 
-void kbdInit() { sdlkeyinit(); }
+void keyboard_init() { keyboard_setup(); }
 
-void kbdReset() {}
+void keyboard_reset() {}
 
-void checkmod(int mod) {
+void apply_modifiers(int mod) {
   for (const mod_bit &m : mod_table)
     if (mod & m.mod) mem[gw::shift_state] |= m.bit;
 }
 
-void tecla() {
+void pump_events() {
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {

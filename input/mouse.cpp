@@ -9,24 +9,24 @@
 #include "runtime/builtin_table.h"
 #include "runtime/mox.h"
 
-int _mouse_x = 0, _mouse_y = 0;
+int mouse_read_x = 0, mouse_read_y = 0;
 float m_x = 0, m_y = 0;
 int joy_timeout = 0;
 static SDL_Joystick *moxjoy = nullptr;
 
-void readmouse() {
-  tecla();
+void read_mouse() {
+  pump_events();
   int32_t *m = mem + gw::mouse;
-  _mouse_x = m[0];
-  _mouse_y = m[1];
-  int x = std::clamp(_mouse_x, 0, std::max(vga_an - 1, 0));
-  int y = std::clamp(_mouse_y, 0, std::max(vga_al - 1, 0));
-  if (x != _mouse_x || y != _mouse_y) {
+  mouse_read_x = m[0];
+  mouse_read_y = m[1];
+  int x = std::clamp(mouse_read_x, 0, std::max(screen_width - 1, 0));
+  int y = std::clamp(mouse_read_y, 0, std::max(screen_height - 1, 0));
+  if (x != mouse_read_x || y != mouse_read_y) {
     m_x = float(x);
     m_y = float(y);
   }
-  _mouse_x = m[0] = x;
-  _mouse_y = m[1] = y;
+  mouse_read_x = m[0] = x;
+  mouse_read_y = m[1] = y;
 }
 
 // The real pointer is not moved: the next motion event replaces the position.
@@ -36,20 +36,20 @@ void set_mouse(int x, int y) {
 }
 
 void mouse_center() {
-  m_x = float(vga_an) * 0.5f;
-  m_y = float(vga_al) * 0.5f;
+  m_x = float(screen_width) * 0.5f;
+  m_y = float(screen_height) * 0.5f;
 }
 
 void init_mouse() {
   int32_t *m = mem + gw::mouse;
-  m[0] = vga_an / 2;
-  m[1] = vga_al / 2;
+  m[0] = screen_width / 2;
+  m[1] = screen_height / 2;
   m[2] = -512;
   m[6] = 100;
   m[13] = 2;
   set_mouse(m[0], m[1]);
-  _mouse_x = m[0];
-  _mouse_y = m[1];
+  mouse_read_x = m[0];
+  mouse_read_y = m[1];
 }
 
 void mouse_on() {}
@@ -80,20 +80,20 @@ int joy_position(int axis) {
   return int16_t(SDL_JoystickGetAxis(moxjoy, axis) / 100);
 }
 
-void bif::get_joy_button() {
+void builtin_get_joy_button() {
   int32_t button = arg(1, 1);
   int held = 0;
   // SDL checks only the upper bound of the button number.
   if (moxjoy && mem[gw::joy_active] != 0 && button >= 0) held = SDL_JoystickGetButton(moxjoy, button) ? 1 : 0;
-  retorna(1, held);
+  builtin_return(1, held);
 }
 
-void bif::get_joy_position() {
+void builtin_get_joy_position() {
   uint32_t axis = uint32_t(arg(1, 1));
   if (axis > 3) {
-    e(134);
-    retorna(1, 0);
+    game_error(134);
+    builtin_return(1, 0);
     return;
   }
-  retorna(1, joy_position(int(axis)));
+  builtin_return(1, joy_position(int(axis)));
 }

@@ -13,13 +13,13 @@
 #include "resources/resources.h"
 #include "runtime/mox.h"
 
-char full[145] = "";
-uint8_t *zipptr = nullptr;
+char last_opened_path[145] = "";
+uint8_t *zip_member = nullptr;
 long zip_member_len = 0;
 
 namespace {
 
-constexpr size_t full_max = sizeof full - 1;
+constexpr size_t full_max = sizeof last_opened_path - 1;
 
 std::string upper(std::string s) {
   for (char &c : s)
@@ -50,12 +50,12 @@ name_parts split(const std::string &n) {
   return p;
 }
 
-// Opens `path` for reading, recording it in `full`. Paths that do not fit
-// `full` are not tried; a directory of that name does not count as found.
+// Opens `path` for reading, recording it in `last_opened_path`. Paths that do not fit
+// `last_opened_path` are not tried; a directory of that name does not count as found.
 FILE *try_open(const std::string &path) {
   if (path.size() > full_max) return nullptr;
-  std::memcpy(full, path.c_str(), path.size() + 1);
-  FILE *f = std::fopen(full, "rb");
+  std::memcpy(last_opened_path, path.c_str(), path.size() + 1);
+  FILE *f = std::fopen(last_opened_path, "rb");
   struct stat st;
   if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
     std::fclose(f);
@@ -104,13 +104,13 @@ struct zip_archive {
     if (win.f) std::fclose(win.f);
   }
   bool open() {
-    const char *path = datastartpos ? exebin : "data.mox";
+    const char *path = archive_offset ? archive_program : "data.mox";
     win.f = std::fopen(path, "rb");
     if (!win.f || fseeko(win.f, 0, SEEK_END) != 0) return false;
     off_t end = ftello(win.f);
-    if (datastartpos) end -= 10;  // the image trailer
-    if (end < off_t(datastartpos)) return false;
-    win.base = uint64_t(datastartpos);
+    if (archive_offset) end -= 10;  // the image trailer
+    if (end < off_t(archive_offset)) return false;
+    win.base = uint64_t(archive_offset);
     win.size = uint64_t(end) - win.base;
     zlib_filefunc64_def fn{};
     fn.zopen64_file = win_open;
@@ -157,12 +157,12 @@ int owned_close(void *c) {
 
 }  // namespace
 
-long moxz_open_file(const char *path) {
+long zip_read_member(const char *path) {
   std::printf("moxz open file: %s\n", path);
   zip_archive a;
   bool ok = a.open();
-  std::printf("loaded zip: %x %s %ld\n", unsigned(uintptr_t(a.zip)), datastartpos ? exebin : "data.mox",
-              datastartpos);
+  std::printf("loaded zip: %x %s %ld\n", unsigned(uintptr_t(a.zip)), archive_offset ? archive_program : "data.mox",
+              archive_offset);
   std::printf("Looking for %s\n", path);
   if (!ok) return 0;
   if (unzGoToFirstFile(a.zip) != UNZ_OK || unzLocateFile(a.zip, path, 2) != UNZ_OK ||
@@ -174,8 +174,8 @@ long moxz_open_file(const char *path) {
   // The buffer grows with the bytes actually inflated, up to the size the
   // member claims, so a lying size field costs nothing.
   const uint64_t size = info.uncompressed_size;
-  std::free(zipptr);
-  zipptr = nullptr;
+  std::free(zip_member);
+  zip_member = nullptr;
   zip_member_len = 0;
   uint8_t *buf = nullptr;
   uint64_t got = 0, cap = 0;
@@ -197,27 +197,27 @@ long moxz_open_file(const char *path) {
     std::free(buf);
     return 0;
   }
-  zipptr = buf;
+  zip_member = buf;
   zip_member_len = long(got);
   std::printf("Read %ld of %ld byte\n", zip_member_len, zip_member_len);
   return zip_member_len;
 }
 
-FILE *memz_open_file(char *name) {
+FILE *zip_open_stream(char *name) {
   slashes(name);
   name_parts p = split(name);
-  long len = moxz_open_file(p.base.c_str());
-  if (len == 0 && !p.ext.empty()) len = moxz_open_file((p.ext + "/" + p.base).c_str());
+  long len = zip_read_member(p.base.c_str());
+  if (len == 0 && !p.ext.empty()) len = zip_read_member((p.ext + "/" + p.base).c_str());
   if (len == 0) return nullptr;
-  auto *o = new owned_bytes{zipptr, size_t(len), 0};
+  auto *o = new owned_bytes{zip_member, size_t(len), 0};
   cookie_io_functions_t io{owned_read, nullptr, owned_seek, owned_close};
   FILE *f = fopencookie(o, "rb", io);
   if (!f) {
     delete o;
     return nullptr;
   }
-  std::printf("zipptr %x, len: %ld\n", unsigned(uintptr_t(zipptr)), len);
-  zipptr = nullptr;  // the stream owns the bytes now
+  std::printf("zipptr %x, len: %ld\n", unsigned(uintptr_t(zip_member)), len);
+  zip_member = nullptr;  // the stream owns the bytes now
   zip_member_len = 0;
   return f;
 }
@@ -234,36 +234,36 @@ FILE *mox_open_file(char *name) {
   };
   for (const std::string &c : candidates)
     if (FILE *f = try_open(c)) return f;
-  if (FILE *f = memz_open_file(name)) {
-    std::snprintf(full, sizeof full, "%s", n.c_str());
+  if (FILE *f = zip_open_stream(name)) {
+    std::snprintf(last_opened_path, sizeof last_opened_path, "%s", n.c_str());
     return f;
   }
   std::printf("failed to load %s\n", lower(ext_dir + p.base).c_str());
-  full[0] = 0;
+  last_opened_path[0] = 0;
   return nullptr;
 }
 
 int res_fetch(char *name, int notfound_error, uint8_t **image, size_t *len, bool trace, int nomem_error) {
-  if (npackfiles) {
+  if (packfile_entries) {
     int r = read_packfile(name);
-    if (r == -2) return e(100), 0;
-    if (r == 0) return e(200), 0;
+    if (r == -2) return game_error(100), 0;
+    if (r == 0) return game_error(200), 0;
     if (r > 0) {
-      *image = packptr;
+      *image = packfile_member;
       *len = size_t(r);
-      packptr = nullptr;
+      packfile_member = nullptr;
       return 1;
     }
   }
   if (trace) std::printf("fpg wanted is [%s]\n", name);
   FILE *f = mox_open_file(name);
-  if (!f) return e(notfound_error), 0;
+  if (!f) return game_error(notfound_error), 0;
   long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
   std::fseek(f, 0, SEEK_SET);
   auto *buf = size >= 0 ? static_cast<uint8_t *>(std::malloc(size ? size_t(size) : 1)) : nullptr;
   if (!buf) {
     std::fclose(f);
-    return e(nomem_error), 0;
+    return game_error(nomem_error), 0;
   }
   size_t got = std::fread(buf, 1, size_t(size), f);
   std::fclose(f);

@@ -15,9 +15,9 @@
 #include "runtime/mox.h"
 
 char packfile[256] = "";
-packdir_entry *packdir = nullptr;
-int npackfiles = 0;
-uint8_t *packptr = nullptr;
+packdir_entry *packfile_dir = nullptr;
+int packfile_entries = 0;
+uint8_t *packfile_member = nullptr;
 
 namespace {
 
@@ -66,9 +66,9 @@ bool try_packfile(const char *name, uint32_t h) {
     dir[i].len1 = fmt::le32s(raw + 20);
     dir[i].len2 = fmt::le32s(raw + 24);
   }
-  std::free(packdir);
-  packdir = dir;
-  npackfiles = n;
+  std::free(packfile_dir);
+  packfile_dir = dir;
+  packfile_entries = n;
   std::snprintf(packfile, sizeof packfile, "%s", name);
   return true;
 }
@@ -76,8 +76,8 @@ bool try_packfile(const char *name, uint32_t h) {
 int find_member(const char *name) {
   char key[16];
   if (!packfile_member_name(name, key)) return -1;
-  for (int i = 0; i < npackfiles; i++)
-    if (packdir[i].name[0] && std::strncmp(packdir[i].name, key, 16) == 0) return i;
+  for (int i = 0; i < packfile_entries; i++)
+    if (packfile_dir[i].name[0] && std::strncmp(packfile_dir[i].name, key, 16) == 0) return i;
   return -1;
 }
 
@@ -85,7 +85,7 @@ int find_member(const char *name) {
 
 uint32_t game_identity(const int32_t *words9) { return identity_fold(words9); }
 
-void busca_packfile() {
+void find_packfile() {
   uint32_t h = game_identity(mem);
   struct dirent **list = nullptr;
   int n = scandir(".", &list, nullptr, alphasort);
@@ -112,10 +112,10 @@ bool packfile_member_name(const char *name, char out[16]) {
 }
 
 int read_packfile(const char *name) {
-  if (npackfiles == 0) return -1;
+  if (packfile_entries == 0) return -1;
   int i = find_member(name);
   if (i < 0) return -1;
-  const packdir_entry &d = packdir[i];
+  const packdir_entry &d = packfile_dir[i];
   if (d.len2 == 0) return 0;
   if (d.len2 < 0 || d.len1 <= 0 || d.offset < 0 || uint64_t(d.len2) > uint64_t(d.len1) * max_inflate_ratio)
     return -2;
@@ -133,7 +133,7 @@ int read_packfile(const char *name) {
     return -2;
   uLongf got = uLongf(d.len2);
   if (uncompress(out.get(), &got, stream.get(), uLong(d.len1)) != Z_OK || got != uLongf(d.len2)) return -2;
-  packptr = out.release();
+  packfile_member = out.release();
   return d.len2;
 }
 
@@ -142,14 +142,14 @@ void packfile_del(const char *name) {
   if (i < 0) return;
   file_ptr f(std::fopen(packfile, "r+b"));
   if (!f) return;
-  packdir[i].name[0] = 0;
+  packfile_dir[i].name[0] = 0;
   if (std::fseek(f.get(), pack_head, SEEK_SET) != 0) return;
-  for (int k = 0; k < npackfiles; k++) {
+  for (int k = 0; k < packfile_entries; k++) {
     uint8_t raw[28];
-    std::memcpy(raw, packdir[k].name, 16);
-    fmt::put32(raw + 16, uint32_t(packdir[k].offset));
-    fmt::put32(raw + 20, uint32_t(packdir[k].len1));
-    fmt::put32(raw + 24, uint32_t(packdir[k].len2));
+    std::memcpy(raw, packfile_dir[k].name, 16);
+    fmt::put32(raw + 16, uint32_t(packfile_dir[k].offset));
+    fmt::put32(raw + 20, uint32_t(packfile_dir[k].len1));
+    fmt::put32(raw + 24, uint32_t(packfile_dir[k].len2));
     std::fwrite(raw, 1, sizeof raw, f.get());
   }
 }

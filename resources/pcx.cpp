@@ -11,7 +11,7 @@
 #include "runtime/builtin_table.h"
 #include "runtime/mox.h"
 
-uint8_t *pcxdac = nullptr;
+uint8_t *pcx_palette = nullptr;
 
 namespace {
 
@@ -36,21 +36,21 @@ long palette_place(const uint8_t *head, size_t len, size_t file_len) {
 
 }  // namespace
 
-bool es_PCX(const uint8_t *image, size_t len) { return fmt::pcx_accepts(image, len); }
+bool is_pcx(const uint8_t *image, size_t len) { return fmt::pcx_accepts(image, len); }
 
-void descomprime_PCX(uint8_t *image, size_t len, uint8_t *dest) {
+void decode_pcx(uint8_t *image, size_t len, uint8_t *dest) {
   size_t end = fmt::pcx_decode(image, len, fmt::pcx_parse(image), dest);
-  pcxdac = nullptr;
+  pcx_palette = nullptr;
   if (len - end < size_t(fmt::pal_bytes)) return;  // no palette after the pixels
-  pcxdac = image + end;
-  for (int i = 0; i < fmt::pal_bytes; i++) pcxdac[i] /= 4;
-  if (!paleta_cargada) {
-    res_adopt_palette(pcxdac);
-    paleta_cargada = 1;
+  pcx_palette = image + end;
+  for (int i = 0; i < fmt::pal_bytes; i++) pcx_palette[i] /= 4;
+  if (!palette_loaded) {
+    res_adopt_palette(pcx_palette);
+    palette_loaded = 1;
   }
 }
 
-int graba_PCX(const uint8_t *pixels, int w, int h, FILE *f, const uint8_t *pal) {
+int save_pcx_image(const uint8_t *pixels, int w, int h, FILE *f, const uint8_t *pal) {
   const size_t n = size_t(w) * size_t(h);
   std::unique_ptr<uint8_t, decltype(&std::free)> buf(
       static_cast<uint8_t *>(std::malloc(fmt::pcx_header + 2 * n + 1 + fmt::pal_bytes)), &std::free);
@@ -60,44 +60,44 @@ int graba_PCX(const uint8_t *pixels, int w, int h, FILE *f, const uint8_t *pal) 
   o += fmt::pcx_header;
   o += fmt::pcx_encode(pixels, w, h, o);
   *o++ = 12;
-  if (!pal) pal = paleta;
+  if (!pal) pal = game_palette;
   for (int i = 0; i < fmt::pal_bytes; i++) *o++ = uint8_t(pal[i] * 4);
   std::fwrite(buf.get(), 1, size_t(o - buf.get()), f);
   return 0;
 }
 
-int graba_MAP(const uint8_t *pixels, int w, int h, FILE *f) {
+int save_map_image(const uint8_t *pixels, int w, int h, FILE *f) {
   uint8_t head[fmt::map_points];
-  fmt::map_write_head(head, w, h, paleta, 0);
+  fmt::map_write_head(head, w, h, game_palette, 0);
   std::fwrite(head, 1, sizeof head, f);
   std::fwrite(pixels, 1, size_t(w) * size_t(h), f);
   return 0;
 }
 
-void bif::load_pal() {
+void builtin_load_pal() {
   char *name = string_at(arg(1, 1));
-  retorna(1, 0);
-  if (forced_palette) return e(183);
+  builtin_return(1, 0);
+  if (forced_palette) return game_error(183);
   std::vector<uint8_t> head;  // the file's first bytes (a packfile member whole)
   size_t file_len = 0;
   std::unique_ptr<FILE, file_closer> f;
-  int r = npackfiles ? read_packfile(name) : -1;
-  if (r == -2) return e(100);
-  if (r == 0) return e(200);
+  int r = packfile_entries ? read_packfile(name) : -1;
+  if (r == -2) return game_error(100);
+  if (r == 0) return game_error(200);
   if (r > 0) {
-    head.assign(packptr, packptr + r);
-    std::free(packptr);
-    packptr = nullptr;
+    head.assign(packfile_member, packfile_member + r);
+    std::free(packfile_member);
+    packfile_member = nullptr;
     file_len = size_t(r);
   } else {
     f.reset(mox_open_file(name));
-    if (!f) return e(102);
+    if (!f) return game_error(102);
     head.resize(pal_head);
     head.resize(std::fread(head.data(), 1, pal_head, f.get()));
     file_len = std::fseek(f.get(), 0, SEEK_END) == 0 ? size_t(std::max(0L, std::ftell(f.get()))) : 0;
   }
   long at = palette_place(head.data(), head.size(), file_len);
-  if (at == -1) return e(103);
+  if (at == -1) return game_error(103);
   uint8_t pal[fmt::pal_bytes];
   if (at >= 0) {
     std::memcpy(pal, head.data() + at, sizeof pal);
@@ -105,13 +105,13 @@ void bif::load_pal() {
   } else {
     if (f) {
       if (std::fseek(f.get(), -long(sizeof pal), SEEK_END) != 0 || std::fread(pal, 1, sizeof pal, f.get()) != sizeof pal)
-        return e(103);
+        return game_error(103);
     } else {
       std::memcpy(pal, head.data() + file_len - sizeof pal, sizeof pal);
     }
     for (uint8_t &c : pal) c /= 4;
   }
   res_adopt_palette(pal);
-  paleta_cargada = 1;
-  pila[sp] = 1;
+  palette_loaded = 1;
+  eval_stack[sp] = 1;
 }

@@ -10,14 +10,14 @@
 #include <cstdio>
 
 // ---- file lookup ----
-extern char full[145];             // path that opened last ("" when nothing did); shared with the file built-ins
+extern char last_opened_path[145];             // path that opened last ("" when nothing did); shared with the file built-ins
 // Open a resource for reading, trying the name, the extension directory,
 // the bare name, letter cases and the zip archive in turn. Backslashes in
 // `name` become '/' in place. Null when nothing opens.
 FILE *mox_open_file(char *name);
-FILE *memz_open_file(char *name);  // read-only stream over a zip member, or null
-long moxz_open_file(const char *path);  // read zip member `path` into zipptr; its length, or 0
-extern uint8_t *zipptr;            // bytes of the zip member read last
+FILE *zip_open_stream(char *name);  // read-only stream over a zip member, or null
+long zip_read_member(const char *path);  // read zip member `path` into zip_member; its length, or 0
+extern uint8_t *zip_member;            // bytes of the zip member read last
 extern long zip_member_len;        // their length
 
 // Fetch a whole resource: the packfile first, then mox_open_file. On success
@@ -38,10 +38,10 @@ struct packdir_entry {
 };
 static_assert(sizeof(packdir_entry) == 28);
 extern char packfile[256];       // name of the game's packfile, "" none
-extern packdir_entry *packdir;   // its directory
-extern int npackfiles;           // entries in packdir
-extern uint8_t *packptr;         // member fetched last by read_packfile (the caller owns it)
-// Inflated length of member `name` with its bytes in packptr; -1 not in the
+extern packdir_entry *packfile_dir;   // its directory
+extern int packfile_entries;           // entries in packfile_dir
+extern uint8_t *packfile_member;         // member fetched last by read_packfile (the caller owns it)
+// Inflated length of member `name` with its bytes in packfile_member; -1 not in the
 // packfile (or no packfile), -2 out of memory or bad member, 0 empty member.
 int read_packfile(const char *name);
 // Delete `name` from the packfile, in memory and on disk (the game is about
@@ -53,9 +53,9 @@ bool packfile_member_name(const char *name, char out[16]);
 
 // ---- palette adoption ----
 extern int forced_palette;       // 1 while a forced palette is active (force_pal)
-extern int paleta_cargada;       // 1 once a file has given the palette
+extern int palette_loaded;       // 1 once a file has given the palette
 // Make the 768 6-bit bytes `pal` the screen palette when they differ from
-// paleta, fading out first when the screen is not black.
+// game_palette, fading out first when the screen is not black.
 void res_adopt_palette(const uint8_t *pal);
 
 // ---- graphic store ----
@@ -65,8 +65,8 @@ struct graphic_slot {
   size_t fpg_len;     // its length in bytes
   uint8_t **grf;      // graphic table: record pointers by code; null none
 };
-extern graphic_slot g[max_fpg_slots];
-extern int max_grf;              // graphic-code bound of the file addressed last
+extern graphic_slot graphic_slots[max_fpg_slots];
+extern int graphic_code_bound;              // graphic-code bound of the file addressed last
 extern int next_map_code;        // map code handed out last
 void init_graphic_store();       // clear the 64 file slots, give slot 0 its table (init step 7)
 // Graphic record of (file, graph): errors 109, 110, 111, 121 (then null).
@@ -102,16 +102,16 @@ inline void grf_centre(const uint8_t *rec, int *x, int *y) {
 }
 
 // ---- PCX ----
-extern uint8_t *pcxdac;          // 6-bit palette of the PCX decoded last (inside its image)
+extern uint8_t *pcx_palette;          // 6-bit palette of the PCX decoded last (inside its image)
 // True when the image has a PCX header the decoder accepts (RLE, 8 bits, 1 plane).
-bool es_PCX(const uint8_t *image, size_t len);
+bool is_pcx(const uint8_t *image, size_t len);
 // Decode an accepted PCX image of `len` bytes into dest (width x height).
-// Converts its palette to 6 bits in place, points pcxdac at it and adopts it
+// Converts its palette to 6 bits in place, points pcx_palette at it and adopts it
 // when no palette was adopted yet.
-void descomprime_PCX(uint8_t *image, size_t len, uint8_t *dest);
+void decode_pcx(uint8_t *image, size_t len, uint8_t *dest);
 // Write w x h pixels as a PCX file with the 6-bit palette `pal` (the current
 // palette when null). 0 on success, 1 when the work buffer cannot be had.
 // Also used by the screenshot hot key.
-int graba_PCX(const uint8_t *pixels, int w, int h, FILE *f, const uint8_t *pal = nullptr);
+int save_pcx_image(const uint8_t *pixels, int w, int h, FILE *f, const uint8_t *pal = nullptr);
 // Write w x h pixels as a MAP file with the current palette. Always 0.
-int graba_MAP(const uint8_t *pixels, int w, int h, FILE *f);
+int save_map_image(const uint8_t *pixels, int w, int h, FILE *f);

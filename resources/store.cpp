@@ -12,11 +12,11 @@
 #include "runtime/builtin_table.h"
 #include "runtime/mox.h"
 
-graphic_slot g[max_fpg_slots];
-int max_grf = 2000;
+graphic_slot graphic_slots[max_fpg_slots];
+int graphic_code_bound = 2000;
 int next_map_code = 1000;
 int forced_palette = 0;
-int paleta_cargada = 0;
+int palette_loaded = 0;
 res_image_hook process_fpg = nullptr, process_map = nullptr;
 
 namespace {
@@ -25,8 +25,8 @@ constexpr int slot0_codes = 2000, fpg_codes = 1000, first_map = 1000;
 constexpr size_t map_block_head = fmt::map_points;  // 1394 bytes before the points
 
 void free_map(int code) {
-  std::free(g[0].grf[code] - fmt::map_record);
-  g[0].grf[code] = nullptr;
+  std::free(graphic_slots[0].grf[code] - fmt::map_record);
+  graphic_slots[0].grf[code] = nullptr;
 }
 
 // A free map code for `rec`: upwards from next_map_code, wrapping from 1999
@@ -34,8 +34,8 @@ void free_map(int code) {
 int new_map_code(uint8_t *rec) {
   for (int i = 0; i < slot0_codes - first_map; i++) {
     int code = first_map + (next_map_code - first_map + i) % (slot0_codes - first_map);
-    if (!g[0].grf[code]) {
-      g[0].grf[code] = rec;
+    if (!graphic_slots[0].grf[code]) {
+      graphic_slots[0].grf[code] = rec;
       return next_map_code = code;
     }
   }
@@ -48,7 +48,7 @@ int register_map(uint8_t *block) {
   int code = new_map_code(block + fmt::map_record);
   if (!code) {
     std::free(block);
-    e(100);
+    game_error(100);
   }
   return code;
 }
@@ -69,98 +69,98 @@ int load_map_file(char *name) {
     fmt::map_info m;
     if (!fmt::map_parse(img, len, &m)) {
       std::free(img);
-      return e(144), 0;
+      return game_error(144), 0;
     }
     fmt::clamp_palette(img + fmt::map_palette);
-    if (!paleta_cargada) res_adopt_palette(img + fmt::map_palette);
-    paleta_cargada = 1;
-    adaptar(img + m.pixels, m.w * m.h, img + fmt::map_palette, nullptr);
+    if (!palette_loaded) res_adopt_palette(img + fmt::map_palette);
+    palette_loaded = 1;
+    remap_pixels(img + m.pixels, m.w * m.h, img + fmt::map_palette, nullptr);
     set_map_record(img, m.w, m.h, m.np);
     return register_map(img);
   }
-  if (es_PCX(img, len)) {
+  if (is_pcx(img, len)) {
     fmt::pcx_info p = fmt::pcx_parse(img);
     // Sizes no coded data of this length could fill are refused as well.
     if ((p.w == 0 && p.h == 0) || p.w < 0 || p.h < 0 || uint64_t(p.w) * uint64_t(p.h) > fmt::pcx_max_coded(len)) {
       std::free(img);
-      return e(144), 0;
+      return game_error(144), 0;
     }
     const size_t n = size_t(p.w) * size_t(p.h);
     auto *block = static_cast<uint8_t *>(std::malloc(map_block_head + n));
     if (!block) {
       std::free(img);
-      return e(100), 0;
+      return game_error(100), 0;
     }
     std::memset(block, 0, map_block_head);
-    descomprime_PCX(img, len, block + map_block_head);
-    if (pcxdac) adaptar(block + map_block_head, int(n), pcxdac, nullptr);
+    decode_pcx(img, len, block + map_block_head);
+    if (pcx_palette) remap_pixels(block + map_block_head, int(n), pcx_palette, nullptr);
     std::free(img);
-    pcxdac = nullptr;
+    pcx_palette = nullptr;
     set_map_record(block, p.w, p.h, 0);
     return register_map(block);
   }
   std::free(img);
-  return e(144), 0;
+  return game_error(144), 0;
 }
 
 void save_graphic(bool pcx) {
   char name[260];
   std::snprintf(name, sizeof name, "%s", string_at(arg(3, 3)));
   int file = arg(3, 1), graph = arg(3, 2);
-  retorna(3, 0);
+  builtin_return(3, 0);
   uint8_t *rec = res_graphic(file, graph);
   if (!rec) return;
   FILE *f = open_save_file(name);
-  if (!f) return e(123);
+  if (!f) return game_error(123);
   const int w = grf_width(rec), h = grf_height(rec);
-  int bad = pcx ? graba_PCX(grf_pixels(rec), w, h, f) : graba_MAP(grf_pixels(rec), w, h, f);
+  int bad = pcx ? save_pcx_image(grf_pixels(rec), w, h, f) : save_map_image(grf_pixels(rec), w, h, f);
   std::fclose(f);
-  if (bad) return e(100);
-  pila[sp] = 1;
+  if (bad) return game_error(100);
+  eval_stack[sp] = 1;
 }
 
 }  // namespace
 
 void init_graphic_store() {
   for (int i = 1; i < max_fpg_slots; i++) {
-    std::free(g[i].grf);
-    std::free(g[i].fpg);
+    std::free(graphic_slots[i].grf);
+    std::free(graphic_slots[i].fpg);
   }
-  std::free(g[0].fpg);
-  std::memset(g, 0, sizeof g);
-  g[0].grf = static_cast<uint8_t **>(std::calloc(slot0_codes, sizeof(uint8_t *)));
-  if (!g[0].grf) exer(1);
+  std::free(graphic_slots[0].fpg);
+  std::memset(graphic_slots, 0, sizeof graphic_slots);
+  graphic_slots[0].grf = static_cast<uint8_t **>(std::calloc(slot0_codes, sizeof(uint8_t *)));
+  if (!graphic_slots[0].grf) fatal_error(1);
   next_map_code = first_map;
-  paleta_cargada = 0;
+  palette_loaded = 0;
 }
 
 uint8_t *res_graphic(int file, int graph) {
-  if (file < 0 || file >= max_fpg_slots) return e(109), nullptr;
-  max_grf = file == 0 ? slot0_codes : fpg_codes;
-  if (graph < 1 || graph >= max_grf) return e(110), nullptr;
-  if (!g[file].grf) return e(111), nullptr;
-  if (!g[file].grf[graph]) return e(121), nullptr;
-  return g[file].grf[graph];
+  if (file < 0 || file >= max_fpg_slots) return game_error(109), nullptr;
+  graphic_code_bound = file == 0 ? slot0_codes : fpg_codes;
+  if (graph < 1 || graph >= graphic_code_bound) return game_error(110), nullptr;
+  if (!graphic_slots[file].grf) return game_error(111), nullptr;
+  if (!graphic_slots[file].grf[graph]) return game_error(121), nullptr;
+  return graphic_slots[file].grf[graph];
 }
 
 void res_adopt_palette(const uint8_t *pal) {
-  if (std::memcmp(pal, paleta, fmt::pal_bytes) == 0) return;
-  if (dacout_r <= 62 || dacout_g <= 62 || dacout_b <= 62) {
-    hacer_fade = 1;
+  if (std::memcmp(pal, game_palette, fmt::pal_bytes) == 0) return;
+  if (fade_target_r <= 62 || fade_target_g <= 62 || fade_target_b <= 62) {
+    fade_on_new_palette = 1;
     fade_off_now();
   }
-  std::memcpy(paleta, pal, fmt::pal_bytes);
-  nueva_paleta();
+  std::memcpy(game_palette, pal, fmt::pal_bytes);
+  palette_changed();
 }
 
-void bif::load_fpg() {
+void builtin_load_fpg() {
   char *name = string_at(arg(1, 1));
-  retorna(1, 0);
+  builtin_return(1, 0);
   int slot = 0;
-  while (slot < max_fpg_slots && g[slot].fpg) slot++;
-  if (slot == max_fpg_slots) return e(104);
-  uint8_t **table = slot ? static_cast<uint8_t **>(std::calloc(fpg_codes, sizeof(uint8_t *))) : g[0].grf;
-  if (!table) return e(100);
+  while (slot < max_fpg_slots && graphic_slots[slot].fpg) slot++;
+  if (slot == max_fpg_slots) return game_error(104);
+  uint8_t **table = slot ? static_cast<uint8_t **>(std::calloc(fpg_codes, sizeof(uint8_t *))) : graphic_slots[0].grf;
+  if (!table) return game_error(100);
   auto drop_table = [&] {
     if (slot) std::free(table);
   };
@@ -170,97 +170,85 @@ void bif::load_fpg() {
   if (!fmt::has_signature(img, len, fmt::sig_fpg) || len < fmt::fpg_records) {
     std::free(img);
     drop_table();
-    return e(106);
+    return game_error(106);
   }
   if (process_fpg) process_fpg(img, int(len));
   uint8_t *pal = img + fmt::fpg_palette;
   fmt::clamp_palette(pal);
-  if (!paleta_cargada) {
+  if (!palette_loaded) {
     res_adopt_palette(pal);
-    paleta_cargada = 1;
+    palette_loaded = 1;
   }
   uint8_t remap[256];
-  bool remapping = palette_crc(pal) != palcrc;
+  bool remapping = palette_crc(pal) != palette_checksum;
   if (remapping) {
     remap[0] = 0;
     for (int c = 1; c < 256; c++) {
       find_color(pal[3 * c], pal[3 * c + 1], pal[3 * c + 2]);
-      remap[c] = find_col;
+      remap[c] = found_colour;
     }
   }
   if (slot == 0) std::memset(table, 0, fpg_codes * sizeof(uint8_t *));
-  g[slot].fpg = img;
-  g[slot].fpg_len = len;
-  g[slot].grf = table;
+  graphic_slots[slot].fpg = img;
+  graphic_slots[slot].fpg_len = len;
+  graphic_slots[slot].grf = table;
   std::printf("num: %d ptr: %x\n", slot, unsigned(uintptr_t(img)));
   size_t end = fmt::fpg_walk(img, len, [&](int code, uint8_t *rec) {
     table[code] = rec;
-    if (remapping) adaptar(grf_pixels(rec), grf_width(rec) * grf_height(rec), nullptr, remap);
+    if (remapping) remap_pixels(grf_pixels(rec), grf_width(rec) * grf_height(rec), nullptr, remap);
   });
   std::printf("fpg search ended, %x: ptr: %x\n", unsigned(uintptr_t(img + len)), unsigned(uintptr_t(img + end)));
-  pila[sp] = slot;
+  eval_stack[sp] = slot;
 }
 
-void bif::unload_fpg() {
+void builtin_unload_fpg() {
   int slot = arg(1, 1);
-  retorna(1, 0);
-  if (slot < 0 || slot >= max_fpg_slots) return e(109);
-  if (!g[slot].fpg) {
-    e(109);
+  builtin_return(1, 0);
+  if (slot < 0 || slot >= max_fpg_slots) return game_error(109);
+  if (!graphic_slots[slot].fpg) {
+    game_error(109);
   } else {
-    std::free(g[slot].fpg);
-    g[slot].fpg = nullptr;
-    g[slot].fpg_len = 0;
+    std::free(graphic_slots[slot].fpg);
+    graphic_slots[slot].fpg = nullptr;
+    graphic_slots[slot].fpg_len = 0;
   }
-  if (!g[slot].grf) return;
+  if (!graphic_slots[slot].grf) return;
   if (slot == 0) {
-    std::memset(g[0].grf, 0, fpg_codes * sizeof(uint8_t *));
+    std::memset(graphic_slots[0].grf, 0, fpg_codes * sizeof(uint8_t *));
   } else {
-    std::free(g[slot].grf);
-    g[slot].grf = nullptr;
+    std::free(graphic_slots[slot].grf);
+    graphic_slots[slot].grf = nullptr;
   }
 }
 
-void bif::load_map() {
+void builtin_load_map() {
   char *name = string_at(arg(1, 1));
-  pila[sp] = 0;
+  eval_stack[sp] = 0;
   int code = load_map_file(name);
-  pila[sp] = code;
+  eval_stack[sp] = code;
 }
 
-void bif::unload_map() {
+void builtin_unload_map() {
   int code = arg(1, 1);
-  if (code >= first_map && code < slot0_codes && g[0].grf[code]) free_map(code);
+  if (code >= first_map && code < slot0_codes && graphic_slots[0].grf[code]) free_map(code);
 }
 
-void bif::new_map() {
+void builtin_new_map() {
   int w = arg(5, 1), h = arg(5, 2), cx = arg(5, 3), cy = arg(5, 4), colour = arg(5, 5);
-  retorna(5, 0);
-  if (w < 1 || w > fmt::max_side || h < 1 || h > fmt::max_side) return e(153);
-  if (colour < 0 || colour > 255) return e(154);
-  if (cx < 0 || cy < 0 || cx >= w || cy >= h) return e(155);
+  builtin_return(5, 0);
+  if (w < 1 || w > fmt::max_side || h < 1 || h > fmt::max_side) return game_error(153);
+  if (colour < 0 || colour > 255) return game_error(154);
+  if (cx < 0 || cy < 0 || cx >= w || cy >= h) return game_error(155);
   const size_t n = size_t(w) * size_t(h);
   auto *block = static_cast<uint8_t *>(std::malloc(map_block_head + 4 + n));
-  if (!block) return e(100);
+  if (!block) return game_error(100);
   std::memset(block, 0, map_block_head);
   set_map_record(block, w, h, 1);
   fmt::put16(block + map_block_head, unsigned(cx));
   fmt::put16(block + map_block_head + 2, unsigned(cy));
   std::memset(block + map_block_head + 4, colour, n);
-  pila[sp] = register_map(block);
+  eval_stack[sp] = register_map(block);
 }
 
-void bif::load_screen() {
-  char *name = string_at(arg(1, 1));
-  pila[sp] = 0;
-  int code = load_map_file(name);
-  pila[++sp] = 0;
-  pila[++sp] = code;
-  bif::put_screen();
-  sp--;  // put_screen's result
-  if (code) free_map(code);
-  pila[sp] = 0;
-}
-
-void bif::save_map() { save_graphic(false); }
-void bif::save_pcx() { save_graphic(true); }
+void builtin_save_map() { save_graphic(false); }
+void builtin_save_pcx() { save_graphic(true); }

@@ -14,9 +14,14 @@
 
 namespace {
 
+void builtin_does_nothing() {}
+
 using routine_t = void (*)();
+#define MOX_BUILTIN_PTR_ready(id) &builtin_##id
+#define MOX_BUILTIN_PTR_none(id) &builtin_does_nothing
+#define MOX_BUILTIN_PTR_pending(id) &builtin_not_available
 constexpr routine_t builtin_routines[num_builtins] = {
-#define MOX_BUILTIN_PTR(n, name, routine) &bif::routine,
+#define MOX_BUILTIN_PTR(n, id, name, state) MOX_BUILTIN_PTR_##state(id),
     BUILTINS(MOX_BUILTIN_PTR)
 #undef MOX_BUILTIN_PTR
 };
@@ -27,7 +32,7 @@ bool is_process_id(int t) { return (t & 1) && valid_record(t) && mem[t] == t; }
 // so damaged links cannot loop forever).
 void signal_tree(int p, int st) {
   std::vector<int> todo{p};
-  int64_t budget = int64_t(procesos) + 2;
+  int64_t budget = int64_t(process_count) + 2;
   while (!todo.empty() && budget-- > 0) {
     int q = todo.back();
     todo.pop_back();
@@ -39,125 +44,122 @@ void signal_tree(int p, int st) {
 
 }  // namespace
 
-void function() {
+void run_builtin() {
   int n = mem[ip] & 0xff;
   ip++;
   if (n >= num_builtins) return;
-  v_function = n;
+  current_builtin = n;
   builtin_routines[n]();
 }
 
 void builtin_not_available() {
-  printf("Error: the built-in %s (%d) is not available in this run-time yet\n", fname[v_function], v_function);
+  printf("Error: the built-in %s (%d) is not available in this run-time yet\n", fname[current_builtin], current_builtin);
   mox_fatal_end();
 }
 
 // signal(target, s): s 0 kill, 1 wake, 2 sleep, 3 freeze; +100 with descendants
-void bif::_signal() {
+void builtin_signal() {
   int target = arg(2, 1), s = arg(2, 2);
   int st = s < 100 ? s + 1 : s - 99;
   if (is_process_id(target)) {
     if (mem[target + pr::status] == st_free) {
-      retorna(2, 0);
+      builtin_return(2, 0);
       return;
     }
     if (s >= 100) signal_tree(target, st);
     else mem[target + pr::status] = st;
-    retorna(2, target);
+    builtin_return(2, target);
     return;
   }
-  for (int p = id_start; p <= id_end; p += iloc_len) {
+  for (int p = main_id; p <= last_id; p += record_len) {
     if (mem[p + pr::status] != st_free && mem[p + pr::process_type] == target) {
       if (s >= 100) signal_tree(p, st);
       else mem[p + pr::status] = st;
     }
   }
-  retorna(2, 0);
+  builtin_return(2, 0);
 }
 
 // key(k) -> 1 while the key with scan code k is held
-void bif::_key() {
+void builtin_key() {
   int k = arg(1, 1);
   if (k >= 1 && k <= 127) {
-    retorna(1, kbdFLAGS[k] ? 1 : 0);
+    builtin_return(1, key_held[k] ? 1 : 0);
     return;
   }
-  e(101);
-  retorna(1, k);
+  game_error(101);
+  builtin_return(1, k);
 }
 
 // get_id(type) -> the next live process of that type, or 0
-void bif::get_id() {
+void builtin_get_id() {
   int type = arg(1, 1);
   int from;
   const int32_t neg = int32_t(0u - uint32_t(type));
   if (mem[id + pr::scan_cursor] == 0 || mem[id + pr::scan_type] != neg) {
     mem[id + pr::scan_type] = neg;
-    from = id_init;
+    from = root_id;
   } else {
     from = mem[id + pr::scan_cursor];
-    if (from > id_end) {
-      retorna(1, 0);
+    if (from > last_id) {
+      builtin_return(1, 0);
       return;
     }
     // a cursor the game changed must still land on a record
-    if (from < id_init || (from - id_init) % iloc_len) from = id_init;
+    if (from < root_id || (from - root_id) % record_len) from = root_id;
   }
-  for (int p = from; p <= id_end; p += iloc_len) {
+  for (int p = from; p <= last_id; p += record_len) {
     int st = mem[p + pr::status];
     if (p != id && mem[p + pr::process_type] == type && (st == st_alive || st == st_frozen)) {
-      mem[id + pr::scan_cursor] = p + iloc_len;
-      retorna(1, p);
+      mem[id + pr::scan_cursor] = p + record_len;
+      builtin_return(1, p);
       return;
     }
   }
-  mem[id + pr::scan_cursor] = id_end + iloc_len;
-  retorna(1, 0);
+  mem[id + pr::scan_cursor] = last_id + record_len;
+  builtin_return(1, 0);
 }
 
 // let_me_alone() -> 0; kills every other process
-void bif::let_me_alone() {
-  for (int p = id_start; p <= id_end; p += iloc_len)
+void builtin_let_me_alone() {
+  for (int p = main_id; p <= last_id; p += record_len)
     if (p != id && mem[p + pr::status] != st_free) mem[p + pr::status] = st_killed;
-  retorna(0, 0);
+  builtin_return(0, 0);
 }
 
 // exit(text, code): ends the program with the game's exit status
-void bif::_exit_dos() {
+void builtin_exit() {
   int txt = arg(2, 1), code = arg(2, 2);
-  unload_all_dlls();
-  if (display_open) rvmode();
-  kbdReset();
+  unload_all_plugins();
+  if (display_open) restore_window();
+  keyboard_reset();
   if (valid_word(txt)) printf("%s\n", string_at(txt));
   else printf("\n");
-  if (moxpath[0] && chdir(moxpath) != 0) {
+  if (start_directory[0] && chdir(start_directory) != 0) {
   }
   mox_exit(code);
 }
 
 // system(command): not offered; the result is the argument
-void bif::_system() { printf("system call not implemented yet\n"); }
+void builtin_system() { printf("system call not implemented yet\n"); }
 
 // char(c) -> c, or the first character of the string at c
-void bif::_char() {
+void builtin_char() {
   int c = arg(1, 1);
   if (uint32_t(c) > 255) c = static_cast<unsigned char>(string_at(c)[0]);
-  retorna(1, c);
+  builtin_return(1, c);
 }
 
 // abs(x)
-void bif::_abs() {
+void builtin_abs() {
   int32_t x = arg(1, 1);
-  retorna(1, x >= 0 ? x : int32_t(0u - uint32_t(x)));
+  builtin_return(1, x >= 0 ? x : int32_t(0u - uint32_t(x)));
 }
 
 // Fixed results.
-void bif::_start_fli() { retorna(3, 0); }
-void bif::_end_fli() { retorna(0, 0); }
-void bif::_reset_fli() { retorna(0, 0); }
-void bif::_is_playing_cd() { retorna(0, 0); }
-void bif::_flush() { retorna(0, 0); }
-void bif::_memory_free() { retorna(0, 0); }
-
-// The numbers that do nothing at all.
-void bif::builtin_none() {}
+void builtin_start_fli() { builtin_return(3, 0); }
+void builtin_end_fli() { builtin_return(0, 0); }
+void builtin_reset_fli() { builtin_return(0, 0); }
+void builtin_is_playing_cd() { builtin_return(0, 0); }
+void builtin_flush() { builtin_return(0, 0); }
+void builtin_memory_free() { builtin_return(0, 0); }

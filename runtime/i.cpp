@@ -12,29 +12,29 @@
 #include "runtime/mox.h"
 #include "runtime/opcodes.h"
 
-int32_t *pila = nullptr;
+int32_t *eval_stack = nullptr;
 int sp = 0;
 int ip = 0;
 int id = 0;
-int ide = 0;
-int id2 = 0;
-int id_old = 0;
-int id_init = 0;
-int id_start = 0;
-int id_end = 0;
-int procesos = 0;
+int scheduled_id = 0;
+int creator_id = 0;
+int scan_resume_id = 0;
+int root_id = 0;
+int main_id = 0;
+int last_id = 0;
+int process_count = 0;
 int bp = 0, oo = 0;
-int dispatch_switch = 0;
+int use_switch_dispatch = 0;
 
 namespace {
 
-int32_t *pila_block = nullptr;  // pila with its slack on both sides
+int32_t *pila_block = nullptr;  // eval_stack with its slack on both sides
 
 // Saved evaluation stacks, one slot per record. The record's saved_stack
 // word only says whether there is one: a game cannot forge a pointer.
 std::vector<int32_t *> saved_blocks;
 
-size_t record_slot(int p) { return size_t(p - id_init) / size_t(iloc_len); }
+size_t record_slot(int p) { return size_t(p - root_id) / size_t(record_len); }
 
 
 void free_saved(int p) {
@@ -46,20 +46,20 @@ void free_saved(int p) {
   mem[p + pr::saved_stack] = 0;
 }
 
-// First free record from id_start, or a new one past id_end.
+// First free record from main_id, or a new one past last_id.
 int choose_record(bool shortcut, int old_procesos) {
   int r = 0;
-  if (!(shortcut && id_start + int64_t(iloc_len) * (old_procesos - 1) == id_end)) {
-    for (int p = id_start; p <= id_end; p += iloc_len)
+  if (!(shortcut && main_id + int64_t(record_len) * (old_procesos - 1) == last_id)) {
+    for (int p = main_id; p <= last_id; p += record_len)
       if (mem[p + pr::status] == st_free) {
         r = p;
         break;
       }
   }
   if (!r) {
-    r = id_end + iloc_len;
-    if (int64_t(r) > int64_t(imem_max) - iloc_len) exer(2);
-    id_end = r;
+    r = last_id + record_len;
+    if (int64_t(r) > int64_t(record_area_end) - record_len) fatal_error(2);
+    last_id = r;
   }
   free_saved(r);
   return r;
@@ -67,7 +67,7 @@ int choose_record(bool shortcut, int old_procesos) {
 
 // sp taken from a record: it must lie inside the evaluation stack.
 int checked_sp(int64_t v) {
-  if (v < 0 || v >= pila_len) interp::bad_stack(int(v));
+  if (v < 0 || v >= eval_stack_len) interp::bad_stack(int(v));
   return int(v);
 }
 
@@ -106,24 +106,24 @@ void str_put(int32_t d, const char *src, size_t len) {
 }
 
 int32_t next_temporary() {
-  int32_t t = nullstring[nstring];
-  nstring = (nstring + 1) & 3;
+  int32_t t = temp_strings[next_temp_string];
+  next_temp_string = (next_temp_string + 1) & 3;
   return t;
 }
 
 }  // namespace
 
 bool valid_record(int p) {
-  return p >= id_init && p <= id_end && iloc_len > 0 && (p - id_init) % iloc_len == 0;
+  return p >= root_id && p <= last_id && record_len > 0 && (p - root_id) % record_len == 0;
 }
 
-void alloc_pila() {
+void alloc_eval_stack() {
   // Slack: the image size above and twice below (see i_body.inc).
   int64_t above = int64_t(mem_words) + 64, below = 2 * int64_t(mem_words) + 64;
   free(pila_block);
-  pila_block = static_cast<int32_t *>(calloc(size_t(below + pila_len + above), sizeof(int32_t)));
-  if (!pila_block) exer(1);
-  pila = pila_block + below;
+  pila_block = static_cast<int32_t *>(calloc(size_t(below + eval_stack_len + above), sizeof(int32_t)));
+  if (!pila_block) fatal_error(1);
+  eval_stack = pila_block + below;
   sp = 0;
   for (int32_t *b : saved_blocks) free(b);
   saved_blocks.assign(size_t(mem_words / 40 + 2), nullptr);
@@ -133,21 +133,21 @@ void alloc_pila() {
 // Saved stacks
 // ===================================================================
 
-void guarda_pila(int p, int low, int high) {
-  if (low < 0 || high >= pila_len || low > high + 1) interp::bad_stack(low);
+void save_stack(int p, int low, int high) {
+  if (low < 0 || high >= eval_stack_len || low > high + 1) interp::bad_stack(low);
   size_t k = record_slot(p);
   if (k >= saved_blocks.size()) saved_blocks.resize(k + 1, nullptr);
   free(saved_blocks[k]);
   auto *b = static_cast<int32_t *>(malloc(sizeof(int32_t) * size_t(high - low + 3)));
-  if (!b) exer(1);
+  if (!b) fatal_error(1);
   b[0] = low;
   b[1] = high;
-  memcpy(b + 2, pila + low, sizeof(int32_t) * size_t(high - low + 1));
+  memcpy(b + 2, eval_stack + low, sizeof(int32_t) * size_t(high - low + 1));
   saved_blocks[k] = b;
   mem[p + pr::saved_stack] = 1;
 }
 
-void carga_pila(int p) {
+void restore_stack(int p) {
   if (mem[p + pr::saved_stack] == 0) {  // the common case: nothing saved
     sp = 0;
     return;
@@ -158,14 +158,14 @@ void carga_pila(int p) {
     sp = 0;
     return;
   }
-  memcpy(pila + b[0], b + 2, sizeof(int32_t) * size_t(b[1] - b[0] + 1));
+  memcpy(eval_stack + b[0], b + 2, sizeof(int32_t) * size_t(b[1] - b[0] + 1));
   sp = b[1];
   free(b);
   saved_blocks[k] = nullptr;
   mem[p + pr::saved_stack] = 0;
 }
 
-void actualiza_pila(int p, int v) {
+void replace_saved_top(int p, int v) {
   size_t k = record_slot(p);
   if (k < saved_blocks.size() && saved_blocks[k]) {
     int32_t *b = saved_blocks[k];
@@ -177,31 +177,31 @@ void actualiza_pila(int p, int v) {
 // Records
 // ===================================================================
 
-void crea_proceso_raiz() {
-  imem = mem[hdr::imem];
-  if (!(imem & 1)) imem++;
-  iloc = mem[hdr::iloc];
-  iloc_pub_len = mem[hdr::iloc_pub_len];
-  inicio_privadas = iloc_pub_len;
-  mem[iloc + 16] = -1;
-  id_init = imem;
-  id_start = id_end = imem + iloc_len;
-  for (int r : {id_init, id_start}) {
-    memmove(mem + r, mem + iloc, sizeof(int32_t) * size_t(iloc_pub_len));
+void create_root_and_main() {
+  first_record = mem[hdr::imem];
+  if (!(first_record & 1)) first_record++;
+  record_template = mem[hdr::iloc];
+  record_public_len = mem[hdr::iloc_pub_len];
+  next_private_local = record_public_len;
+  mem[record_template + 16] = -1;
+  root_id = first_record;
+  main_id = last_id = first_record + record_len;
+  for (int r : {root_id, main_id}) {
+    memmove(mem + r, mem + record_template, sizeof(int32_t) * size_t(record_public_len));
     mem[r] = r;
     mem[r + pr::scan_cursor] = r;
     mem[r + pr::status] = st_alive;
   }
-  mem[id_start + pr::saved_ip] = mem[hdr::entry_ip];
-  mem[id_start + pr::parent] = id_init;
-  mem[id_init + pr::child] = id_start;
-  procesos = 1;
-  id = id_start;
+  mem[main_id + pr::saved_ip] = mem[hdr::entry_ip];
+  mem[main_id + pr::parent] = root_id;
+  mem[root_id + pr::child] = main_id;
+  process_count = 1;
+  id = main_id;
 }
 
-void elimina_proceso(int p) {
+void remove_process(int p) {
   mem[p + pr::status] = st_free;
-  procesos--;
+  process_count--;
   free_saved(p);
   int f = mem[p + pr::parent];
   if (valid_link(f)) {
@@ -219,18 +219,18 @@ void elimina_proceso(int p) {
     // Walk the children along their older links; the walk is bounded so a
     // damaged chain cannot hold the run-time.
     int eldest = c;
-    for (int64_t steps = int64_t(procesos) + 2; valid_link(c) && steps > 0; steps--) {
-      mem[c + pr::parent] = id_init;
+    for (int64_t steps = int64_t(process_count) + 2; valid_link(c) && steps > 0; steps--) {
+      mem[c + pr::parent] = root_id;
       mem[c + pr::caller] = 0;
       eldest = c;
       c = mem[c + pr::older];
     }
-    int root_child = mem[id_init + pr::child];
+    int root_child = mem[root_id + pr::child];
     mem[eldest + pr::older] = root_child;
     if (valid_link(root_child)) mem[root_child + pr::younger] = eldest;
-    mem[id_init + pr::child] = mem[p + pr::child];
+    mem[root_id + pr::child] = mem[p + pr::child];
   }
-  while (id_end > id_start && mem[id_end + pr::status] == st_free) id_end -= iloc_len;
+  while (last_id > main_id && mem[last_id + pr::status] == st_free) last_id -= record_len;
 }
 
 // ===================================================================
@@ -255,24 +255,24 @@ uint16_t *slow_short(int64_t u) {
   return reinterpret_cast<uint16_t *>(p + ((2 * u) & 3));
 }
 
-void bad_jump() { exer(5); }
-void bad_stack(int v) { exer(v < 0 ? 6 : 3); }
+void bad_jump() { fatal_error(5); }
+void bad_stack(int v) { fatal_error(v < 0 ? 6 : 3); }
 
 bool proc_call(int32_t entry) {
   mem[id + pr::saved_ip] = ip + 1;
-  id2 = id;
-  if (sp > pila_call_limit) exer(3);
+  creator_id = id;
+  if (sp > eval_stack_call_limit) fatal_error(3);
   if (uint32_t(entry) >= uint32_t(mem_words)) bad_jump();
-  int old = procesos++;
+  int old = process_count++;
   int r = choose_record(true, old);
   id = r;
   ip = entry;
-  memmove(mem + r, mem + iloc, sizeof(int32_t) * size_t(iloc_pub_len));
+  memmove(mem + r, mem + record_template, sizeof(int32_t) * size_t(record_public_len));
   mem[r] = r;
-  link_child(id2, r);
-  mem[r + pr::caller] = id2;
-  mem[r + pr::parent] = id2;
-  if (mem_at(int64_t(entry) + 2) == 0) mem[r + pr::call_depth] = interp::wadd(mem[id2 + pr::call_depth], 1);
+  link_child(creator_id, r);
+  mem[r + pr::caller] = creator_id;
+  mem[r + pr::parent] = creator_id;
+  if (mem_at(int64_t(entry) + 2) == 0) mem[r + pr::call_depth] = interp::wadd(mem[creator_id + pr::call_depth], 1);
   return true;
 }
 
@@ -288,14 +288,14 @@ bool proc_frame(bool percent, int32_t p) {
   }
   sp = checked_sp(int64_t(mem[P + pr::param_next]) - mem[P + pr::param_count]);
   mem[P + pr::saved_ip] = ip;
-  for (int64_t steps = int64_t(procesos) + 2; steps > 0; steps--) {
+  for (int64_t steps = int64_t(process_count) + 2; steps > 0; steps--) {
     mem[P + pr::scan_cursor] = 0;
     mem[P + pr::scan_type] = 0;
-    pila[sp] = P;
+    eval_stack[sp] = P;
     int C = mem[P + pr::caller];
     id = C;
     if (!(C & 1)) {
-      if (!percent) mem[ide + pr::executed] = 1;
+      if (!percent) mem[scheduled_id + pr::executed] = 1;
       return false;
     }
     if (!valid_record(C)) bad_access();
@@ -309,7 +309,7 @@ bool proc_frame(bool percent, int32_t p) {
     mem[P + pr::caller] = C + 1;
     int low = checked_sp(int64_t(mem[C + pr::param_next]) - mem[C + pr::param_count]);
     if (low > sp) bad_stack(-1);
-    guarda_pila(C, low, sp);
+    save_stack(C, low, sp);
     sp = low;
     mem[C + pr::status] = st_sleeping;
     P = C;
@@ -320,24 +320,24 @@ bool proc_frame(bool percent, int32_t p) {
 bool proc_end(bool with_value, int32_t v) {
   int P = id;
   sp = checked_sp(int64_t(mem[P + pr::param_next]) - mem[P + pr::param_count]);
-  pila[sp] = with_value ? v : P;
+  eval_stack[sp] = with_value ? v : P;
   id = mem[P + pr::caller];
-  elimina_proceso(P);
+  remove_process(P);
   if (id & 1) {
     if (!valid_record(id)) bad_access();
     ip = mem[id + pr::saved_ip];
     return true;
   }
-  if (id != 0 && with_value && valid_record(id - 1)) actualiza_pila(id - 1, v);
-  mem[ide + pr::executed] = 1;
+  if (id != 0 && with_value && valid_record(id - 1)) replace_saved_top(id - 1, v);
+  mem[scheduled_id + pr::executed] = 1;
   return false;
 }
 
 bool proc_clone(int32_t target) {
-  procesos++;
-  id2 = id;
+  process_count++;
+  creator_id = id;
   int r = choose_record(false, 0);
-  memcpy(mem + r, mem + id, sizeof(int32_t) * size_t(iloc_len));
+  memcpy(mem + r, mem + id, sizeof(int32_t) * size_t(record_len));
   mem[r] = r;
   mem[r + pr::saved_ip] = ip + 1;
   mem[r + pr::saved_stack] = 0;
@@ -353,17 +353,17 @@ bool proc_clone(int32_t target) {
 
 void proc_init_private(int32_t end) {
   int64_t from = int64_t(ip) + 1, n = int64_t(end) - from;
-  int64_t to = int64_t(id) + inicio_privadas;
+  int64_t to = int64_t(id) + next_private_local;
   if (n < 0 || uint32_t(end) >= uint32_t(mem_words)) bad_jump();
   if (!valid_range(to, n)) bad_access();
   memmove(mem + to, mem + from, sizeof(int32_t) * size_t(n));
-  inicio_privadas = wadd(inicio_privadas, int32_t(n));
+  next_private_local = wadd(next_private_local, int32_t(n));
   ip = end;
 }
 
 void proc_load_plugin(int32_t name) {
   void *h = MOX_LoadDll(string_at(name));
-  if (h && nDLL < max_dlls) pe[nDLL++] = h;
+  if (h && plugin_count < max_dlls) plugin_handles[plugin_count++] = h;
 }
 
 // ---- strings ----
@@ -452,13 +452,13 @@ int str_compare(int32_t a, int32_t b) {
 
 uint32_t param_as_byte(int32_t c) {
   if (c >= 0 && c <= 255) return uint32_t(c);
-  if (c >= 256 && int64_t(c) <= int64_t(imem_max) + 1031) return memb[int64_t(c) * 4];
+  if (c >= 256 && int64_t(c) <= int64_t(record_area_end) + 1031) return memb[int64_t(c) * 4];
   return uint32_t(c) & 0xff;
 }
 
 uint32_t param_as_short(int32_t c) {
   if (c >= 0 && c <= 255) return uint32_t(c);
-  if (c >= 256 && int64_t(c) <= int64_t(imem_max) + 1031) return memw[int64_t(c) * 2];
+  if (c >= 256 && int64_t(c) <= int64_t(record_area_end) + 1031) return memw[int64_t(c) * 2];
   return uint32_t(c) & 0xffff;
 }
 
@@ -469,12 +469,12 @@ uint32_t param_as_short(int32_t c) {
 // ===================================================================
 
 #define MOX_USE_GOTO 1
-#define MOX_EXEC_NAME nucleo_exec_goto
+#define MOX_EXEC_NAME run_process_code_goto
 #include "runtime/i_body.inc"
 #undef MOX_USE_GOTO
 #undef MOX_EXEC_NAME
 
-void nucleo_exec() {
-  if (dispatch_switch) nucleo_exec_switch();
-  else nucleo_exec_goto();
+void run_process_code() {
+  if (use_switch_dispatch) run_process_code_switch();
+  else run_process_code_goto();
 }

@@ -7,5 +7,5 @@
 #include "runtime/opcodes.h"
 
 #define MOX_USE_GOTO 0
-#define MOX_EXEC_NAME nucleo_exec_switch
+#define MOX_EXEC_NAME run_process_code_switch
 #include "runtime/i_body.inc"

@@ -20,27 +20,27 @@ long env_number(const char *name) {
 
 void *checked_calloc(size_t n) {
   void *p = calloc(n ? n : 1, 1);
-  if (!p) exer(1);
+  if (!p) fatal_error(1);
   return p;
 }
 
 }  // namespace
 
-void inicializacion() {
+void start_up() {
   // 1. header values (the block pointers are the gw:: word indices)
-  iloc_pub_len = mem[hdr::iloc_pub_len];
-  inicio_privadas = iloc_pub_len;
+  record_public_len = mem[hdr::iloc_pub_len];
+  next_private_local = record_public_len;
   // 2. frame buffer and background buffer
   alloc_screen_buffers();
   // 3. the game's memory blocks
   init_memory_blocks();
   // 4. transparency tables and squared differences
-  free(ghost_block);
-  ghost_block = static_cast<uint8_t *>(checked_calloc(66048));
-  ghost = ghost_block + 512;
-  crea_cuad();
+  free(ghost_tables);
+  ghost_tables = static_cast<uint8_t *>(checked_calloc(66048));
+  ghost = ghost_tables + 512;
+  build_squared_diff();
   // 5. root and main process
-  crea_proceso_raiz();
+  create_root_and_main();
   // 6. regions
   init_regions();
   // 7. graphic store
@@ -51,10 +51,10 @@ void inicializacion() {
   // 10. random seed
   init_random(unsigned(time(nullptr)));
   // 11. video modes and the display
-  detectar_vesa();
-  svmode();
+  list_video_modes();
+  open_display();
   // 12. palette
-  init_paleta();
+  init_palette();
   // 13. directory listing
   mem[gw::dirinfo] = 0;
   memset(memb + int64_t(gw::dirinfo + 1) * 4, 0, 4100);
@@ -74,62 +74,62 @@ void inicializacion() {
     mem[gw::m8 + 4 * i] = 256;
   }
   // 16. frame clock
-  ireloj = freloj = 100.0 / 24;
-  dfps = 24;
-  reloj = ultimo_reloj = 0;
-  get_reloj();
-  reloj = 0;
-  max_saltos = volcados_saltados = saltar_volcado = 0;
+  frame_length = next_frame_due = 100.0 / 24;
+  requested_fps = 24;
+  clock_now = last_frame_clock = 0;
+  read_clock();
+  clock_now = 0;
+  max_skipped_frames = skipped_in_a_row = skip_this_frame = 0;
   joy_timeout = 0;
-  nomitidos = 0;
+  ignored_error_count = 0;
   // 17. sine tables
   init_sin_tables();
   // 18. default palette
-  init_system_dac();
+  init_default_palette();
   // 19. packfile
   packfile[0] = 0;
   forced_palette = 0;
-  npackfiles = 0;
-  busca_packfile();
+  packfile_entries = 0;
+  find_packfile();
   // 20. dirty spans
-  init_volcado();
+  clear_dirty_spans();
   // 21. exports
   register_exports();
   // 22. screen saver
   ss_time = 3000;
   ss_status = 1;
   ss_time_counter = 0;
-  activar_paleta = 0;
+  palette_resend = 0;
   // 23, 25. open files, directory search
   init_files();
   // 24. automatic plug-ins
-  COM_export = CNT_export;
+  plugin_registrar = CNT_export;
   LookForAutoLoadDlls();
-  COM_export = CMP_export;
+  plugin_registrar = CMP_export;
   // 25. sound and CD
   init_sound();
 }
 
-void finalizacion() {
-  unload_all_dlls();
+void shut_down() {
+  unload_all_plugins();
   fade_out_for_exit();
   while (fade_step_pending()) {
-    set_paleta();
+    fade_step();
     set_dac();
   }
-  rvmode();
-  kbdReset();
+  restore_window();
+  keyboard_reset();
 }
 
-void interprete() {
+void run_game_loop() {
   unpaced = env_number("MOX_UNPACED") != 0;
-  dispatch_switch = env_number("MOX_SWITCH") != 0;
+  use_switch_dispatch = env_number("MOX_SWITCH") != 0;
   frames_limit = env_number("MOX_FRAMES");
-  inicializacion();
-  while (procesos) {
-    if ((kbdFLAGS[1] && kbdFLAGS[29]) || alt_x) break;
-    mainloop();
+  start_up();
+  while (process_count) {
+    if ((key_held[1] && key_held[29]) || alt_x) break;
+    run_frame();
     if (frames_limit > 0 && frames_run >= frames_limit) break;
   }
-  finalizacion();
+  shut_down();
 }

@@ -1,5 +1,5 @@
 // Message texts and game errors: the message table appended to the
-// program, its parser, the error reporter e(n), ignore_error, and the keyed
+// program, its parser, the error reporter game_error(n), ignore_error, and the keyed
 // byte-stream cipher the table (and the encoding built-ins) use.
 #include <cstdio>
 #include <cstdlib>
@@ -10,31 +10,31 @@
 #include "runtime/mox.h"
 #include "tools/lib/cipher.h"
 
-const char *text[256];
-char *textos = nullptr;
-int omitidos[127];
-int nomitidos = 0;
-int v_function = 0;
+const char *message_text[256];
+char *message_table = nullptr;
+int ignored_error_numbers[127];
+int ignored_error_count = 0;
+int current_builtin = 0;
 
 // ===================================================================
 // Cipher
 // ===================================================================
 
-uint8_t seed_coder[128];
+uint8_t cipher_state[128];
 
-void init_rnd_coder(int n, const char *key) { mox_cipher::init_rnd_coder(seed_coder, n, key); }
-uint8_t rndb() { return mox_cipher::rndb(seed_coder); }
-void coder(uint8_t *buf, int len, const char *key) { mox_cipher::coder(seed_coder, buf, len, key); }
+void cipher_init(int n, const char *key) { mox_cipher::cipher_init(cipher_state, n, key); }
+uint8_t cipher_next_byte() { return mox_cipher::cipher_next_byte(cipher_state); }
+void cipher_apply(uint8_t *buf, int len, const char *key) { mox_cipher::coder(cipher_state, buf, len, key); }
 
 // ===================================================================
 // Message table
 // ===================================================================
 
-void analiza_textos(char *body, size_t len) {
-  for (auto &t : text) t = nullptr;
+void parse_messages(char *body, size_t len) {
+  for (auto &t : message_text) t = nullptr;
   char *p = body, *end = body + len;
   if (len >= 4 && memcmp(body, "Zk!\0", 4) == 0) {
-    coder(reinterpret_cast<uint8_t *>(body + 4), int(len - 4), "ropu");
+    cipher_apply(reinterpret_cast<uint8_t *>(body + 4), int(len - 4), "ropu");
     p += 4;
   }
   char *out = body;  // texts are compacted from the start of the buffer
@@ -71,7 +71,7 @@ void analiza_textos(char *body, size_t len) {
       // The opening quote pays for the terminator and an escape never gives
       // more bytes than it takes, so the output stays behind the input.
       *out++ = 0;
-      if (number <= 255) text[number] = start;
+      if (number <= 255) message_text[number] = start;
       number++;  // texts past 255 are dropped
     } else if (c == '#') {
       while (p < end && *p != 13) p++;
@@ -81,8 +81,8 @@ void analiza_textos(char *body, size_t len) {
   }
 }
 
-void inicializa_textos_at(const char *path, long end) {
-  for (auto &t : text) t = nullptr;
+void load_messages_at(const char *path, long end) {
+  for (auto &t : message_text) t = nullptr;
   FILE *f = fopen(path, "rb");
   if (!f) return;
   std::unique_ptr<FILE, int (*)(FILE *)> guard(f, fclose);
@@ -99,37 +99,37 @@ void inicializa_textos_at(const char *path, long end) {
   char *buf = static_cast<char *>(malloc(size_t(n) + 1));
   if (!buf) return;
   size_t got = fread(buf, 1, size_t(n), f);
-  analiza_textos(buf, got);
-  free(textos);
-  textos = buf;
+  parse_messages(buf, got);
+  free(message_table);
+  message_table = buf;
 }
 
-void inicializa_textos(const char *path) { inicializa_textos_at(path, -1); }
+void load_messages(const char *path) { load_messages_at(path, -1); }
 
 // ===================================================================
 // Errors
 // ===================================================================
 
-void e(int n) {
-  if (v_function == -1) return;
-  for (int i = 0; i < nomitidos; i++)
-    if (omitidos[i] == n) return;
+void game_error(int n) {
+  if (current_builtin == -1) return;
+  for (int i = 0; i < ignored_error_count; i++)
+    if (ignored_error_numbers[i] == n) return;
   if (ignore_errors) return;
-  const char *name = v_function >= 0 && v_function < num_builtins ? fname[v_function] : "";
-  const char *msg = n >= 0 && n < 256 && text[n] ? text[n] : "";
+  const char *name = current_builtin >= 0 && current_builtin < num_builtins ? fname[current_builtin] : "";
+  const char *msg = n >= 0 && n < 256 && message_text[n] ? message_text[n] : "";
   printf("Error %d (%s) %s\n\n", n, name, msg);
   mox_fatal_end();
 }
 
 // ignore_error(n) -> 0
-void bif::ignore_error() {
+void builtin_ignore_error() {
   int n = arg(1, 1);
   bool listed = false;
-  for (int i = 0; i < nomitidos; i++) listed |= omitidos[i] == n;
-  if (nomitidos >= 127) {
-    e(168);
+  for (int i = 0; i < ignored_error_count; i++) listed |= ignored_error_numbers[i] == n;
+  if (ignored_error_count >= 127) {
+    game_error(168);
   } else if (!listed) {
-    omitidos[nomitidos++] = n;
+    ignored_error_numbers[ignored_error_count++] = n;
   }
-  retorna(1, 0);
+  builtin_return(1, 0);
 }

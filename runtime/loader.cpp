@@ -20,21 +20,21 @@ int32_t *mem = nullptr;
 uint8_t *memb = nullptr;
 uint16_t *memw = nullptr;
 int mem_words = 0;
-int imem_max = 0;
-int imem = 0;
-int iloc = 0;
-int iloc_len = 0;
-int iloc_pub_len = 0;
-int inicio_privadas = 0;
-int nullstring[4];
-int nstring = 0;
+int record_area_end = 0;
+int first_record = 0;
+int record_template = 0;
+int record_len = 0;
+int record_public_len = 0;
+int next_private_local = 0;
+int temp_strings[4];
+int next_temp_string = 0;
 int ignore_errors = 0;
-int demo = 0;
+int demo_notice = 0;
 
 // ---- loader state ----
-char moxpath[4097];
-char exebin[256];
-long datastartpos = 0;
+char start_directory[4097];
+char archive_program[256];
+long archive_offset = 0;
 const char *self_exe = nullptr;
 
 namespace {
@@ -48,7 +48,7 @@ using file_ptr = std::unique_ptr<FILE, int (*)(FILE *)>;
 uint32_t rd32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
 void go_home() {
-  if (moxpath[0] && chdir(moxpath) != 0) {
+  if (start_directory[0] && chdir(start_directory) != 0) {
   }
 }
 
@@ -97,8 +97,8 @@ void mox_fatal_end() {
     fflush(stdout);
     _exit(26);
   }
-  if (display_open) rvmode();
-  kbdReset();
+  if (display_open) restore_window();
+  keyboard_reset();
   quit26();
 }
 
@@ -107,12 +107,12 @@ void mox_fatal(const char *message) {
   mox_fatal_end();
 }
 
-void exer(int kind) {
+void fatal_error(int kind) {
   if (kind < 1 || kind > 6) kind = 1;
   mox_fatal(exer_text[kind]);
 }
 
-void bad_access() { exer(4); }
+void bad_access() { fatal_error(4); }
 
 int64_t string_capacity(int s) {
   if (!valid_word(s)) bad_access();
@@ -176,14 +176,14 @@ int mox_load_image(const uint8_t *image, size_t len) {
   image_block = mem = block;
   memb = reinterpret_cast<uint8_t *>(mem);
   memw = reinterpret_cast<uint16_t *>(mem);
-  imem_max = int(limit);
+  record_area_end = int(limit);
   mem_words = int(words);
-  iloc_len = int(rec);
+  record_len = int(rec);
   for (int i = 0; i < 4; i++) {
-    mem[imem_max + 258 * i] = int32_t(string_guard);
-    nullstring[i] = imem_max + 1 + 258 * i;
+    mem[record_area_end + 258 * i] = int32_t(string_guard);
+    temp_strings[i] = record_area_end + 1 + 258 * i;
   }
-  nstring = 0;
+  next_temp_string = 0;
   for (int i = 0; i < 10; i++) mem[i] = h[i];
 
   const uint8_t *src = image + hdr_at + 40;
@@ -191,20 +191,20 @@ int mox_load_image(const uint8_t *image, size_t len) {
   if (uncompress(memb + 36, &out_len, src, uLong(len - hdr_at - 40)) != Z_OK) return 1;
 
   ignore_errors = 0;
-  demo = 0;
+  demo_notice = 0;
   uint32_t flags = uint32_t(mem[hdr::image_flags]);
   if (flags & 0x80) flags -= 0x80;
   if (flags & 0x200) ignore_errors = 1, flags -= 0x200;
-  if (flags & 0x400) demo = 1, flags -= 0x400;
+  if (flags & 0x400) demo_notice = 1, flags -= 0x400;
   mem[hdr::image_flags] = int32_t(flags);
-  alloc_pila();
+  alloc_eval_stack();
   return 0;
 }
 
 void mox_set_args(int count, char **args) {
   if (count > 10) count = 10;
   if (count < 0) count = 0;
-  int at = imem_max + args_offset, end = imem_max + dirnames_offset;
+  int at = record_area_end + args_offset, end = record_area_end + dirnames_offset;
   int copied = 0;
   for (int i = 0; i < 10; i++) mem[gw::argv + i] = 0;
   for (; copied < count; copied++) {
@@ -239,7 +239,7 @@ const char *mox_self_exe(const char *argv0) {
 int mox_main(int argc, char **argv) {
   platform_init();
   remove("DEBUGSRC.TXT");
-  if (!getcwd(moxpath, sizeof moxpath)) moxpath[0] = 0;
+  if (!getcwd(start_directory, sizeof start_directory)) start_directory[0] = 0;
 
   self_exe = mox_self_exe(argc > 0 ? argv[0] : nullptr);
   uint32_t A = 0, B = 0;
@@ -265,10 +265,10 @@ int mox_main(int argc, char **argv) {
     printf("Error: Needs a MOX executable to load.\n");
     quit26();
   }
-  ireloj = freloj = 100.0 / 24;
-  max_saltos = 0;
-  vga_an = 320;
-  vga_al = 200;
+  frame_length = next_frame_due = 100.0 / 24;
+  max_skipped_frames = 0;
+  screen_width = 320;
+  screen_height = 200;
   if (trailer) {
     game_file = self_exe;
     start = long(self_size - 10 - A - B);
@@ -287,11 +287,11 @@ int mox_main(int argc, char **argv) {
 
   // The message table ends where the appended game begins, or at the end of
   // the program file when nothing is appended.
-  inicializa_textos_at(self_exe, trailer ? start : -1);
+  load_messages_at(self_exe, trailer ? start : -1);
 
   if (B != 0 && trailer) {
-    datastartpos = start + long(A);
-    snprintf(exebin, sizeof exebin, "%s", self_exe);
+    archive_offset = start + long(A);
+    snprintf(archive_program, sizeof archive_program, "%s", self_exe);
   }
 
   std::vector<uint8_t> image;
@@ -307,7 +307,7 @@ int mox_main(int argc, char **argv) {
     case -3: printf("Unknown mox code, aborting\n"); quit26();
     case -4: printf("Error: Needs a MOX executable to load!\n"); quit26();
     case -5: printf("Error: Needs a MOX executable to load.\n"); quit26();
-    default: exer(1);
+    default: fatal_error(1);
   }
   image.clear();
   image.shrink_to_fit();
@@ -317,8 +317,8 @@ int mox_main(int argc, char **argv) {
     printf("Error: Needs a MOX executable to load.\n");
     quit26();
   }
-  kbdInit();
+  keyboard_init();
   joy_init();
-  interprete();
+  run_game_loop();
   quit26();
 }

@@ -18,11 +18,11 @@
 namespace hdr {
 constexpr int image_flags = 0;    // kind (0 or 1) plus option bits at load
 constexpr int entry_ip = 1;       // where the main process starts
-constexpr int iloc = 2;           // process record template
+constexpr int iloc = 2;         // process record template
 constexpr int process_limit = 3;  // declared process maximum (sizing only)
 constexpr int iloc_priv_len = 5;  // private local words of a record
 constexpr int iloc_pub_len = 6;   // public local words of a record
-constexpr int imem = 8;           // first word after the game's code and data
+constexpr int imem = 8;         // first word after the game's code and data
 constexpr int body_len = 9;       // byte length of the inflated stream
 }  // namespace hdr
 
@@ -65,7 +65,7 @@ constexpr int process_type = 2;  // code block number
 constexpr int scan_type = 3;     // type of the running search
 constexpr int status = 4;        // 0 free, 1 killed, 2 alive, 3 sleeping, 4 frozen
 constexpr int param_count = 5;   // parameters the code takes
-constexpr int param_next = 6;    // pila index of the next parameter
+constexpr int param_next = 6;    // eval_stack index of the next parameter
 constexpr int saved_ip = 7;      // where the code resumes
 constexpr int saved_stack = 8;   // handle of the saved evaluation stack, 0 none
 constexpr int executed = 9;      // 1 once run this frame (also the drawn mark)
@@ -100,13 +100,13 @@ constexpr int resolution = 38;
 constexpr int32_t st_free = 0, st_killed = 1, st_alive = 2, st_sleeping = 3, st_frozen = 4;
 
 // Sizes fixed by the layout.
-constexpr int pila_len = 2624;           // evaluation stack words
-constexpr int pila_call_limit = 2048;    // call_process refuses above this sp
-constexpr int tail_words = 5376;         // words after imem_max (strings, args, dir names)
+constexpr int eval_stack_len = 2624;           // evaluation stack words
+constexpr int eval_stack_call_limit = 2048;    // call_process refuses above this sp
+constexpr int tail_words = 5376;         // words after record_area_end (strings, args, dir names)
 constexpr int tmp_string_chars = 1027;   // capacity of a temporary string
 constexpr int string_descriptor_tag = 0xDAD;  // high 12 bits of a string descriptor
-constexpr int args_offset = 1032;        // argument strings from imem_max + 1032
-constexpr int dirnames_offset = 1290;    // directory-name table from imem_max + 1290
+constexpr int args_offset = 1032;        // argument strings from record_area_end + 1032
+constexpr int dirnames_offset = 1290;    // directory-name table from record_area_end + 1290
 
 // ===================================================================
 // Memory image and interpreter state
@@ -115,31 +115,31 @@ constexpr int dirnames_offset = 1290;    // directory-name table from imem_max +
 extern int32_t *mem;       // the memory image as words
 extern uint8_t *memb;      // the same storage as bytes
 extern uint16_t *memw;     // the same storage as 16-bit units
-extern int mem_words;      // words a game may address: imem_max + 5376
-extern int imem_max;       // end of the record area
-extern int imem;           // first process record (odd)
-extern int iloc;           // process record template
-extern int iloc_len;       // record length in words (even)
-extern int iloc_pub_len;   // public part of a record
-extern int inicio_privadas;  // record word of the next private local to initialise
-extern int nullstring[4];  // word indices of the four temporary string buffers
-extern int nstring;        // next temporary string buffer, 0..3
+extern int mem_words;      // words a game may address: record_area_end + 5376
+extern int record_area_end;       // end of the record area
+extern int first_record;           // first process record (odd)
+extern int record_template;           // process record template
+extern int record_len;       // record length in words (even)
+extern int record_public_len;   // public part of a record
+extern int next_private_local;  // record word of the next private local to initialise
+extern int temp_strings[4];  // word indices of the four temporary string buffers
+extern int next_temp_string;        // next temporary string buffer, 0..3
 
-extern int32_t *pila;      // evaluation stack, pila_len words (index 0 unused)
-extern int sp;             // index of the top element of pila; 0 = empty
+extern int32_t *eval_stack;      // evaluation stack, eval_stack_len words (index 0 unused)
+extern int sp;             // index of the top element of eval_stack; 0 = empty
 extern int ip;             // word index of the next instruction word
 extern int id;             // record of the running process
-extern int ide;            // process the scheduler started in this run
-extern int id2;            // creator of the process being made
-extern int id_old;         // where the scheduler's scan continues
-extern int id_init;        // root record
-extern int id_start;       // main process record
-extern int id_end;         // last record in use
-extern int procesos;       // records in use, root not counted
+extern int scheduled_id;            // process the scheduler started in this run
+extern int creator_id;            // creator of the process being made
+extern int scan_resume_id;         // where the scheduler's scan continues
+extern int root_id;        // root record
+extern int main_id;       // main process record
+extern int last_id;         // last record in use
+extern int process_count;       // records in use, root not counted
 extern int bp, oo;         // scratch words of the interpreter
 
-extern int ignore_errors;  // option bit 0x200: e() returns instead of stopping
-extern int demo;           // option bit 0x400: the demo notice is shown
+extern int ignore_errors;  // option bit 0x200: game_error() returns instead of stopping
+extern int demo_notice;           // option bit 0x400: the demo_notice notice is shown
 
 // Checked access to game-supplied indices. Every index that comes from the
 // game goes through one of these before it touches memory; a bad one stops
@@ -161,8 +161,8 @@ inline char *string_at(int64_t s) {
 inline int64_t string_room(int64_t s) { return (int64_t(mem_words) - s) * 4; }
 // A record link the game can overwrite (parent, child, siblings) may be
 // followed only when it names a whole record inside the image.
-inline bool valid_link(int64_t q) { return q != 0 && valid_range(q, iloc_len); }
-// p is a process record from id_init to id_end.
+inline bool valid_link(int64_t q) { return q != 0 && valid_range(q, record_len); }
+// p is a process record from root_id to last_id.
 bool valid_record(int p);
 // Capacity in characters of the string variable at word s: from its
 // descriptor when it has one, else the room left in the image minus one.
@@ -172,16 +172,16 @@ int64_t string_capacity(int s);
 // Loader (main program)
 // ===================================================================
 
-extern char moxpath[4097];   // working directory at start
-extern char exebin[256];     // argv[0] when a zip archive is appended
-extern long datastartpos;    // byte offset of the appended zip archive, or 0
+extern char start_directory[4097];   // working directory at start
+extern char archive_program[256];     // argv[0] when a zip archive is appended
+extern long archive_offset;    // byte offset of the appended zip archive, or 0
 extern const char *self_exe; // file the run-time reads itself from
 
 int mox_main(int argc, char **argv);  // the whole program; returns only through exit()
 // Fatal run-time errors: 1 "Out of memory!", 2 "Too many process!",
 // 3 "Stack overflow!", 4 "Invalid memory access!", 5 "Invalid jump!",
 // 6 "Stack underflow!".
-[[noreturn]] void exer(int kind);
+[[noreturn]] void fatal_error(int kind);
 // The ending steps shared by every fatal path: windowed display, keyboard
 // off, back to the start directory, exit status 26.
 [[noreturn]] void mox_fatal_end();
@@ -195,7 +195,7 @@ extern long mox_fuzz_budget;
 // Fatal stop with a message of its own ("Error: " + text).
 [[noreturn]] void mox_fatal(const char *text);
 // Inflate a game image held in a byte buffer into a new memory image. Used
-// by main and by tests; returns 0 on success, else the exer kind.
+// by main and by tests; returns 0 on success, else the fatal_error kind.
 int mox_load_image(const uint8_t *image, size_t len);
 // Copy up to 10 program arguments into the image.
 void mox_set_args(int count, char **args);
@@ -205,47 +205,47 @@ const char *mox_self_exe(const char *argv0);  // argv[0], or /proc/self/exe when
 // Interpreter (i.cpp)
 // ===================================================================
 
-void nucleo_exec();                  // run processes until the chain ends its turn
-void elimina_proceso(int p);         // remove record p
-void guarda_pila(int p, int low, int high);  // save pila[low..high] for p
-void carga_pila(int p);              // restore p's saved stack and sp
-void actualiza_pila(int p, int v);   // replace the top of p's saved stack
-extern int dispatch_switch;          // 1: run the switch-dispatched interpreter
-void nucleo_exec_switch();           // the switch build of nucleo_exec
-void nucleo_exec_goto();             // the computed-goto build of nucleo_exec
-void crea_proceso_raiz();            // root and main process records (init step 5)
-void alloc_pila();                   // the evaluation stack, sized for the loaded image
+void run_process_code();                  // run processes until the chain ends its turn
+void remove_process(int p);         // remove record p
+void save_stack(int p, int low, int high);  // save eval_stack[low..high] for p
+void restore_stack(int p);              // restore p's saved stack and sp
+void replace_saved_top(int p, int v);   // replace the top of p's saved stack
+extern int use_switch_dispatch;          // 1: run the switch-dispatched interpreter
+void run_process_code_switch();           // the switch build of run_process_code
+void run_process_code_goto();             // the computed-goto build of run_process_code
+void create_root_and_main();            // root and main process records (init step 5)
+void alloc_eval_stack();                   // the evaluation stack, sized for the loaded image
 
 // ===================================================================
 // Scheduler and frame driver
 // ===================================================================
 
-extern int reloj;               // run-time clock, hundredths of a second
-extern double ireloj;           // frame length, hundredths
-extern double freloj;           // clock value at which the next frame is due
-extern int ultimo_reloj;        // clock at the previous frame start
-extern int max_saltos;          // frames in a row that may skip drawing (0..10)
-extern int volcados_saltados;   // frames skipped in a row so far
-extern int saltar_volcado;      // 1: this frame is not composed or shown
-extern float ffps;              // smoothed frames per second
-extern int dfps;                // frame rate last asked for
+extern int clock_now;               // run-time clock, hundredths of a second
+extern double frame_length;           // frame length, hundredths
+extern double next_frame_due;           // clock value at which the next frame is due
+extern int last_frame_clock;        // clock at the previous frame start
+extern int max_skipped_frames;          // frames in a row that may skip drawing (0..10)
+extern int skipped_in_a_row;   // frames skipped in a row so far
+extern int skip_this_frame;      // 1: this frame is not composed or shown
+extern float smoothed_fps;              // smoothed frames per second
+extern int requested_fps;                // frame rate last asked for
 extern int ss_status, ss_time, ss_time_counter, ss_exit;  // screen saver
 extern int key_check, last_key_check, mou_check, last_mou_check, joy_check, last_joy_check;
 extern int restore_type_frame;  // restore_type kept at this frame's start
 extern int dump_type_frame;     // dump_type kept at this frame's start
-extern int splashtime;          // ms the start-up splash still shows, 0 = over
-extern unsigned oldticks;       // tick count when the splash appeared
+extern int splash_ms_left;          // ms the start-up splash still shows, 0 = over
+extern unsigned splash_start_ticks;       // tick count when the splash appeared
 extern long frames_run;         // frames completed (for MOX_FRAMES)
 extern long frames_limit;       // MOX_FRAMES, 0 = no limit
 extern int unpaced;             // MOX_UNPACED: frames run back to back
 
-void interprete();        // initialise, run frames, shut down
-void inicializacion();    // start-up in its fixed order
-void finalizacion();      // shutdown with the closing fade
-void mainloop();          // one frame
+void run_game_loop();        // initialise, run frames, shut down
+void start_up();    // start-up in its fixed order
+void shut_down();      // shutdown with the closing fade
+void run_frame();          // one frame
 void frame_start();       // first part of a frame
-int get_reloj();          // clock in hundredths, advanced by the elapsed ticks
-void busca_packfile();    // find the game's packfile in the working directory
+int read_clock();          // clock in hundredths, advanced by the elapsed ticks
+void find_packfile();    // find the game's packfile in the working directory
 uint32_t game_identity(const int32_t *words9);  // the packfile identity fold of header words 0..8
 void system_font();       // install the built-in font in slot 0
 
@@ -257,36 +257,36 @@ extern mox_hook post_process, ss_init, ss_frame, ss_end, buffer_to_video;
 // Errors and messages (lengu.cpp)
 // ===================================================================
 
-extern const char *text[256];  // message texts by number, null = none
-extern char *textos;           // the message table bytes
-extern int omitidos[127];      // error numbers the game ignores
-extern int nomitidos;          // their count
-extern int v_function;         // built-in being run; -1 while drawing the pointer
+extern const char *message_text[256];  // message texts by number, null = none
+extern char *message_table;           // the message table bytes
+extern int ignored_error_numbers[127];      // error numbers the game ignores
+extern int ignored_error_count;          // their count
+extern int current_builtin;         // built-in being run; -1 while drawing the pointer
 
-void inicializa_textos(const char *path);  // read the table at the end of the file
+void load_messages(const char *path);  // read the table at the end of the file
 // The same, for a table that ends at byte offset end of the file (-1: at its end).
-void inicializa_textos_at(const char *path, long end);
+void load_messages_at(const char *path, long end);
 // Parse a message table body of len bytes in place (deciphering it when it
 // is enciphered). Fills text[].
-void analiza_textos(char *body, size_t len);
-void e(int n);   // report game error n; returns only when it is ignored
+void parse_messages(char *body, size_t len);
+void game_error(int n);   // report game error n; returns only when it is ignored
 
 // Keyed byte-stream cipher.
-extern uint8_t seed_coder[128];
-void init_rnd_coder(int n, const char *key);
-uint8_t rndb();
-void coder(uint8_t *buf, int len, const char *key);
+extern uint8_t cipher_state[128];
+void cipher_init(int n, const char *key);
+uint8_t cipher_next_byte();
+void cipher_apply(uint8_t *buf, int len, const char *key);
 
 // ===================================================================
 // Built-in dispatch (function.cpp)
 // ===================================================================
 
-void function();  // run the built-in whose number is the word at ip
+void run_builtin();  // run the built-in whose number is the word at ip
 // Argument i (1-based) of a built-in with n arguments.
-inline int32_t &arg(int n, int i) { return pila[sp - n + i]; }
+inline int32_t &arg(int n, int i) { return eval_stack[sp - n + i]; }
 // Drop the n arguments and leave v as the result.
-inline void retorna(int n, int32_t v) {
+inline void builtin_return(int n, int32_t v) {
   sp -= n - 1;
-  pila[sp] = v;
+  eval_stack[sp] = v;
 }
 [[noreturn]] void builtin_not_available();  // a built-in whose subsystem is not built yet

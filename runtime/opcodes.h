@@ -63,7 +63,7 @@
   X(49, xor_assign, "xor_assign", 0)                                           \
   X(50, shr_assign, "shr_assign", 0)                                           \
   X(51, shl_assign, "shl_assign", 0)                                           \
-  X(52, skip_private, "skip_private", 1)    /* inicio_privadas += n */         \
+  X(52, skip_private, "skip_private", 1)    /* next_private_local += n */         \
   X(53, return_value, "return_value", 0)    /* v -> ; value of the call = v */ \
   X(54, clone, "clone", 1)                  /* copy the running process */     \
   X(55, frame_percent, "frame_percent", 0)  /* p -> ; frame with a percent */  \

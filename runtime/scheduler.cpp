@@ -1,4 +1,4 @@
-// The scheduler and the frame clock: one frame (mainloop), its start
+// The scheduler and the frame clock: one frame (run_frame), its start
 // (events, screen saver, killed-process removal, timers, measured rate,
 // pacing, input), the run-time clock and the set_fps built-in.
 #include <unistd.h>
@@ -12,22 +12,22 @@
 #include "runtime/mox.h"
 #include "runtime/platform.h"
 
-int reloj = 0;
-double ireloj = 100.0 / 24;
-double freloj = 100.0 / 24;
-int ultimo_reloj = 0;
-int max_saltos = 0;
-int volcados_saltados = 0;
-int saltar_volcado = 0;
-float ffps = 24.0f;
-int dfps = 24;
+int clock_now = 0;
+double frame_length = 100.0 / 24;
+double next_frame_due = 100.0 / 24;
+int last_frame_clock = 0;
+int max_skipped_frames = 0;
+int skipped_in_a_row = 0;
+int skip_this_frame = 0;
+float smoothed_fps = 24.0f;
+int requested_fps = 24;
 int ss_status = 1, ss_time = 3000, ss_time_counter = 0, ss_exit = 0;
 int key_check = 0, last_key_check = 0, mou_check = 0, last_mou_check = 0, joy_check = 0,
     last_joy_check = 0;
 int restore_type_frame = 0;
 int dump_type_frame = 0;
-int splashtime = 0;
-unsigned oldticks = 0;
+int splash_ms_left = 0;
+unsigned splash_start_ticks = 0;
 long frames_run = 0;
 long frames_limit = 0;
 int unpaced = 0;
@@ -36,7 +36,7 @@ mox_hook post_process = nullptr, ss_init = nullptr, ss_frame = nullptr, ss_end =
 
 namespace {
 
-uint32_t last_tick10 = 0;  // tick count in tens of ms at the previous get_reloj
+uint32_t last_tick10 = 0;  // tick count in tens of ms at the previous read_clock
 
 // A process whose frame percentages never reach 100 would hold the frame
 // forever; after this many turns in a row in one frame it sits the frame out.
@@ -44,7 +44,7 @@ constexpr int max_turns_in_a_row = 100000;
 
 int held_keys() {
   int n = 0;
-  for (int32_t k : kbdFLAGS) n += k != 0;
+  for (int32_t k : key_held) n += k != 0;
   return n;
 }
 
@@ -64,7 +64,7 @@ void screen_saver() {
   ss_exit = 0;
   do {
     if ((key_check = held_keys()) != last_key_check) ss_exit = 1;
-    readmouse();
+    read_mouse();
     if ((mou_check = mouse_sum()) != last_mou_check) ss_exit = 1;
     if (mem[gw::joy_active]) {
       read_joy();
@@ -72,70 +72,70 @@ void screen_saver() {
     }
     ss_frame();
     if (buffer_to_video) buffer_to_video();
-    else volcado(copia);
+    else present_frame(frame_buffer);
   } while (!ss_exit);
   if (ss_end) ss_end();
-  if (copia && copia2) std::copy(copia2, copia2 + int64_t(vga_an) * vga_al, copia);
-  ss_time_counter = get_reloj() + ss_time;
+  if (frame_buffer && background_buffer) std::copy(background_buffer, background_buffer + int64_t(screen_width) * screen_height, frame_buffer);
+  ss_time_counter = read_clock() + ss_time;
 }
 
 }  // namespace
 
-int get_reloj() {
+int read_clock() {
   uint32_t t = platform_ticks() / 10;
-  reloj += int(t - last_tick10);
+  clock_now += int(t - last_tick10);
   last_tick10 = t;
-  return reloj;
+  return clock_now;
 }
 
 void frame_start() {
   mem[gw::ascii] = 0;
   mem[gw::scan_code] = 0;
-  tecla();
+  pump_events();
 
-  if (ss_status && ss_frame && get_reloj() > ss_time_counter) screen_saver();
+  if (ss_status && ss_frame && read_clock() > ss_time_counter) screen_saver();
 
-  for (int p = id_start; p <= id_end; p += iloc_len)
-    if (mem[p + pr::status] == st_killed) elimina_proceso(p);
+  for (int p = main_id; p <= last_id; p += record_len)
+    if (mem[p + pr::status] == st_killed) remove_process(p);
 
-  int now = get_reloj();
+  int now = read_clock();
   for (int i = 0; i < 10; i++)
-    mem[gw::timers + i] = int32_t(uint32_t(mem[gw::timers + i]) + uint32_t(now - ultimo_reloj));
-  if (get_reloj() > ultimo_reloj) {
-    ffps = (9 * ffps + 100.0f / float(get_reloj() - ultimo_reloj)) / 10.0f;
-    mem[gw::fps] = int32_t(ffps);
+    mem[gw::timers + i] = int32_t(uint32_t(mem[gw::timers + i]) + uint32_t(now - last_frame_clock));
+  if (read_clock() > last_frame_clock) {
+    smoothed_fps = (9 * smoothed_fps + 100.0f / float(read_clock() - last_frame_clock)) / 10.0f;
+    mem[gw::fps] = int32_t(smoothed_fps);
   }
-  ultimo_reloj = get_reloj();
+  last_frame_clock = read_clock();
 
-  now = get_reloj();
+  now = read_clock();
   if (unpaced) {
-    freloj = now + ireloj;
-    volcados_saltados = 0;
-    saltar_volcado = 0;
-  } else if (now > freloj + ireloj / 3) {
-    if (volcados_saltados < max_saltos) {
-      freloj += ireloj;
-      volcados_saltados++;
-      saltar_volcado = 1;
+    next_frame_due = now + frame_length;
+    skipped_in_a_row = 0;
+    skip_this_frame = 0;
+  } else if (now > next_frame_due + frame_length / 3) {
+    if (skipped_in_a_row < max_skipped_frames) {
+      next_frame_due += frame_length;
+      skipped_in_a_row++;
+      skip_this_frame = 1;
     } else {
-      freloj = get_reloj() + ireloj;
-      volcados_saltados = 0;
-      saltar_volcado = 0;
+      next_frame_due = read_clock() + frame_length;
+      skipped_in_a_row = 0;
+      skip_this_frame = 0;
     }
   } else {
     // Wait until the frame is due, sleeping while more than a hundredth
     // of a second remains.
-    while (get_reloj() < int(freloj))
-      if (int(freloj) - reloj > 1) usleep(1000);
-    freloj += ireloj;
-    volcados_saltados = 0;
-    saltar_volcado = 0;
+    while (read_clock() < int(next_frame_due))
+      if (int(next_frame_due) - clock_now > 1) usleep(1000);
+    next_frame_due += frame_length;
+    skipped_in_a_row = 0;
+    skip_this_frame = 0;
   }
 
-  for (int p = id_start; p <= id_end; p += iloc_len) mem[p + pr::executed] = 0;
-  id_old = id_start;
+  for (int p = main_id; p <= last_id; p += record_len) mem[p + pr::executed] = 0;
+  scan_resume_id = main_id;
 
-  readmouse();
+  read_mouse();
   if (mem[gw::joy_active] == 1 && joy_timeout > 5) {
     for (int i = 0; i < 8; i++) mem[gw::joy + i] = 0;
     mem[gw::joy_active] = 0;
@@ -143,26 +143,26 @@ void frame_start() {
     read_joy();
     if ((joy_check = joy_sum()) != last_joy_check) {
       last_joy_check = joy_check;
-      ss_time_counter = get_reloj() + ss_time;
+      ss_time_counter = read_clock() + ss_time;
     }
   }
   if ((key_check = held_keys()) != last_key_check) {
     last_key_check = key_check;
-    ss_time_counter = get_reloj() + ss_time;
+    ss_time_counter = read_clock() + ss_time;
   }
   if ((mou_check = mouse_sum()) != last_mou_check) {
     last_mou_check = mou_check;
-    ss_time_counter = get_reloj() + ss_time;
+    ss_time_counter = read_clock() + ss_time;
   }
 }
 
-void mainloop() {
-  if (splashtime) {
-    if (platform_ticks() - oldticks < unsigned(splashtime)) {
-      tecla();
+void run_frame() {
+  if (splash_ms_left) {
+    if (platform_ticks() - splash_start_ticks < unsigned(splash_ms_left)) {
+      pump_events();
       return;
     }
-    splashtime = 0;
+    splash_ms_left = 0;
   }
   frame_start();
   restore_type_frame = mem[gw::restore_type];
@@ -170,11 +170,11 @@ void mainloop() {
 
   int last = 0, in_a_row = 0;
   for (;;) {
-    int p = id_old;
-    while (p <= id_end && !(mem[p + pr::status] == st_alive && mem[p + pr::executed] == 0))
-      p += iloc_len;
-    if (p > id_end) break;
-    ide = id_old = p;
+    int p = scan_resume_id;
+    while (p <= last_id && !(mem[p + pr::status] == st_alive && mem[p + pr::executed] == 0))
+      p += record_len;
+    if (p > last_id) break;
+    scheduled_id = scan_resume_id = p;
     in_a_row = p == last ? in_a_row + 1 : 0;
     last = p;
     if (mem[p + pr::frame_accum] >= 100) {
@@ -185,9 +185,9 @@ void mainloop() {
     } else {
       id = p;
       ip = mem[p + pr::saved_ip];
-      carga_pila(p);
-      nucleo_exec();
-      id = ide;
+      restore_stack(p);
+      run_process_code();
+      id = scheduled_id;
       if (post_process) post_process();
     }
   }
@@ -196,20 +196,20 @@ void mainloop() {
 }
 
 // set_fps(fps, skips) -> the rate set
-void bif::set_fps() {
+void builtin_set_fps() {
   int fps = arg(2, 1), skips = arg(2, 2);
-  max_saltos = skips < 0 ? 0 : skips > 10 ? 10 : skips;
+  max_skipped_frames = skips < 0 ? 0 : skips > 10 ? 10 : skips;
   int r;
   if (fps < 4) {
-    ireloj = 25;
+    frame_length = 25;
     r = 4;
   } else if (fps > 100) {
-    ireloj = 1;
+    frame_length = 1;
     r = 100;
   } else {
-    ireloj = 100.0 / fps;
+    frame_length = 100.0 / fps;
     r = fps;
   }
-  dfps = r;
-  retorna(2, r);
+  requested_fps = r;
+  builtin_return(2, r);
 }

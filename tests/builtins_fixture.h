@@ -20,42 +20,42 @@
 
 class BuiltinsTest : public ::testing::Test {
  protected:
-  static constexpr int image_words = 0x80000;  // imem_max, the smallest a loaded game gets
+  static constexpr int image_words = 0x80000;  // record_area_end, the smallest a loaded game gets
   static constexpr int self = 2001;          // record of the running process
   static constexpr int other = 2101;         // another process record
   std::vector<int32_t> storage, stack;
   int next_string = 5000;  // where str() places the next string variable
 
   void SetUp() override {
-    imem_max = image_words;
-    mem_words = imem_max + tail_words;
+    record_area_end = image_words;
+    mem_words = record_area_end + tail_words;
     storage.assign(size_t(mem_words) + 16, 0);
-    stack.assign(pila_len, 0);
+    stack.assign(eval_stack_len, 0);
     mem = storage.data();
     memb = reinterpret_cast<uint8_t *>(mem);
     memw = reinterpret_cast<uint16_t *>(mem);
     for (int i = 0; i < 4; i++) {
-      nullstring[i] = imem_max + 1 + 258 * i;
-      mem[nullstring[i] - 1] = int32_t(0xdad00402);
+      temp_strings[i] = record_area_end + 1 + 258 * i;
+      mem[temp_strings[i] - 1] = int32_t(0xdad00402);
     }
-    nstring = 0;
-    pila = stack.data();
+    next_temp_string = 0;
+    eval_stack = stack.data();
     sp = 0;
     id = self;
-    id_init = self;
-    id_end = other;
+    root_id = self;
+    last_id = other;
     mem[self] = self;
     mem[other] = other;
-    nomitidos = 0;
+    ignored_error_count = 0;
     ignore_errors = 0;
-    v_function = 0;
+    current_builtin = 0;
     init_memory_blocks();
     init_files();
   }
 
   void TearDown() override {
-    pila[++sp] = 0;
-    bif::_fclose();  // closes every handle
+    eval_stack[++sp] = 0;
+    builtin_fclose();  // closes every handle
     sp = 0;
     init_memory_blocks();
   }
@@ -63,10 +63,10 @@ class BuiltinsTest : public ::testing::Test {
   // Pushes the arguments, runs the built-in and answers its one result.
   int32_t call(void (*f)(), std::initializer_list<int32_t> args) {
     int base = sp;
-    for (int32_t a : args) pila[++sp] = a;
+    for (int32_t a : args) eval_stack[++sp] = a;
     f();
     EXPECT_EQ(sp, base + 1) << "a built-in leaves exactly one result";
-    return pila[sp--];
+    return eval_stack[sp--];
   }
 
   // Checks that the call stops the game with error n, then runs it again
@@ -80,9 +80,9 @@ class BuiltinsTest : public ::testing::Test {
           std::exit(0);
         },
         ::testing::ExitedWithCode(26), "Error " + std::to_string(n) + " ");
-    omitidos[nomitidos++] = n;
+    ignored_error_numbers[ignored_error_count++] = n;
     int32_t r = call(f, args);
-    nomitidos--;
+    ignored_error_count--;
     return r;
   }
 

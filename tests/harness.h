@@ -144,12 +144,12 @@ struct Game {
     mox_set_args(1, args);
     unpaced = 1;
     frames_run = 0;
-    inicializacion();
+    start_up();
   }
   // Runs up to n frames, fewer when the last process ends.
   int frames(int n) {
     int k = 0;
-    for (; ok && k < n && procesos > 0; k++) mainloop();
+    for (; ok && k < n && process_count > 0; k++) run_frame();
     return k;
   }
   int addr(const std::string &name) const {

@@ -30,29 +30,29 @@ class env : public ::testing::Test {
   fs::path old_cwd_, dir_;
   int next_string_ = 100;
   // The program-wide image and stack of other tests, put back afterwards.
-  int32_t *saved_mem_ = mem, *saved_pila_ = pila;
+  int32_t *saved_mem_ = mem, *saved_pila_ = eval_stack;
   uint8_t *saved_memb_ = memb;
   uint16_t *saved_memw_ = memw;
   int saved_words_ = mem_words, saved_sp_ = sp, saved_ignore_ = ignore_errors;
 
   void SetUp() override {
     image_.assign(1 << 16, 0);
-    stack_.assign(pila_len, 0);
+    stack_.assign(eval_stack_len, 0);
     mem = image_.data();
     memb = reinterpret_cast<uint8_t *>(mem);
     memw = reinterpret_cast<uint16_t *>(mem);
     mem_words = int(image_.size()) - 16;
-    pila = stack_.data();
+    eval_stack = stack_.data();
     sp = 0;
     ignore_errors = 1;
-    nomitidos = 0;
+    ignored_error_count = 0;
     init_graphic_store();
-    std::memset(paleta, 0, sizeof paleta);
+    std::memset(game_palette, 0, sizeof game_palette);
     forced_palette = 0;
-    npackfiles = 0;
+    packfile_entries = 0;
     packfile[0] = 0;
-    datastartpos = 0;
-    exebin[0] = 0;
+    archive_offset = 0;
+    archive_program[0] = 0;
     old_cwd_ = fs::current_path();
     dir_ = fs::temp_directory_path() /
            ("mox_res_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -63,9 +63,9 @@ class env : public ::testing::Test {
   void TearDown() override {
     fs::current_path(old_cwd_);
     fs::remove_all(dir_);
-    npackfiles = 0;
+    packfile_entries = 0;
     mem = saved_mem_, memb = saved_memb_, memw = saved_memw_, mem_words = saved_words_;
-    pila = saved_pila_, sp = saved_sp_, ignore_errors = saved_ignore_;
+    eval_stack = saved_pila_, sp = saved_sp_, ignore_errors = saved_ignore_;
   }
 
   // A string in the memory image; its word index.
@@ -77,11 +77,11 @@ class env : public ::testing::Test {
   }
   // Run a built-in with these arguments; its result.
   int32_t call(void (*routine)(), std::initializer_list<int32_t> args) {
-    for (int32_t a : args) pila[++sp] = a;
+    for (int32_t a : args) eval_stack[++sp] = a;
     int before = sp - int(args.size());
     routine();
     EXPECT_EQ(sp, before + 1) << "a built-in leaves exactly one result";
-    return pila[sp--];
+    return eval_stack[sp--];
   }
   static void put(const std::string &path, const res::bytes &data) {
     fs::path p(path);

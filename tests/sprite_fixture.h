@@ -34,7 +34,7 @@ struct Screen : harness::Game {
     clear(0);
   }
   ~Screen() {
-    for (int c : codes) g[0].grf[c] = nullptr;
+    for (int c : codes) graphic_slots[0].grf[c] = nullptr;
   }
   // Graphic `code` of file 0, w x h, pixel (i, j) = f(i, j); with a centre
   // when cx >= 0.
@@ -51,21 +51,21 @@ struct Screen : harness::Game {
     uint8_t *px = r + 64 + 4 * np;
     for (int j = 0; j < h; j++)
       for (int i = 0; i < w; i++) px[j * w + i] = uint8_t(f(i, j));
-    g[0].grf[code] = r;
+    graphic_slots[0].grf[code] = r;
     codes.push_back(code);
     records.push_back(std::move(rec));
     return r;
   }
   void clear(int c) {
-    std::memset(copia, c, size_t(vga_an) * size_t(vga_al));
-    std::memset(copia2, c, size_t(vga_an) * size_t(vga_al));
-    init_volcado();
+    std::memset(frame_buffer, c, size_t(screen_width) * size_t(screen_height));
+    std::memset(background_buffer, c, size_t(screen_width) * size_t(screen_height));
+    clear_dirty_spans();
   }
-  uint8_t at(int x, int y) const { return copia[y * vga_an + x]; }
+  uint8_t at(int x, int y) const { return frame_buffer[y * screen_width + x]; }
   // Pixels of colour c in the frame buffer.
   int count(int c) const {
     int n = 0;
-    for (int i = 0; i < vga_an * vga_al; i++) n += copia[i] == c;
+    for (int i = 0; i < screen_width * screen_height; i++) n += frame_buffer[i] == c;
     return n;
   }
   int kid(int i) { return mem[addr("kid") + i]; }

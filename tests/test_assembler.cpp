@@ -201,7 +201,7 @@ function helper 9
   EXPECT_EQ(l.header[hdr::iloc_pub_len], 42);
   EXPECT_EQ(l.header[hdr::iloc_priv_len], 4);
 
-  int iloc = l.header[hdr::iloc];
+  int record_template = l.header[hdr::iloc];
   std::vector<int32_t> tmpl(42, 0);
   tmpl[pr::status] = 2;
   tmpl[16] = -1;
@@ -209,11 +209,11 @@ function helper 9
   tmpl[pr::resolution] = 10;
   tmpl[39] = 50;
   tmpl[40] = 3;
-  EXPECT_EQ(words(l, iloc, 42), tmpl);
+  EXPECT_EQ(words(l, record_template, 42), tmpl);
 
-  EXPECT_EQ(l.header[hdr::imem], iloc + 42);
-  EXPECT_EQ(int(l.mem.size()), iloc + 42);
-  EXPECT_EQ(l.header[hdr::body_len], (iloc + 42 - 9) * 4);
+  EXPECT_EQ(l.header[hdr::imem], record_template + 42);
+  EXPECT_EQ(int(l.mem.size()), record_template + 42);
+  EXPECT_EQ(l.header[hdr::body_len], (record_template + 42 - 9) * 4);
   EXPECT_EQ(l.header[hdr::entry_ip], main);
   EXPECT_EQ(l.header[hdr::process_limit], 4);
   EXPECT_EQ(l.header[hdr::image_flags], 0);
@@ -240,10 +240,10 @@ process main
   std::vector<uint8_t> body(1 << 16);
   uLongf len = body.size();
   ASSERT_EQ(uncompress(body.data(), &len, r.image.data() + 642, uLong(r.image.size() - 642)), Z_OK);
-  int iloc = header(hdr::iloc);
-  EXPECT_EQ(len, size_t(iloc + 39 - 9) * 4);
+  int record_template = header(hdr::iloc);
+  EXPECT_EQ(len, size_t(record_template + 39 - 9) * 4);
   for (int k = 0; k < 39; k++)
-    EXPECT_EQ(int32_t(le32(body, size_t(iloc - 9 + k) * 4)), k == 4 ? 2 : k == 16 ? -1 : k == 31 ? 100 : 0) << k;
+    EXPECT_EQ(int32_t(le32(body, size_t(record_template - 9 + k) * 4)), k == 4 ? 2 : k == 16 ? -1 : k == 31 ? 100 : 0) << k;
 }
 
 TEST(Assembler, ErrorsNameFileAndLine) {
@@ -346,10 +346,10 @@ TEST(Disassembler, DamagedImagesAreRefused) {
 
 TEST(Cipher, KnownStreamAndInvolution) {
   uint8_t s[mox_cipher::state_len];
-  mox_cipher::init_rnd_coder(s, 3, nullptr);
-  EXPECT_EQ(mox_cipher::rndb(s), 0x60);
-  EXPECT_EQ(mox_cipher::rndb(s), 0x15);
-  EXPECT_EQ(mox_cipher::rndb(s), 0xE1);
+  mox_cipher::cipher_init(s, 3, nullptr);
+  EXPECT_EQ(mox_cipher::cipher_next_byte(s), 0x60);
+  EXPECT_EQ(mox_cipher::cipher_next_byte(s), 0x15);
+  EXPECT_EQ(mox_cipher::cipher_next_byte(s), 0xE1);
   uint8_t abc[3] = {'a', 'b', 'c'};
   mox_cipher::coder(s, abc, 3, nullptr);
   EXPECT_EQ(abc[0], 0x01);
@@ -364,8 +364,8 @@ TEST(Cipher, KnownStreamAndInvolution) {
   mox_cipher::coder(s, a, 8, long_key.c_str());
   mox_cipher::coder(s, b, 8, (long_key + "xyz").c_str());
   EXPECT_EQ(0, memcmp(a, b, 8));
-  mox_cipher::init_rnd_coder(s, 9, long_key.c_str());
-  for (uint8_t &x : c) x = mox_cipher::rndb(s);
+  mox_cipher::cipher_init(s, 9, long_key.c_str());
+  for (uint8_t &x : c) x = mox_cipher::cipher_next_byte(s);
   EXPECT_NE(0, memcmp(a, c, 8));
 }
 

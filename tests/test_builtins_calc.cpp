@@ -19,27 +19,27 @@ TEST_F(CalcTest, Answers) {
       {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}, {"0.99999", 0}, {"-0.5", 0},
       {"1 2 + 3", 0}, {"()", 0}, {"sqrt", 0},
   };
-  for (auto &c : cases) EXPECT_EQ(call(bif::calculate, {cstr(c.text)}), c.want) << '"' << c.text << '"';
+  for (auto &c : cases) EXPECT_EQ(call(builtin_calculate, {cstr(c.text)}), c.want) << '"' << c.text << '"';
 }
 
 TEST_F(CalcTest, LongAndDeepInputIsBounded) {
   // Long lists evaluate; very deep nesting answers 0.
   std::string sum = "1";
   for (int i = 0; i < 999; i++) sum += "+1";
-  EXPECT_EQ(calcular_texto(sum.c_str()), 1000);
+  EXPECT_EQ(evaluate_expression(sum.c_str()), 1000);
   std::string nested = std::string(100, '(') + "7" + std::string(100, ')');
-  EXPECT_EQ(calcular_texto(nested.c_str()), 7);
+  EXPECT_EQ(evaluate_expression(nested.c_str()), 7);
   std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
-  EXPECT_EQ(calcular_texto(deep.c_str()), 0);
+  EXPECT_EQ(evaluate_expression(deep.c_str()), 0);
   std::string minus = std::string(100000, '-') + "1";
-  EXPECT_EQ(calcular_texto(minus.c_str()), 0);
+  EXPECT_EQ(evaluate_expression(minus.c_str()), 0);
   std::string huge;
   for (int i = 0; i < 100000; i++) huge += "1+";
   huge += "1";
-  EXPECT_EQ(calcular_texto(huge.c_str()), 100001);
-  EXPECT_EQ(calcular_texto(std::string(100000, '9').c_str()), INT32_MAX);
+  EXPECT_EQ(evaluate_expression(huge.c_str()), 100001);
+  EXPECT_EQ(evaluate_expression(std::string(100000, '9').c_str()), INT32_MAX);
   std::string letters(1000, 'a');
-  EXPECT_EQ(calcular_texto(letters.c_str()), 0);
+  EXPECT_EQ(evaluate_expression(letters.c_str()), 0);
   // After an error the evaluator works as before.
-  EXPECT_EQ(calcular_texto("2+2"), 4);
+  EXPECT_EQ(evaluate_expression("2+2"), 4);
 }

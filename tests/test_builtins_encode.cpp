@@ -22,30 +22,30 @@ TEST_F(EncodeTest, EncodeInMemory) {
   // With no password and 3 words, the stream starts 0x60 0x15 0xE1 (the
   // keyed stream set up with the number 3 and no key).
   std::memcpy(memb + data * 4, "abc", 4);
-  EXPECT_EQ(call(bif::encode, {data, 3, cstr("")}), 1);
+  EXPECT_EQ(call(builtin_encode, {data, 3, cstr("")}), 1);
   EXPECT_EQ(memb[data * 4], 0x01);
   EXPECT_EQ(memb[data * 4 + 1], 0x77);
   EXPECT_EQ(memb[data * 4 + 2], 0x82);
-  call(bif::encode, {data, 3, cstr("")});
+  call(builtin_encode, {data, 3, cstr("")});
   EXPECT_STREQ(text(data), "abc");
 
   for (int i = 0; i < 50; i++) mem[data + i] = i * 77;
   std::vector<int32_t> plain(mem + data, mem + data + 50);
   int pw = cstr("secret");
-  call(bif::encode, {data, 50, pw});
+  call(builtin_encode, {data, 50, pw});
   EXPECT_NE(std::vector<int32_t>(mem + data, mem + data + 50), plain);
-  call(bif::encode, {data, 50, cstr("other")});
+  call(builtin_encode, {data, 50, cstr("other")});
   EXPECT_NE(std::vector<int32_t>(mem + data, mem + data + 50), plain);
-  call(bif::encode, {data, 50, cstr("other")});
-  call(bif::encode, {data, 50, pw});
+  call(builtin_encode, {data, 50, cstr("other")});
+  call(builtin_encode, {data, 50, pw});
   EXPECT_EQ(std::vector<int32_t>(mem + data, mem + data + 50), plain);
 
-  EXPECT_EQ(call_error(182, bif::encode, {0, 1, pw}), 0);
-  EXPECT_EQ(call_error(182, bif::encode, {imem_max - 2, 5, pw}), 0);
-  EXPECT_EQ(call_error(182, bif::encode, {data, -1, pw}), 0);
-  int b = call(bif::_malloc, {4});
-  EXPECT_EQ(call(bif::encode, {b, 4, pw}), 1);
-  EXPECT_EQ(call_error(182, bif::encode, {b, 5, pw}), 0);
+  EXPECT_EQ(call_error(182, builtin_encode, {0, 1, pw}), 0);
+  EXPECT_EQ(call_error(182, builtin_encode, {record_area_end - 2, 5, pw}), 0);
+  EXPECT_EQ(call_error(182, builtin_encode, {data, -1, pw}), 0);
+  int b = call(builtin_malloc, {4});
+  EXPECT_EQ(call(builtin_encode, {b, 4, pw}), 1);
+  EXPECT_EQ(call_error(182, builtin_encode, {b, 5, pw}), 0);
 }
 
 TEST_F(EncodeTest, EncodeAndDecodeFiles) {
@@ -54,25 +54,25 @@ TEST_F(EncodeTest, EncodeAndDecodeFiles) {
   write_file("b.dat", "");
   write_file("c.txt", "untouched");
   int pattern = cstr("*.DAT"), pw = cstr("pw");
-  EXPECT_EQ(call(bif::encode_file, {pattern, pw}), 1);
+  EXPECT_EQ(call(builtin_encode_file, {pattern, pw}), 1);
   std::string enc = read_file("a.dat");
   ASSERT_EQ(enc.size(), plain.size() + 8);
   EXPECT_EQ(enc.substr(0, 8), std::string("dj!\x1a\x0d\x0a\xff\x00", 8));
   EXPECT_EQ(read_file("b.dat").size(), 8u);
   EXPECT_EQ(read_file("c.txt"), "untouched");
 
-  EXPECT_EQ(call(bif::encode_file, {pattern, pw}), 1) << "already encoded: left alone";
+  EXPECT_EQ(call(builtin_encode_file, {pattern, pw}), 1) << "already encoded: left alone";
   EXPECT_EQ(read_file("a.dat"), enc);
 
-  EXPECT_EQ(call(bif::decode_file, {cstr("a.dat"), cstr("wrong")}), 1);
+  EXPECT_EQ(call(builtin_decode_file, {cstr("a.dat"), cstr("wrong")}), 1);
   EXPECT_NE(read_file("a.dat"), plain);
   write_file("a.dat", enc);
-  EXPECT_EQ(call(bif::decode_file, {pattern, pw}), 1);
+  EXPECT_EQ(call(builtin_decode_file, {pattern, pw}), 1);
   EXPECT_EQ(read_file("a.dat"), plain);
   EXPECT_EQ(read_file("b.dat"), "");
-  EXPECT_EQ(call(bif::decode_file, {pattern, pw}), 1) << "plain files: left alone";
+  EXPECT_EQ(call(builtin_decode_file, {pattern, pw}), 1) << "plain files: left alone";
   EXPECT_EQ(read_file("a.dat"), plain);
-  EXPECT_EQ(call(bif::encode_file, {cstr("*.none"), pw}), 1);
+  EXPECT_EQ(call(builtin_encode_file, {cstr("*.none"), pw}), 1);
   for (auto &e : std::filesystem::directory_iterator("."))
     EXPECT_EQ(e.path().string().find('~'), std::string::npos) << e.path();
 }
@@ -86,7 +86,7 @@ TEST_F(EncodeTest, CompressAndUncompressFiles) {
   write_file("ten.log", "0123456789");
   write_file("empty.log", "");
   int pattern = cstr("*.log");
-  EXPECT_EQ(call(bif::compress_file, {pattern}), 1);
+  EXPECT_EQ(call(builtin_compress_file, {pattern}), 1);
   std::string z = read_file("t.log");
   EXPECT_LT(z.size(), text_file.size());
   EXPECT_EQ(z.substr(0, 8), std::string("zx!\x1a\x0d\x0a\xff\x00", 8));
@@ -95,10 +95,10 @@ TEST_F(EncodeTest, CompressAndUncompressFiles) {
   EXPECT_GT(read_file("ten.log").size(), 10u) << "files below 12 bytes are always compressed";
 
   std::string z_again = read_file("t.log");
-  EXPECT_EQ(call(bif::compress_file, {pattern}), 1);
+  EXPECT_EQ(call(builtin_compress_file, {pattern}), 1);
   EXPECT_EQ(read_file("t.log"), z_again) << "already compressed: left alone";
 
-  EXPECT_EQ(call(bif::uncompress_file, {pattern}), 1);
+  EXPECT_EQ(call(builtin_uncompress_file, {pattern}), 1);
   EXPECT_EQ(read_file("t.log"), text_file);
   EXPECT_EQ(read_file("ten.log"), "0123456789");
   EXPECT_EQ(read_file("empty.log"), "");
@@ -108,7 +108,7 @@ TEST_F(EncodeTest, CompressAndUncompressFiles) {
 TEST_F(EncodeTest, ConvertedFilesGoWhereSaveFilesGo) {
   write_file("x.dat", "0123456789");
   std::filesystem::create_directory("dat");
-  EXPECT_EQ(call(bif::compress_file, {cstr("x.dat")}), 1);
+  EXPECT_EQ(call(builtin_compress_file, {cstr("x.dat")}), 1);
   EXPECT_FALSE(std::filesystem::exists("x.dat"));
   EXPECT_GT(read_file("dat/x.dat").size(), 10u);
 }
@@ -139,7 +139,7 @@ TEST_F(EncodeTest, CorruptCompressedFilesStayAsTheyWere) {
   };
   for (auto &c : cases) {
     write_file("bad.z", c.bytes);
-    EXPECT_EQ(call_error(100, bif::uncompress_file, {cstr("bad.z")}), 0) << c.what;
+    EXPECT_EQ(call_error(100, builtin_uncompress_file, {cstr("bad.z")}), 0) << c.what;
     EXPECT_EQ(read_file("bad.z"), c.bytes) << c.what;
   }
 }

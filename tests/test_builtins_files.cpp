@@ -12,36 +12,36 @@ constexpr int buf = 8000;  // data area used for transfers
 TEST_F(FilesTest, HandlesAndModes) {
   write_file("a.txt", "hello");
   int name = cstr("a.txt"), r = cstr("r");
-  EXPECT_EQ(call(bif::_fopen, {name, r}), 1);
-  EXPECT_EQ(call(bif::_fopen, {name, r}), 3);
-  EXPECT_EQ(call(bif::_fclose, {1}), 1);
-  EXPECT_EQ(call(bif::_fopen, {name, r}), 1) << "the lowest free slot again";
-  EXPECT_EQ(call(bif::_fclose, {2}), 0) << "even handles are ignored";
-  EXPECT_EQ(call(bif::_fclose, {65}), 0);
-  EXPECT_EQ(call_error(170, bif::_fclose, {5}), 5);
-  EXPECT_EQ(call(bif::_fopen, {cstr("missing.txt"), r}), 0);
-  EXPECT_EQ(call_error(166, bif::_fopen, {name, cstr("rt")}), 5) << "opening goes on when 166 is ignored";
-  EXPECT_EQ(call(bif::_fclose, {0}), 0);
-  for (int i = 0; i < max_open_files; i++) EXPECT_EQ(call(bif::_fopen, {name, r}), 2 * i + 1);
-  EXPECT_EQ(call_error(169, bif::_fopen, {name, r}), 0);
-  call(bif::_fclose, {0});
+  EXPECT_EQ(call(builtin_fopen, {name, r}), 1);
+  EXPECT_EQ(call(builtin_fopen, {name, r}), 3);
+  EXPECT_EQ(call(builtin_fclose, {1}), 1);
+  EXPECT_EQ(call(builtin_fopen, {name, r}), 1) << "the lowest free slot again";
+  EXPECT_EQ(call(builtin_fclose, {2}), 0) << "even handles are ignored";
+  EXPECT_EQ(call(builtin_fclose, {65}), 0);
+  EXPECT_EQ(call_error(170, builtin_fclose, {5}), 5);
+  EXPECT_EQ(call(builtin_fopen, {cstr("missing.txt"), r}), 0);
+  EXPECT_EQ(call_error(166, builtin_fopen, {name, cstr("rt")}), 5) << "opening goes on when 166 is ignored";
+  EXPECT_EQ(call(builtin_fclose, {0}), 0);
+  for (int i = 0; i < max_open_files; i++) EXPECT_EQ(call(builtin_fopen, {name, r}), 2 * i + 1);
+  EXPECT_EQ(call_error(169, builtin_fopen, {name, r}), 0);
+  call(builtin_fclose, {0});
 
   // r+ opens for reading and writing.
-  int h = call(bif::_fopen, {name, cstr("r+")});
+  int h = call(builtin_fopen, {name, cstr("r+")});
   ASSERT_EQ(h, 1);
   mem[buf] = 0x44434241;  // "ABCD"
   mem[gw::unit_size] = 1;
-  EXPECT_EQ(call(bif::_fwrite, {buf, 2, h}), 1);
-  call(bif::_fclose, {h});
+  EXPECT_EQ(call(builtin_fwrite, {buf, 2, h}), 1);
+  call(builtin_fclose, {h});
   EXPECT_EQ(read_file("a.txt"), "ABllo");
-  EXPECT_EQ(call_error(170, bif::_fread, {buf, 1, 7}), 0);
+  EXPECT_EQ(call_error(170, builtin_fread, {buf, 1, 7}), 0);
 }
 
 TEST_F(FilesTest, LookupInExtensionDirectory) {
   mkdir("sav", 0777);
   write_file("sav/data.sav", "x");
-  EXPECT_EQ(call(bif::_fopen, {cstr("data.sav"), cstr("r")}), 1);
-  EXPECT_EQ(call(bif::_fopen, {cstr("some/where/data.sav"), cstr("r")}), 3);
+  EXPECT_EQ(call(builtin_fopen, {cstr("data.sav"), cstr("r")}), 1);
+  EXPECT_EQ(call(builtin_fopen, {cstr("some/where/data.sav"), cstr("r")}), 3);
 }
 
 TEST_F(FilesTest, TransfersCountInUnits) {
@@ -56,9 +56,9 @@ TEST_F(FilesTest, TransfersCountInUnits) {
     write_file("f.bin", std::string(size_t(c.file_bytes), 'z'));
     std::fill(mem + buf, mem + buf + 20, -1);
     mem[gw::unit_size] = c.unit;
-    int h = call(bif::_fopen, {cstr("f.bin"), cstr("r")});
-    int got = c.want_error ? call_error(c.want_error, bif::_fread, {buf, c.count, h})
-                           : call(bif::_fread, {buf, c.count, h});
+    int h = call(builtin_fopen, {cstr("f.bin"), cstr("r")});
+    int got = c.want_error ? call_error(c.want_error, builtin_fread, {buf, c.count, h})
+                           : call(builtin_fread, {buf, c.count, h});
     EXPECT_EQ(got, c.want) << c.file_bytes << " bytes, unit " << c.unit;
     int unit = std::max(c.unit, 1);
     EXPECT_EQ(mem[gw::unit_size], unit) << "a unit below 1 is raised to 1";
@@ -67,48 +67,48 @@ TEST_F(FilesTest, TransfersCountInUnits) {
       for (int i = c.file_bytes; i < c.count * unit; i++) EXPECT_EQ(memb[buf * 4 + i], 0) << i;
       EXPECT_EQ(memb[buf * 4 + c.count * unit], 0xFF) << "nothing past the transfer";
     }
-    call(bif::_fclose, {0});
+    call(builtin_fclose, {0});
   }
 
   write_file("f.bin", std::string(10, 'q'));
   mem[gw::unit_size] = 1;
-  int h = call(bif::_fopen, {cstr("f.bin"), cstr("r")});
-  call(bif::_fread, {buf, 5, h});
+  int h = call(builtin_fopen, {cstr("f.bin"), cstr("r")});
+  call(builtin_fread, {buf, 5, h});
   mem[gw::unit_size] = 4;
-  EXPECT_EQ(call(bif::_ftell, {h}), 2) << "5 bytes are 2 units, rounded up";
-  EXPECT_EQ(call(bif::__filelength, {h}), 3);
-  EXPECT_EQ(call(bif::_ftell, {h}), 2) << "filelength keeps the position";
-  EXPECT_EQ(call(bif::_fseek, {h, 1, 0}), 0);
+  EXPECT_EQ(call(builtin_ftell, {h}), 2) << "5 bytes are 2 units, rounded up";
+  EXPECT_EQ(call(builtin_filelength, {h}), 3);
+  EXPECT_EQ(call(builtin_ftell, {h}), 2) << "filelength keeps the position";
+  EXPECT_EQ(call(builtin_fseek, {h, 1, 0}), 0);
   mem[gw::unit_size] = 1;
-  EXPECT_EQ(call(bif::_ftell, {h}), 4);
-  EXPECT_EQ(call_error(170, bif::_ftell, {3}), 0);
+  EXPECT_EQ(call(builtin_ftell, {h}), 4);
+  EXPECT_EQ(call_error(170, builtin_ftell, {3}), 0);
 }
 
 TEST_F(FilesTest, TransferRangesAreChecked) {
   write_file("f.bin", std::string(64, 'z'));
   mem[gw::unit_size] = 4;
-  int h = call(bif::_fopen, {cstr("f.bin"), cstr("r+")});
-  EXPECT_EQ(call_error(122, bif::_fwrite, {0, 1, h}), 0);
-  EXPECT_EQ(call_error(125, bif::_fread, {0, 1, h}), 0);
-  EXPECT_EQ(call_error(125, bif::_fread, {imem_max - 1, 2, h}), 0);
-  EXPECT_EQ(call_error(125, bif::_fread, {buf, -1, h}), 0);
-  EXPECT_EQ(call_error(122, bif::_fwrite, {buf, INT32_MAX, h}), 0);
-  EXPECT_EQ(call_error(125, bif::_fread, {-5, 1, h}), 0);
-  EXPECT_EQ(call(bif::_fread, {imem_max - 2, 2, h}), 1) << "up to the end of the game's data";
-  EXPECT_EQ(uint32_t(mem[imem_max]), 0xdad00402u) << "the guard word after the game's data stays";
+  int h = call(builtin_fopen, {cstr("f.bin"), cstr("r+")});
+  EXPECT_EQ(call_error(122, builtin_fwrite, {0, 1, h}), 0);
+  EXPECT_EQ(call_error(125, builtin_fread, {0, 1, h}), 0);
+  EXPECT_EQ(call_error(125, builtin_fread, {record_area_end - 1, 2, h}), 0);
+  EXPECT_EQ(call_error(125, builtin_fread, {buf, -1, h}), 0);
+  EXPECT_EQ(call_error(122, builtin_fwrite, {buf, INT32_MAX, h}), 0);
+  EXPECT_EQ(call_error(125, builtin_fread, {-5, 1, h}), 0);
+  EXPECT_EQ(call(builtin_fread, {record_area_end - 2, 2, h}), 1) << "up to the end of the game's data";
+  EXPECT_EQ(uint32_t(mem[record_area_end]), 0xdad00402u) << "the guard word after the game's data stays";
 }
 
 TEST_F(FilesTest, MemoryBlocks) {
-  EXPECT_EQ(call_error(181, bif::_malloc, {0}), 0);
-  int b = call(bif::_malloc, {10});
+  EXPECT_EQ(call_error(181, builtin_malloc, {0}), 0);
+  int b = call(builtin_malloc, {10});
   ASSERT_NE(b, 0);
   EXPECT_EQ(b & 1, 1);
   EXPECT_FALSE(b >= 0 && b < mem_words) << "a block never meets the image";
   EXPECT_TRUE(valid_data(b));
   EXPECT_TRUE(valid_data(b + 10));
   EXPECT_FALSE(valid_data(b + 11));
-  EXPECT_EQ(capar(b + 3), b + 3);
-  EXPECT_EQ(capar(0), 0);
+  EXPECT_EQ(data_index_or_zero(b + 3), b + 3);
+  EXPECT_EQ(data_index_or_zero(0), 0);
   uint8_t *p = data_bytes(b, 40);
   ASSERT_TRUE(p);
   EXPECT_EQ(p, memb + int64_t(b) * 4) << "mem[b] addresses the block";
@@ -119,67 +119,67 @@ TEST_F(FilesTest, MemoryBlocks) {
   // Transfers into and out of the block.
   std::memcpy(p, "0123456789abcdefghijklmnopqrstuvwxyzABCD", 40);
   mem[gw::unit_size] = 4;
-  int h = call(bif::_fopen, {cstr("blk.bin"), cstr("w")});
-  EXPECT_EQ(call(bif::_fwrite, {b, 10, h}), 1);
-  EXPECT_EQ(call_error(122, bif::_fwrite, {b, 11, h}), 0);
-  call(bif::_fclose, {h});
+  int h = call(builtin_fopen, {cstr("blk.bin"), cstr("w")});
+  EXPECT_EQ(call(builtin_fwrite, {b, 10, h}), 1);
+  EXPECT_EQ(call_error(122, builtin_fwrite, {b, 11, h}), 0);
+  call(builtin_fclose, {h});
   EXPECT_EQ(read_file("blk.bin"), "0123456789abcdefghijklmnopqrstuvwxyzABCD");
 
-  EXPECT_EQ(call(bif::_free, {b}), 1);
-  EXPECT_EQ(call_error(180, bif::_free, {b}), 0);
-  EXPECT_EQ(call_error(180, bif::_free, {0}), 0);
+  EXPECT_EQ(call(builtin_free, {b}), 1);
+  EXPECT_EQ(call_error(180, builtin_free, {b}), 0);
+  EXPECT_EQ(call_error(180, builtin_free, {0}), 0);
   EXPECT_FALSE(valid_data(b));
 
-  for (int i = 0; i < max_memory_blocks; i++) ASSERT_NE(call(bif::_malloc, {1}), 0) << i;
-  EXPECT_EQ(call_error(179, bif::_malloc, {1}), 0);
+  for (int i = 0; i < max_memory_blocks; i++) ASSERT_NE(call(builtin_malloc, {1}), 0) << i;
+  EXPECT_EQ(call_error(179, builtin_malloc, {1}), 0);
 }
 
 TEST_F(FilesTest, DirectoryListing) {
   for (const char *n : {"b.sav", "A.SAV", ".hidden.sav", "c.txt", "averyveryverylongname.sav"}) write_file(n, "");
   mkdir("dir1", 0777);
   mkdir("dir2.sav", 0777);
-  EXPECT_EQ(call(bif::get_dirinfo, {cstr("*.sav"), 0}), 3);
+  EXPECT_EQ(call(builtin_get_dirinfo, {cstr("*.sav"), 0}), 3);
   EXPECT_EQ(mem[gw::dirinfo], 3);
   EXPECT_STREQ(text(mem[gw::dirinfo + 1]), "A.SAV");
   EXPECT_STREQ(text(mem[gw::dirinfo + 2]), "averyveryverylo") << "cut to the 16-byte entry";
   EXPECT_STREQ(text(mem[gw::dirinfo + 3]), "b.sav");
   EXPECT_EQ(mem[gw::dirinfo + 4], 0);
   // Attribute 16 lists every directory when the mask has a star, ".." too.
-  EXPECT_EQ(call(bif::get_dirinfo, {cstr("*.zzz"), 16}), 3);
+  EXPECT_EQ(call(builtin_get_dirinfo, {cstr("*.zzz"), 16}), 3);
   EXPECT_STREQ(text(mem[gw::dirinfo + 1]), "..");
   EXPECT_STREQ(text(mem[gw::dirinfo + 3]), "dir2.sav");
-  EXPECT_EQ(call(bif::get_dirinfo, {cstr("*.sav"), 2}), 0);
+  EXPECT_EQ(call(builtin_get_dirinfo, {cstr("*.sav"), 2}), 0);
 }
 
 TEST_F(FilesTest, FileInfo) {
   write_file("Data.Bin", std::string(10, 'x'));
   mem[gw::unit_size] = 4;
-  EXPECT_EQ(call(bif::get_fileinfo, {cstr("data.bin")}), 1);
+  EXPECT_EQ(call(builtin_get_fileinfo, {cstr("data.bin")}), 1);
   EXPECT_STREQ(reinterpret_cast<char *>(mem + gw::fileinfo + 1), "DATA.BIN");
   EXPECT_STREQ(reinterpret_cast<char *>(mem + gw::fileinfo + 132), "DATA");
   EXPECT_STREQ(reinterpret_cast<char *>(mem + gw::fileinfo + 136), ".BIN");
   EXPECT_EQ(mem[gw::fileinfo + 138], 3);
   EXPECT_GE(mem[gw::fileinfo + 141], 2020);
   EXPECT_EQ(mem[gw::fileinfo + 145], 0);
-  EXPECT_EQ(call(bif::get_fileinfo, {cstr("nothing.bin")}), 0);
+  EXPECT_EQ(call(builtin_get_fileinfo, {cstr("nothing.bin")}), 0);
 }
 
 TEST_F(FilesTest, DirectoriesChdirMkdirRemove) {
   int path = str("a/b/", 16);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(call(bif::_mkdir, {path}), 0);
+  EXPECT_EQ(call(builtin_mkdir, {path}), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "mkdir a\nmkdir a/b\n");
   EXPECT_STREQ(text(path), "a/b") << "the last slash goes";
   EXPECT_TRUE(std::filesystem::is_directory("a/b"));
 
-  EXPECT_EQ(call(bif::mox_chdir, {cstr("a")}), 1);
-  EXPECT_EQ(call(bif::mox_chdir, {cstr("nowhere")}), 0);
-  EXPECT_EQ(call(bif::mox_chdir, {cstr("..")}), 1);
-  EXPECT_EQ(call(bif::setdrive, {3}), 0);
+  EXPECT_EQ(call(builtin_chdir, {cstr("a")}), 1);
+  EXPECT_EQ(call(builtin_chdir, {cstr("nowhere")}), 0);
+  EXPECT_EQ(call(builtin_chdir, {cstr("..")}), 1);
+  EXPECT_EQ(call(builtin_setdrive, {3}), 0);
 
   for (const char *n : {"x1.tmp", "X2.TMP", "keep.txt"}) write_file(n, "");
   mkdir("d.tmp", 0777);
-  EXPECT_EQ(call(bif::remove_file, {cstr("*.tmp")}), 0);
+  EXPECT_EQ(call(builtin_remove, {cstr("*.tmp")}), 0);
   EXPECT_FALSE(std::filesystem::exists("x1.tmp"));
   EXPECT_FALSE(std::filesystem::exists("X2.TMP"));
   EXPECT_FALSE(std::filesystem::exists("d.tmp")) << "empty matching directories go too";

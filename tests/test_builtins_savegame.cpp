@@ -23,77 +23,77 @@ TEST_F(SaveTest, RoundTripInUnits) {
   for (int i = 0; i < 10; i++) mem[data + i] = i * 1000003 - 7;
   mem[gw::unit_size] = 4;
   int name = cstr("game.sav");
-  EXPECT_EQ(call(bif::save, {name, data, 10}), name);
+  EXPECT_EQ(call(builtin_save, {name, data, 10}), name);
   EXPECT_EQ(read_file("game.sav").size(), 40u);
   std::vector<int32_t> want(mem + data, mem + data + 10);
   std::fill(mem + data, mem + data + 10, 0);
-  EXPECT_EQ(call(bif::load, {name, data}), name);
+  EXPECT_EQ(call(builtin_load, {name, data}), name);
   EXPECT_EQ(std::vector<int32_t>(mem + data, mem + data + 10), want);
 
   // Saving again replaces the file completely and leaves nothing aside.
-  EXPECT_EQ(call(bif::save, {name, data, 3}), name);
+  EXPECT_EQ(call(builtin_save, {name, data, 3}), name);
   EXPECT_EQ(read_file("game.sav").size(), 12u);
   EXPECT_TRUE(no_temporaries());
 
   // A unit below 1 counts as 1 and is stored back.
   mem[gw::unit_size] = -3;
-  EXPECT_EQ(call(bif::save, {name, data, 5}), name);
+  EXPECT_EQ(call(builtin_save, {name, data, 5}), name);
   EXPECT_EQ(mem[gw::unit_size], 1);
   EXPECT_EQ(read_file("game.sav").size(), 5u);
 }
 
 TEST_F(SaveTest, SaveFilesGoToTheExtensionDirectory) {
   mem[gw::unit_size] = 4;
-  call(bif::save, {cstr("saves\\game.sav"), data, 1});
+  call(builtin_save, {cstr("saves\\game.sav"), data, 1});
   EXPECT_TRUE(std::filesystem::exists("game.sav")) << "no sav directory: the working directory";
   mkdir("sav", 0777);
-  call(bif::save, {cstr("other/dir/game.sav"), data, 2});
+  call(builtin_save, {cstr("other/dir/game.sav"), data, 2});
   EXPECT_EQ(read_file("sav/game.sav").size(), 8u) << "the name's own directory is never used";
   // load finds it there through the file lookup.
   int name = cstr("sav/game.sav");
-  EXPECT_EQ(call(bif::load, {name, data}), name);
+  EXPECT_EQ(call(builtin_load, {name, data}), name);
 
-  // open_save_file leaves the place in full and turns backslashes around.
+  // open_save_file leaves the place in last_opened_path and turns backslashes around.
   char n[] = "a\\b\\x.sav";
   FILE *f = open_save_file(n);
   ASSERT_TRUE(f);
   std::fclose(f);
   EXPECT_STREQ(n, "a/b/x.sav");
-  EXPECT_STREQ(full, "sav/x.sav");
+  EXPECT_STREQ(last_opened_path, "sav/x.sav");
 }
 
 TEST_F(SaveTest, RangesAndMissingFiles) {
   mem[gw::unit_size] = 4;
   int name = cstr("g.sav");
-  EXPECT_EQ(call_error(122, bif::save, {name, 5, 2}), 0) << "inside the header";
-  EXPECT_EQ(call_error(122, bif::save, {name, imem_max - 1, 2}), 0);
-  EXPECT_EQ(call_error(122, bif::save, {name, data, -1}), 0);
+  EXPECT_EQ(call_error(122, builtin_save, {name, 5, 2}), 0) << "inside the header";
+  EXPECT_EQ(call_error(122, builtin_save, {name, record_area_end - 1, 2}), 0);
+  EXPECT_EQ(call_error(122, builtin_save, {name, data, -1}), 0);
   mem[gw::unit_size] = 8;
-  EXPECT_EQ(call_error(122, bif::save, {name, imem_max - 10, 6}), 0) << "6 units of 8 bytes pass the end";
+  EXPECT_EQ(call_error(122, builtin_save, {name, record_area_end - 10, 6}), 0) << "6 units of 8 bytes pass the end";
   EXPECT_FALSE(std::filesystem::exists("g.sav"));
 
   testing::internal::CaptureStdout();
-  EXPECT_EQ(call(bif::load, {cstr("none.sav"), data}), 0);
+  EXPECT_EQ(call(builtin_load, {cstr("none.sav"), data}), 0);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("not found"), std::string::npos);
-  EXPECT_EQ(call_error(125, bif::load, {name, 0}), 0);
+  EXPECT_EQ(call_error(125, builtin_load, {name, 0}), 0);
 
   write_file("big.sav", std::string(40, 'x'));
-  EXPECT_EQ(call_error(125, bif::load, {cstr("big.sav"), imem_max - 5}), 0);
+  EXPECT_EQ(call_error(125, builtin_load, {cstr("big.sav"), record_area_end - 5}), 0);
 
   // A 10-byte file with unit 1 loads its first 8 bytes.
   write_file("ten.sav", "0123456789");
   mem[gw::unit_size] = 1;
   mem[data + 2] = -1;
   int ten = cstr("ten.sav");
-  EXPECT_EQ(call(bif::load, {ten, data}), ten);
+  EXPECT_EQ(call(builtin_load, {ten, data}), ten);
   EXPECT_EQ(std::string(text(data), 8), "01234567");
   EXPECT_EQ(mem[data + 2], -1);
 
   // Into a memory block.
-  int b = call(bif::_malloc, {2});
-  EXPECT_EQ(call(bif::load, {ten, b}), ten);
+  int b = call(builtin_malloc, {2});
+  EXPECT_EQ(call(builtin_load, {ten, b}), ten);
   EXPECT_EQ(std::memcmp(data_bytes(b, 8), "01234567", 8), 0);
-  EXPECT_EQ(call_error(125, bif::load, {cstr("big.sav"), b}), 0) << "10 words do not fit a block of 2";
+  EXPECT_EQ(call_error(125, builtin_load, {cstr("big.sav"), b}), 0) << "10 words do not fit a block of 2";
 }
 
 TEST_F(SaveTest, FailedSaveKeepsTheOldFile) {
@@ -108,11 +108,11 @@ TEST_F(SaveTest, FailedSaveKeepsTheOldFile) {
         rlimit lim;
         lim.rlim_cur = lim.rlim_max = 16;
         setrlimit(RLIMIT_FSIZE, &lim);
-        int r = call(bif::save, {name, data, 100});
+        int r = call(builtin_save, {name, data, 100});
         std::exit(r == 0 && read_file("keep.sav") == "old content" && no_temporaries() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
   // A place that cannot be created: result 0, no error.
   std::filesystem::create_directory("new.sav.mox~");
-  EXPECT_EQ(call(bif::save, {cstr("new.sav"), data, 1}), 0);
+  EXPECT_EQ(call(builtin_save, {cstr("new.sav"), data, 1}), 0);
 }

@@ -11,7 +11,7 @@ namespace {
 int solid(int c) { return c; }
 
 std::vector<int> painted;
-void record_sprite(uint8_t *, int, int, int, int, int, int, int, int, int) { painted.push_back(ide); }
+void record_sprite(uint8_t *, int, int, int, int, int, int, int, int, int) { painted.push_back(scheduled_id); }
 
 // The painting order as a selection sort over the processes finds it.
 std::vector<int> selection_order() {
@@ -19,7 +19,7 @@ std::vector<int> selection_order() {
   for (;;) {
     int best = -1;
     int32_t bz = INT_MIN;
-    for (int p = id_start; p <= id_end; p += iloc_len) {
+    for (int p = main_id; p <= last_id; p += record_len) {
       const int32_t *r = mem + p;
       bool ok = (r[pr::status] == 2 || r[pr::status] == 4) && r[pr::coord_type] == 0 &&
                 std::find(done.begin(), done.end(), p) == done.end();
@@ -59,9 +59,9 @@ TEST(ComposeOrder, SortedOrderEqualsTheSelectionSort) {
     if (i % 19 == 0) mem[s.kid(i) + pr::coord_type] = 1;
   }
   painted.clear();
-  putsprite = record_sprite;
+  sprite_draw_hook = record_sprite;
   s.frames(1);
-  putsprite = nullptr;
+  sprite_draw_hook = nullptr;
   EXPECT_EQ(painted, selection_order());
   EXPECT_GT(painted.size(), 200u);
 }
@@ -72,8 +72,8 @@ TEST(ComposeOrder, TextsPointerAndProcessesAtEqualDepth) {
   s.add(2, 40, 40, [](int, int) { return 60; });
   // a solid block character of the system font under the pointer and the sprite
   std::memset(fonts[0] + 5452 + 48 * 0xDB, 1, 48);
-  pila[++sp] = 0, pila[++sp] = 100, pila[++sp] = 100, pila[++sp] = 0, pila[++sp] = s.addr("msg");
-  bif::__write();
+  eval_stack[++sp] = 0, eval_stack[++sp] = 100, eval_stack[++sp] = 100, eval_stack[++sp] = 0, eval_stack[++sp] = s.addr("msg");
+  builtin_write();
   sp--;
   int32_t *mouse = mem + gw::mouse;
   mouse[0] = 105, mouse[1] = 104, mouse[4] = 2, mouse[2] = 0;
@@ -97,8 +97,8 @@ TEST(ComposeOrder, TextsPointerAndProcessesAtEqualDepth) {
 TEST(ComposeOrder, RestoreTypes) {
   spr::Screen s(1);
   s.add(1, 4, 4, [](int, int) { return 70; });
-  std::fill(copia2, copia2 + vga_an * vga_al, 5);
-  std::fill(copia, copia + vga_an * vga_al, 5);
+  std::fill(background_buffer, background_buffer + screen_width * screen_height, 5);
+  std::fill(frame_buffer, frame_buffer + screen_width * screen_height, 5);
   // restore type, whether the old picture remains after moving
   for (auto [type, trail] : {std::pair{0, false}, {1, false}, {2, true}, {-1, true}}) {
     mem[gw::restore_type] = type;
@@ -108,7 +108,7 @@ TEST(ComposeOrder, RestoreTypes) {
     s.frames(1);
     EXPECT_EQ(s.at(20, 20) == 70, trail) << type;
     EXPECT_EQ(s.at(60, 20), 70);
-    std::fill(copia, copia + vga_an * vga_al, 5);
+    std::fill(frame_buffer, frame_buffer + screen_width * screen_height, 5);
   }
   mem[gw::restore_type] = 0;
 }
@@ -129,16 +129,16 @@ TEST(ComposeOrder, SkippedFrameIsNeitherComposedNorFaded) {
   spr::Screen s(1);
   s.add(1, 4, 4, [](int, int) { return 70; });
   spr::place(s.kid(0), 1, 30, 30);
-  now_dacout_r = now_dacout_g = now_dacout_b = 64;
-  dacout_r = dacout_g = dacout_b = 0;
-  saltar_volcado = 1;
+  fade_level_r = fade_level_g = fade_level_b = 64;
+  fade_target_r = fade_target_g = fade_target_b = 0;
+  skip_this_frame = 1;
   frame_end();
-  saltar_volcado = 0;
+  skip_this_frame = 0;
   EXPECT_EQ(s.at(30, 30), 0);
-  EXPECT_EQ(now_dacout_r, 64);
+  EXPECT_EQ(fade_level_r, 64);
   frame_end();
   EXPECT_EQ(s.at(30, 30), 70);
-  EXPECT_LT(now_dacout_r, 64);
+  EXPECT_LT(fade_level_r, 64);
   EXPECT_EQ(mem[gw::fading], 1);
   while (fade_step_pending()) frame_end();
   frame_end();
@@ -151,14 +151,14 @@ TEST(ComposeOrder, DirtyRectanglesUnlessDumpAndRestoreAreWhole) {
   spr::place(s.kid(0), 1, 30, 30);
   auto rows_marked = [] {
     int n = 0;
-    for (int y = 0; y < vga_al; y++) n += scan[y].l0 != 0;
+    for (int y = 0; y < screen_height; y++) n += dirty_spans[y].l0 != 0;
     return n;
   };
   for (auto [dump, rest, marked] : {std::tuple{1, 1, 0}, {0, 1, 4}, {1, 0, 4}, {0, 0, 4}}) {
     mem[gw::dump_type] = dump, mem[gw::restore_type] = rest;
     s.frames(2);
     EXPECT_EQ(rows_marked(), marked) << dump << rest;
-    EXPECT_EQ(scan[28].s0, marked ? 28 : 0);
+    EXPECT_EQ(dirty_spans[28].s0, marked ? 28 : 0);
   }
   mem[gw::dump_type] = 0, mem[gw::restore_type] = 0;
 }

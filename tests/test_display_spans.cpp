@@ -16,20 +16,20 @@ struct rect {
 class SpanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vga_an = 320;
-    vga_al = 200;
-    init_volcado();
+    screen_width = 320;
+    screen_height = 200;
+    clear_dirty_spans();
   }
   // Adds the intervals [x0, x1) to row 0.
   void add(std::initializer_list<std::pair<int, int>> xs) {
-    for (auto [x0, x1] : xs) volcado_parcial(x0, 0, x1 - x0, 1);
+    for (auto [x0, x1] : xs) mark_dirty(x0, 0, x1 - x0, 1);
   }
   static bool row_is(int y, int s0, int l0, int s1, int l1) {
-    const scan_row &r = scan[y];
+    const dirty_span_row &r = dirty_spans[y];
     return r.s0 == s0 && r.l0 == l0 && r.s1 == s1 && r.l1 == l1;
   }
   static bool all_empty() {
-    for (const scan_row &r : scan)
+    for (const dirty_span_row &r : dirty_spans)
       if (r.l0 || r.l1 || r.s0 || r.s1) return false;
     return true;
   }
@@ -61,10 +61,10 @@ TEST_F(SpanTest, MergeRules) {
       {"the same rectangle twice", {{10, 20}, {50, 60}, {10, 20}}, 10, 10, 50, 10},
   };
   for (const merge_case &c : cases) {
-    init_volcado();
-    for (auto [x0, x1] : c.intervals) volcado_parcial(x0, 0, x1 - x0, 1);
+    clear_dirty_spans();
+    for (auto [x0, x1] : c.intervals) mark_dirty(x0, 0, x1 - x0, 1);
     EXPECT_TRUE(row_is(0, c.s0, c.l0, c.s1, c.l1))
-        << c.what << ": got " << scan[0].s0 << "," << scan[0].l0 << " " << scan[0].s1 << "," << scan[0].l1;
+        << c.what << ": got " << dirty_spans[0].s0 << "," << dirty_spans[0].l0 << " " << dirty_spans[0].s1 << "," << dirty_spans[0].l1;
   }
 }
 
@@ -82,28 +82,28 @@ TEST_F(SpanTest, RectanglesAreClippedOrIgnored) {
       {INT_MIN, INT_MIN, 5, 5},
   };
   for (const rect &r : ignored) {
-    volcado_parcial(r.x, r.y, r.an, r.al);
+    mark_dirty(r.x, r.y, r.an, r.al);
     EXPECT_TRUE(all_empty()) << r.x << "," << r.y << " " << r.an << "x" << r.al;
   }
 
-  volcado_parcial(-5, -3, 20, 10);  // top-left corner cut off
+  mark_dirty(-5, -3, 20, 10);  // top-left corner cut off
   for (int y = 0; y < 7; y++) EXPECT_TRUE(row_is(y, 0, 15, 0, 0)) << y;
   EXPECT_TRUE(row_is(7, 0, 0, 0, 0));
 
-  init_volcado();
-  volcado_parcial(310, 195, 50, 50);  // bottom-right corner cut off
+  clear_dirty_spans();
+  mark_dirty(310, 195, 50, 50);  // bottom-right corner cut off
   for (int y = 195; y < 200; y++) EXPECT_TRUE(row_is(y, 310, 10, 0, 0)) << y;
 
-  init_volcado();
-  volcado_parcial(INT_MIN / 2, 0, INT_MAX, 1);  // a huge width, clipped without overflow
+  clear_dirty_spans();
+  mark_dirty(INT_MIN / 2, 0, INT_MAX, 1);  // a huge width, clipped without overflow
   EXPECT_TRUE(row_is(0, 0, 320, 0, 0));
 }
 
 TEST_F(SpanTest, RestoreCopiesOnlyTheSpans) {
   std::vector<uint8_t> frame(320 * 200, 0xEE), background(320 * 200);
   for (size_t i = 0; i < background.size(); i++) background[i] = uint8_t(i * 7);
-  volcado_parcial(10, 5, 10, 2);
-  volcado_parcial(100, 6, 20, 1);
+  mark_dirty(10, 5, 10, 2);
+  mark_dirty(100, 6, 20, 1);
   restore(frame.data(), background.data());
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 320; x++) {

@@ -8,24 +8,24 @@ namespace {
 
 int count_entries() {
   int n = 0;
-  for (mox_export_entry *e = pool; e; e = e->next) n++;
+  for (mox_export_entry *e = export_table; e; e = e->next) n++;
   return n;
 }
 
 TEST(Exports, FirstValueStaysAndRemovalKeepsOtherNames) {
   harness::Game g("process main\n frame\n");
   // Earlier games of this test program registered their own image first.
-  while (pool) MOX_RemoveExport(pool->name);
+  while (export_table) MOX_RemoveExport(export_table->name);
   register_exports();
-  const char *saved_error = dll_error;
-  dll_error = "No error";
+  const char *saved_error = plugin_error;
+  plugin_error = "No error";
   EXPECT_EQ(MOX_import("mem"), nullptr);  // no load attempted yet: imports answer null
-  dll_error = nullptr;
+  plugin_error = nullptr;
   EXPECT_EQ(MOX_import("mem"), static_cast<void *>(mem));
   EXPECT_EQ(MOX_import("sp"), static_cast<void *>(&sp));
-  EXPECT_EQ(MOX_import("stack"), static_cast<void *>(pila));
+  EXPECT_EQ(MOX_import("stack"), static_cast<void *>(eval_stack));
   EXPECT_EQ(MOX_import("no such name"), nullptr);
-  EXPECT_EQ(std::strcmp(pool->name, "key"), 0);  // the last of the start-up exports is the newest
+  EXPECT_EQ(std::strcmp(export_table->name, "key"), 0);  // the last of the start-up exports is the newest
 
   int a = 1, b = 2, c = 3;
   int before = count_entries();
@@ -41,18 +41,18 @@ TEST(Exports, FirstValueStaysAndRemovalKeepsOtherNames) {
   EXPECT_EQ(MOX_import("test_b"), &b);
   EXPECT_EQ(count_entries(), before + 1);
   MOX_RemoveExport("test_b");
-  dll_error = saved_error;
+  plugin_error = saved_error;
 }
 
 TEST(Exports, NumberedFunctionsOnlyAfterTheStartUpSearch) {
-  int n0 = nExt;
+  int n0 = plugin_function_count;
   CNT_export("ignored", reinterpret_cast<void *>(&count_entries), 0);
-  EXPECT_EQ(nExt, n0);
+  EXPECT_EQ(plugin_function_count, n0);
   testing::internal::CaptureStdout();
   CMP_export("first", reinterpret_cast<void *>(&count_entries), 2);
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(nExt, n0 + 1);
-  EXPECT_EQ(ExternDirs[n0], reinterpret_cast<mox_fn>(&count_entries));
+  EXPECT_EQ(plugin_function_count, n0 + 1);
+  EXPECT_EQ(plugin_functions[n0], reinterpret_cast<mox_fn>(&count_entries));
   EXPECT_EQ(out.rfind("first[" + std::to_string(n0) + "] ", 0), 0u);
   EXPECT_NE(out.find(" 2 \n"), std::string::npos);
 }

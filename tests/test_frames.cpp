@@ -23,40 +23,40 @@ l:
   frame
   jump l
 )");
-  mem[id_start + pr::status] = st_alive;
+  mem[main_id + pr::status] = st_alive;
   g.frames(1);
   int *r = &g.word("r");
   EXPECT_EQ(r[0], 4);
   EXPECT_EQ(r[1], 100);
   EXPECT_EQ(r[2], 50);
-  EXPECT_EQ(dfps, 50);
-  EXPECT_DOUBLE_EQ(ireloj, 2.0);
-  EXPECT_EQ(max_saltos, 0);
+  EXPECT_EQ(requested_fps, 50);
+  EXPECT_DOUBLE_EQ(frame_length, 2.0);
+  EXPECT_EQ(max_skipped_frames, 0);
 }
 
 TEST(Frames, LateFramesAreSkippedOnlyWhileAllowed) {
   harness::Game g("process main\nl: frame\n jump l\n");
   unpaced = 0;
-  max_saltos = 2;
-  ireloj = 4;
+  max_skipped_frames = 2;
+  frame_length = 4;
   for (int k = 0; k < 2; k++) {
-    freloj = get_reloj() - 50;  // far behind
-    double before = freloj;
+    next_frame_due = read_clock() - 50;  // far behind
+    double before = next_frame_due;
     frame_start();
-    EXPECT_EQ(saltar_volcado, 1);
-    EXPECT_EQ(volcados_saltados, k + 1);
-    EXPECT_DOUBLE_EQ(freloj, before + 4);
+    EXPECT_EQ(skip_this_frame, 1);
+    EXPECT_EQ(skipped_in_a_row, k + 1);
+    EXPECT_DOUBLE_EQ(next_frame_due, before + 4);
   }
-  freloj = get_reloj() - 50;  // a third late frame: give up catching up
+  next_frame_due = read_clock() - 50;  // a third late frame: give up catching up
   frame_start();
-  EXPECT_EQ(saltar_volcado, 0);
-  EXPECT_EQ(volcados_saltados, 0);
-  EXPECT_GE(freloj, reloj + 4 - 1);
+  EXPECT_EQ(skip_this_frame, 0);
+  EXPECT_EQ(skipped_in_a_row, 0);
+  EXPECT_GE(next_frame_due, clock_now + 4 - 1);
 
-  max_saltos = 0;  // never skipped: the due time moves to now + one frame
-  freloj = get_reloj() - 50;
+  max_skipped_frames = 0;  // never skipped: the due time moves to now + one frame
+  next_frame_due = read_clock() - 50;
   frame_start();
-  EXPECT_EQ(saltar_volcado, 0);
+  EXPECT_EQ(skip_this_frame, 0);
   unpaced = 1;
 }
 
@@ -71,9 +71,9 @@ l:
 )");
   unpaced = 0;
   int t0 = mem[gw::timers];
-  int start = get_reloj();
+  int start = read_clock();
   g.frames(11);  // ten frames after the first at 2 hundredths each
-  int elapsed = get_reloj() - start;
+  int elapsed = read_clock() - start;
   EXPECT_GE(elapsed, 18);
   EXPECT_GE(mem[gw::timers] - t0, 16);
   EXPECT_EQ(mem[gw::timers + 3], mem[gw::timers]);

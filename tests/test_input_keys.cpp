@@ -15,17 +15,17 @@ class InputTest : public IoTest {
  protected:
   void SetUp() override {
     IoTest::SetUp();
-    kbdInit();
-    tecla();  // drop whatever SDL queued before
-    std::fill(std::begin(kbdFLAGS), std::end(kbdFLAGS), 0);
+    keyboard_init();
+    pump_events();  // drop whatever SDL queued before
+    std::fill(std::begin(key_held), std::end(key_held), 0);
     alt_x = 0;
     video_scale = 1;
-    vga_an = 320;
-    vga_al = 200;
+    screen_width = 320;
+    screen_height = 200;
   }
   void TearDown() override {
     alt_x = 0;
-    std::fill(std::begin(kbdFLAGS), std::end(kbdFLAGS), 0);
+    std::fill(std::begin(key_held), std::end(key_held), 0);
     IoTest::TearDown();
   }
   static void key(bool down, SDLKey sym, int mod = 0, Uint16 unicode = 0, Uint8 hw = 0) {
@@ -71,21 +71,21 @@ TEST_F(InputTest, ScanCodeTable) {
       {SDLK_EQUALS, 0},     {SDLK_F13, 0},      {SDLK_LMETA, 0},    {SDLK_LSUPER, 0},  {SDLK_MENU, 0},
       {SDLK_WORLD_0, 0},    {SDLK_COLON, 0},
   };
-  for (auto [sym, scan] : table) EXPECT_EQ(sdl2key[sym], scan) << "SDL key " << sym;
+  for (auto [sym, scan] : table) EXPECT_EQ(sdl_key_to_scan[sym], scan) << "SDL key " << sym;
   int filled = 0;
-  for (uint8_t s : sdl2key) filled += s != 0;
+  for (uint8_t s : sdl_key_to_scan) filled += s != 0;
   EXPECT_EQ(filled, 87);
 }
 
 TEST_F(InputTest, KeyPressAndRelease) {
   key(true, SDLK_a, 0, 'a', 38);
-  tecla();
+  pump_events();
   EXPECT_EQ(w(gw::scan_code), 30);
   EXPECT_EQ(w(gw::ascii), 'a');
-  EXPECT_EQ(kbdFLAGS[30], 1);
+  EXPECT_EQ(key_held[30], 1);
   key(false, SDLK_a);
-  tecla();
-  EXPECT_EQ(kbdFLAGS[30], 0);
+  pump_events();
+  EXPECT_EQ(key_held[30], 0);
   EXPECT_EQ(w(gw::scan_code), 30) << "a release keeps the last key";
   EXPECT_EQ(w(gw::ascii), 'a');
 
@@ -104,48 +104,48 @@ TEST_F(InputTest, KeyPressAndRelease) {
   };
   for (auto &c : chars) {
     key(true, c.sym, 0, c.unicode, c.hw);
-    tecla();
+    pump_events();
     EXPECT_EQ(w(gw::ascii), c.ascii) << c.sym;
     EXPECT_EQ(w(gw::scan_code), c.scan) << c.sym;
   }
-  EXPECT_EQ(kbdFLAGS[0], 1) << "keys without a scan code land in entry 0";
+  EXPECT_EQ(key_held[0], 1) << "keys without a scan code land in entry 0";
 }
 
 TEST_F(InputTest, ShiftStateBits) {
   key(true, SDLK_LSHIFT, KMOD_LSHIFT);
-  tecla();
+  pump_events();
   EXPECT_EQ(w(gw::shift_state), 2);
   key(true, SDLK_RCTRL, KMOD_LSHIFT | KMOD_RCTRL);
   key(true, SDLK_LCTRL, KMOD_LSHIFT | KMOD_RCTRL | KMOD_LCTRL);
-  tecla();
+  pump_events();
   EXPECT_EQ(w(gw::shift_state), 6);
-  EXPECT_EQ(kbdFLAGS[29], 1);
+  EXPECT_EQ(key_held[29], 1);
   // Releasing one Ctrl rebuilds the bits from the mask; the shared key flag drops.
   key(false, SDLK_RCTRL, KMOD_LSHIFT | KMOD_LCTRL);
-  tecla();
+  pump_events();
   EXPECT_EQ(w(gw::shift_state), 6);
-  EXPECT_EQ(kbdFLAGS[29], 0);
+  EXPECT_EQ(key_held[29], 0);
   key(false, SDLK_LSHIFT, KMOD_NUM | KMOD_CAPS | KMOD_LMETA | KMOD_MODE);
-  tecla();
+  pump_events();
   EXPECT_EQ(w(gw::shift_state), 32 + 64);
   // Insert lasts until the next release of any key.
   key(true, SDLK_INSERT, 0);
-  tecla();
+  pump_events();
   EXPECT_EQ(w(gw::shift_state), 32 + 64 + 128);
   key(false, SDLK_INSERT, 0);
-  tecla();
+  pump_events();
   EXPECT_EQ(w(gw::shift_state), 0);
   w(gw::shift_state) = 5;
-  checkmod(0);
+  apply_modifiers(0);
   EXPECT_EQ(w(gw::shift_state), 5);
-  checkmod(KMOD_RSHIFT | KMOD_RALT);
+  apply_modifiers(KMOD_RSHIFT | KMOD_RALT);
   EXPECT_EQ(w(gw::shift_state), 13);
 }
 
 TEST_F(InputTest, QuitRequests) {
   key(true, SDLK_LALT, KMOD_LALT);
   key(true, SDLK_x, KMOD_LALT, 'x');
-  tecla();
+  pump_events();
   EXPECT_EQ(alt_x, 1) << "Alt+X";
 
   // Alt alone, or X after Alt was released, does not.
@@ -154,7 +154,7 @@ TEST_F(InputTest, QuitRequests) {
   key(false, SDLK_LALT, 0);
   key(true, SDLK_x, 0, 'x');
   key(true, SDLK_LALT, KMOD_LALT);
-  tecla();
+  pump_events();
   EXPECT_EQ(alt_x, 0);
 
   alt_x = 0;
@@ -163,7 +163,7 @@ TEST_F(InputTest, QuitRequests) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
-  tecla();
+  pump_events();
   EXPECT_EQ(alt_x, 1) << "window closed";
 }
 
@@ -173,42 +173,42 @@ TEST_F(InputTest, MouseBlock) {
   button(true, SDL_BUTTON_LEFT);
   button(true, SDL_BUTTON_RIGHT);
   button(true, SDL_BUTTON_WHEELUP);
-  readmouse();
+  read_mouse();
   EXPECT_EQ(m[0], 100);
   EXPECT_EQ(m[1], 50);
   EXPECT_EQ(m[9], 1);
   EXPECT_EQ(m[10], 0);
   EXPECT_EQ(m[11], 1);
-  EXPECT_EQ(_mouse_x, 100);
+  EXPECT_EQ(mouse_read_x, 100);
   button(false, SDL_BUTTON_LEFT);
   button(true, SDL_BUTTON_MIDDLE);
-  readmouse();
+  read_mouse();
   EXPECT_EQ(m[9], 0);
   EXPECT_EQ(m[10], 1);
 
   // Kept inside the screen, whoever moved it.
   m[0] = -50;
   m[1] = 5000;
-  readmouse();
+  read_mouse();
   EXPECT_EQ(m[0], 0);
   EXPECT_EQ(m[1], 199);
-  EXPECT_EQ(_mouse_y, 199);
+  EXPECT_EQ(mouse_read_y, 199);
   EXPECT_EQ(m_y, 199.0f);
   motion(65535, 3);
-  readmouse();
+  read_mouse();
   EXPECT_EQ(m[0], 319);
 
   // A scaled window reports window pixels; the game gets its own.
   video_scale = 3;
   motion(300, 299);
-  readmouse();
+  read_mouse();
   EXPECT_EQ(m[0], 100);
   EXPECT_EQ(m[1], 99);
 }
 
 TEST_F(InputTest, StartUpMouseBlock) {
-  vga_an = 360;
-  vga_al = 240;
+  screen_width = 360;
+  screen_height = 240;
   init_mouse();
   int32_t *m = mem + gw::mouse;
   EXPECT_EQ(m[0], 180);
@@ -216,25 +216,25 @@ TEST_F(InputTest, StartUpMouseBlock) {
   EXPECT_EQ(m[2], -512);
   EXPECT_EQ(m[6], 100);
   EXPECT_EQ(m[13], 2);
-  EXPECT_EQ(_mouse_x, 180);
+  EXPECT_EQ(mouse_read_x, 180);
 }
 
 TEST_F(InputTest, JoystickWithoutAJoystick) {
   joy_init();
   EXPECT_EQ(w(gw::joy_active), 0);
-  EXPECT_EQ(call(bif::get_joy_button, {0}), 0);
-  EXPECT_EQ(call(bif::get_joy_button, {-1}), 0);
-  EXPECT_EQ(call(bif::get_joy_position, {0}), 0);
-  EXPECT_EQ(call(bif::get_joy_position, {3}), 0);
+  EXPECT_EQ(call(builtin_get_joy_button, {0}), 0);
+  EXPECT_EQ(call(builtin_get_joy_button, {-1}), 0);
+  EXPECT_EQ(call(builtin_get_joy_position, {0}), 0);
+  EXPECT_EQ(call(builtin_get_joy_position, {3}), 0);
   // Axes outside 0..3 are error 134; ignored, the result is 0.
-  omitidos[0] = 134;
-  nomitidos = 1;
-  EXPECT_EQ(call(bif::get_joy_position, {4}), 0);
-  EXPECT_EQ(call(bif::get_joy_position, {-1}), 0);
+  ignored_error_numbers[0] = 134;
+  ignored_error_count = 1;
+  EXPECT_EQ(call(builtin_get_joy_position, {4}), 0);
+  EXPECT_EQ(call(builtin_get_joy_position, {-1}), 0);
 }
 
 TEST_F(InputTest, BadJoystickAxisStopsTheGame) {
-  EXPECT_EXIT(call(bif::get_joy_position, {4}), ::testing::ExitedWithCode(26), "");
+  EXPECT_EXIT(call(builtin_get_joy_position, {4}), ::testing::ExitedWithCode(26), "");
 }
 
 }  // namespace

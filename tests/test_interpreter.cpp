@@ -66,17 +66,17 @@ std::string program() {
 class Interpreter : public ::testing::TestWithParam<int> {};
 
 TEST_P(Interpreter, WordInstructions) {
-  dispatch_switch = GetParam();
+  use_switch_dispatch = GetParam();
   harness::Game g(program());
   g.frames(1);
-  EXPECT_EQ(procesos, 0);
+  EXPECT_EQ(process_count, 0);
   int r = g.addr("r");
   for (size_t k = 0; k < std::size(word_cases); k++) {
     int32_t want = word_cases[k].want;
     if (std::string(word_cases[k].code).find("index 2") != std::string::npos) want = r + 6;
     EXPECT_EQ(mem[r + int(k)], want) << "case " << k << ": " << word_cases[k].code;
   }
-  dispatch_switch = 0;
+  use_switch_dispatch = 0;
 }
 
 const Case byte_string_cases[] = {
@@ -125,17 +125,17 @@ std::string byte_program() {
 }
 
 TEST_P(Interpreter, ByteShortAndStringInstructions) {
-  dispatch_switch = GetParam();
+  use_switch_dispatch = GetParam();
   harness::Game g(byte_program());
   g.frames(1);
   int r = g.addr("r");
   for (size_t k = 0; k < std::size(byte_string_cases); k++)
     EXPECT_EQ(mem[r + int(k)], byte_string_cases[k].want) << "case " << k << ": " << byte_string_cases[k].code;
-  dispatch_switch = 0;
+  use_switch_dispatch = 0;
 }
 
 TEST_P(Interpreter, FiveTemporariesReuseTheFirstBuffer) {
-  dispatch_switch = GetParam();
+  use_switch_dispatch = GetParam();
   harness::Game g(R"(
 .global t[5]
 process main
@@ -167,11 +167,11 @@ process main
   EXPECT_NE(mem[t + 1], mem[t]);
   EXPECT_EQ(std::string(string_at(mem[t])), "ij");
   EXPECT_EQ(mem[mem[t] - 1], int32_t(0xdad00402u));  // the guard word before the buffer
-  dispatch_switch = 0;
+  use_switch_dispatch = 0;
 }
 
 TEST_P(Interpreter, ParametersOfEveryKind) {
-  dispatch_switch = GetParam();
+  use_switch_dispatch = GetParam();
   harness::Game g(R"(
 .global w
 .global bytes
@@ -202,7 +202,7 @@ process taker
   EXPECT_EQ(g.word("bytes") & 0xffff, 'x' | 0x34 << 8);  // string: first char; number: mod 256
   EXPECT_EQ(g.word("shorts") & 0xffff, 'p' | 'q' << 8);
   EXPECT_EQ(g.str("text"), "k");
-  dispatch_switch = 0;
+  use_switch_dispatch = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dispatch, Interpreter, ::testing::Values(0, 1),

@@ -6,14 +6,14 @@
 
 namespace {
 
-std::string entry(int n) { return text[n] ? text[n] : "(none)"; }
+std::string entry(int n) { return message_text[n] ? message_text[n] : "(none)"; }
 
 void parse(std::string body) {
   std::vector<char> buf(body.begin(), body.end());
   buf.push_back(0);
-  static std::vector<char> keep;  // text[] points into the buffer
+  static std::vector<char> keep;  // message_text[] points into the buffer
   keep = buf;
-  analiza_textos(keep.data(), body.size());
+  parse_messages(keep.data(), body.size());
 }
 
 TEST(Messages, TableSyntax) {
@@ -44,11 +44,11 @@ TEST(Messages, EncipheredTableAndTheCipherVector) {
     EXPECT_EQ(entry(8), "eight");
   }
   uint8_t abc[3] = {'a', 'b', 'c'};
-  coder(abc, 3, nullptr);
+  cipher_apply(abc, 3, nullptr);
   EXPECT_EQ(abc[0], 0x01);
   EXPECT_EQ(abc[1], 0x77);
   EXPECT_EQ(abc[2], 0x82);
-  coder(abc, 3, nullptr);
+  cipher_apply(abc, 3, nullptr);
   EXPECT_EQ(std::memcmp(abc, "abc", 3), 0);
 }
 
@@ -58,48 +58,48 @@ TEST(Messages, TableAtTheEndOfAFile) {
   auto blob = masm::message_blob("101 \"key text\"\n", false);
   file.insert(file.end(), blob.begin(), blob.end());
   dir.write("prog", file);
-  inicializa_textos(dir.file("prog").c_str());
+  load_messages(dir.file("prog").c_str());
   EXPECT_EQ(entry(101), "key text");
   // Arbitrary last bytes that read as a length longer than the file: no table.
   dir.write("plain", std::vector<uint8_t>(64, 0x7f));
-  inicializa_textos(dir.file("plain").c_str());
+  load_messages(dir.file("plain").c_str());
   EXPECT_EQ(entry(101), "(none)");
 }
 
 TEST(MemoryImage, SizesLayoutAndRecords) {
   {
     harness::Game g("process main\n frame\n");
-    EXPECT_EQ(imem_max, 524288);  // no process limit: at least 0x80000 words
-    EXPECT_EQ(mem[imem_max], int32_t(0xdad00402u));
-    EXPECT_EQ(mem[imem_max + 258], int32_t(0xdad00402u));
-    EXPECT_EQ(nullstring[3], imem_max + 775);
-    EXPECT_EQ(id_init & 1, 1);
-    EXPECT_EQ(iloc_len % 2, 0);
+    EXPECT_EQ(record_area_end, 524288);  // no process limit: at least 0x80000 words
+    EXPECT_EQ(mem[record_area_end], int32_t(0xdad00402u));
+    EXPECT_EQ(mem[record_area_end + 258], int32_t(0xdad00402u));
+    EXPECT_EQ(temp_strings[3], record_area_end + 775);
+    EXPECT_EQ(root_id & 1, 1);
+    EXPECT_EQ(record_len % 2, 0);
     EXPECT_EQ(mem[gw::argc], 1);
     EXPECT_STREQ(string_at(mem[gw::argv]), "game");
     EXPECT_EQ(mem[gw::argv + 1], 0);
     EXPECT_EQ(mem[gw::mouse + 2], -512);
     EXPECT_EQ(mem[gw::scroll + 10 * 9], 512);
     EXPECT_EQ(mem[gw::m7 + 7 * 3 + 5], 256);
-    EXPECT_EQ(mem[iloc + 16], -1);
-    EXPECT_EQ(mem[id_start + pr::saved_ip], mem[hdr::entry_ip]);
-    EXPECT_EQ(mem[id_init + pr::child], id_start);
+    EXPECT_EQ(mem[record_template + 16], -1);
+    EXPECT_EQ(mem[main_id + pr::saved_ip], mem[hdr::entry_ip]);
+    EXPECT_EQ(mem[root_id + pr::child], main_id);
     // A temporary buffer takes 1027 characters.
     std::string long_text(1027, 'q');
-    memcpy(string_at(nullstring[0]), long_text.c_str(), 1028);
-    EXPECT_EQ(string_capacity(nullstring[0]), 1027);
+    memcpy(string_at(temp_strings[0]), long_text.c_str(), 1028);
+    EXPECT_EQ(string_capacity(temp_strings[0]), 1027);
   }
   {
     // A huge record: the image is capped at 0x200000 words; an odd number
     // of locals makes the record one word longer.
     harness::Game g(".local big[20000]\nprocess main\n frame\n");
-    EXPECT_EQ(imem_max, 0x200000);
-    EXPECT_EQ(iloc_len, 39 + 20000 + 1);
+    EXPECT_EQ(record_area_end, 0x200000);
+    EXPECT_EQ(record_len, 39 + 20000 + 1);
   }
   {
     harness::Game g(".header process_limit = 4\nprocess main\n frame\n");
-    EXPECT_EQ(imem_max, mem[hdr::imem] + iloc_len * 5 + 2);
-    EXPECT_EQ(id_init, mem[hdr::imem] | 1);
+    EXPECT_EQ(record_area_end, mem[hdr::imem] + record_len * 5 + 2);
+    EXPECT_EQ(root_id, mem[hdr::imem] | 1);
   }
 }
 

@@ -18,138 +18,138 @@ class PaletteTest : public IoTest {
   void SetUp() override {
     IoTest::SetUp();
     ghost_store.assign(66048, 0);
-    ghost_block = ghost_store.data();
-    ghost = ghost_block + 512;
-    crea_cuad();
+    ghost_tables = ghost_store.data();
+    ghost = ghost_tables + 512;
+    build_squared_diff();
     system_font_pixels = nullptr;
-    last_c1 = 1;
-    activar_paleta = 0;
-    hacer_fade = 0;
+    font_colour = 1;
+    palette_resend = 0;
+    fade_on_new_palette = 0;
     forced_palette = 0;
-    splashtime = 0;
+    splash_ms_left = 0;
     // The normal palette, shown unfaded.
-    std::memcpy(paleta, system_dac.data(), 768);
-    now_dacout_r = now_dacout_g = now_dacout_b = 0;
-    dacout_r = dacout_g = dacout_b = 0;
-    dacout_speed = 8;
-    set_paleta();
+    std::memcpy(game_palette, system_dac.data(), 768);
+    fade_level_r = fade_level_g = fade_level_b = 0;
+    fade_target_r = fade_target_g = fade_target_b = 0;
+    fade_speed = 8;
+    fade_step();
   }
   void TearDown() override {
-    ghost_block = ghost = nullptr;
+    ghost_tables = ghost = nullptr;
     IoTest::TearDown();
   }
   std::vector<uint8_t> ghost_store;
 };
 
 TEST_F(PaletteTest, FadeToHalfInOneFrame) {
-  paleta[30] = 40;
-  paleta[31] = 20;
-  EXPECT_EQ(call(bif::fade, {50, 50, 50, 64}), 0);
+  game_palette[30] = 40;
+  game_palette[31] = 20;
+  EXPECT_EQ(call(builtin_fade, {50, 50, 50, 64}), 0);
   EXPECT_EQ(mem[gw::fading], 1);
   pal_frame_step();
-  EXPECT_EQ(now_dacout_r, 32);
-  EXPECT_EQ(dac[30], 8);
-  EXPECT_EQ(dac[31], 0);
+  EXPECT_EQ(fade_level_r, 32);
+  EXPECT_EQ(shown_palette[30], 8);
+  EXPECT_EQ(shown_palette[31], 0);
   pal_frame_step();
   EXPECT_EQ(mem[gw::fading], 0) << "the frame after the target is reached reads 0";
 }
 
 TEST_F(PaletteTest, FadeToBlackAndToWhite) {
-  call(bif::fade, {0, 0, 0, 8});
+  call(builtin_fade, {0, 0, 0, 8});
   for (int i = 0; i < 7; i++) pal_frame_step();
-  EXPECT_EQ(now_dacout_g, 56);
-  EXPECT_NE(dac[15 * 3], 0);
+  EXPECT_EQ(fade_level_g, 56);
+  EXPECT_NE(shown_palette[15 * 3], 0);
   pal_frame_step();
-  for (uint8_t c : dac) ASSERT_EQ(c, 0);
+  for (uint8_t c : shown_palette) ASSERT_EQ(c, 0);
 
-  call(bif::fade, {200, 200, 200, 8});
+  call(builtin_fade, {200, 200, 200, 8});
   for (int i = 0; i < 16; i++) pal_frame_step();
-  EXPECT_EQ(now_dacout_b, -64);
-  for (uint8_t c : dac) ASSERT_EQ(c, 63);
+  EXPECT_EQ(fade_level_b, -64);
+  for (uint8_t c : shown_palette) ASSERT_EQ(c, 63);
 }
 
 TEST_F(PaletteTest, FadeArgumentsAreFolded) {
-  call(bif::fade, {-50, 300, 50, -8});
-  EXPECT_EQ(dacout_r, 64);
-  EXPECT_EQ(dacout_g, -64);
-  EXPECT_EQ(dacout_b, 32);
-  set_paleta();  // the step is the magnitude of the speed
-  EXPECT_EQ(now_dacout_r, 8);
-  EXPECT_EQ(now_dacout_g, -8);
+  call(builtin_fade, {-50, 300, 50, -8});
+  EXPECT_EQ(fade_target_r, 64);
+  EXPECT_EQ(fade_target_g, -64);
+  EXPECT_EQ(fade_target_b, 32);
+  fade_step();  // the step is the magnitude of the speed
+  EXPECT_EQ(fade_level_r, 8);
+  EXPECT_EQ(fade_level_g, -8);
 
-  call(bif::fade, {100, 100, 100, 0x10004});  // low 16 bits: 4
-  set_paleta();
-  EXPECT_EQ(now_dacout_r, 4);
-  call(bif::fade, {0, 0, 0, INT_MIN});  // magnitude 2^31, low 16 bits 0
-  set_paleta();
-  EXPECT_EQ(now_dacout_r, 4);
+  call(builtin_fade, {100, 100, 100, 0x10004});  // low 16 bits: 4
+  fade_step();
+  EXPECT_EQ(fade_level_r, 4);
+  call(builtin_fade, {0, 0, 0, INT_MIN});  // magnitude 2^31, low 16 bits 0
+  fade_step();
+  EXPECT_EQ(fade_level_r, 4);
 }
 
 TEST_F(PaletteTest, FadeOfSpeedZeroNeverEnds) {
-  call(bif::fade, {0, 100, 100, 0});
+  call(builtin_fade, {0, 100, 100, 0});
   for (int i = 0; i < 50; i++) pal_frame_step();
   EXPECT_EQ(mem[gw::fading], 1);
-  EXPECT_EQ(now_dacout_r, 0);
+  EXPECT_EQ(fade_level_r, 0);
 }
 
 TEST_F(PaletteTest, FadeOnAndOff) {
   mem[gw::fading] = 0;
-  call(bif::fade_on, {});
+  call(builtin_fade_on, {});
   EXPECT_EQ(mem[gw::fading], 0) << "already at the normal level";
-  call(bif::fade_off, {});
+  call(builtin_fade_off, {});
   EXPECT_EQ(mem[gw::fading], 1);
-  EXPECT_EQ(dacout_r, 64);
-  EXPECT_EQ(dacout_speed, 8);
+  EXPECT_EQ(fade_target_r, 64);
+  EXPECT_EQ(fade_speed, 8);
   for (int i = 0; i < 8; i++) pal_frame_step();
   EXPECT_FALSE(fade_step_pending());
-  call(bif::fade_on, {});
-  EXPECT_EQ(dacout_g, 0);
+  call(builtin_fade_on, {});
+  EXPECT_EQ(fade_target_g, 0);
   EXPECT_TRUE(fade_step_pending());
 }
 
 TEST_F(PaletteTest, PaletteSentAgainWhileActivarPaleta) {
-  activar_paleta = 2;
-  paleta[3] = 33;
+  palette_resend = 2;
+  game_palette[3] = 33;
   pal_frame_step();
-  EXPECT_EQ(dac[3], 33);
-  EXPECT_EQ(activar_paleta, 1);
+  EXPECT_EQ(shown_palette[3], 33);
+  EXPECT_EQ(palette_resend, 1);
   EXPECT_EQ(mem[gw::fading], 0);
 }
 
 TEST_F(PaletteTest, RollPalette) {
-  auto colour = [](int c) { return std::vector<uint8_t>(paleta + c * 3, paleta + c * 3 + 3); };
+  auto colour = [](int c) { return std::vector<uint8_t>(game_palette + c * 3, game_palette + c * 3 + 3); };
   std::vector<std::vector<uint8_t>> before;
   for (int c = 0; c < 256; c++) before.push_back(colour(c));
 
-  EXPECT_EQ(call(bif::roll_palette, {16, 8, 1}), 16);
-  EXPECT_EQ(activar_paleta, 1);
+  EXPECT_EQ(call(builtin_roll_palette, {16, 8, 1}), 16);
+  EXPECT_EQ(palette_resend, 1);
   for (int k = 0; k < 8; k++) EXPECT_EQ(colour(16 + (k + 1) % 8), before[16 + k]) << k;
   EXPECT_EQ(colour(15), before[15]);
   EXPECT_EQ(colour(24), before[24]);
 
-  call(bif::roll_palette, {-16, 8, -1});  // the magnitude of the first colour; back again
+  call(builtin_roll_palette, {-16, 8, -1});  // the magnitude of the first colour; back again
   for (int c = 0; c < 256; c++) EXPECT_EQ(colour(c), before[c]) << c;
 
-  call(bif::roll_palette, {250, 100, 2});  // the count is cut to 6
+  call(builtin_roll_palette, {250, 100, 2});  // the count is cut to 6
   for (int k = 0; k < 6; k++) EXPECT_EQ(colour(250 + (k + 2) % 6), before[250 + k]) << k;
 
-  std::memcpy(paleta, system_dac.data(), 768);
-  call(bif::roll_palette, {0, 256, INT_MIN});  // INT_MIN mod 256 = 0
-  call(bif::roll_palette, {10, 0, 5});
-  call(bif::roll_palette, {INT_MIN, INT_MIN, INT_MIN});
+  std::memcpy(game_palette, system_dac.data(), 768);
+  call(builtin_roll_palette, {0, 256, INT_MIN});  // INT_MIN mod 256 = 0
+  call(builtin_roll_palette, {10, 0, 5});
+  call(builtin_roll_palette, {INT_MIN, INT_MIN, INT_MIN});
   for (int c = 0; c < 256; c++) EXPECT_EQ(colour(c), before[c]) << c;
 }
 
 TEST_F(PaletteTest, SetColorFoldsItsArguments) {
-  EXPECT_EQ(call(bif::set_color, {300, 70, -5, 10}), 300);
-  EXPECT_EQ(paleta[44 * 3], 6);
-  EXPECT_EQ(paleta[44 * 3 + 1], 5);
-  EXPECT_EQ(paleta[44 * 3 + 2], 10);
-  EXPECT_EQ(activar_paleta, 1);
-  call(bif::set_color, {INT_MIN, INT_MIN, INT_MAX, -1});
-  EXPECT_EQ(paleta[0], 0);
-  EXPECT_EQ(paleta[1], 63);
-  EXPECT_EQ(paleta[2], 1);
+  EXPECT_EQ(call(builtin_set_color, {300, 70, -5, 10}), 300);
+  EXPECT_EQ(game_palette[44 * 3], 6);
+  EXPECT_EQ(game_palette[44 * 3 + 1], 5);
+  EXPECT_EQ(game_palette[44 * 3 + 2], 10);
+  EXPECT_EQ(palette_resend, 1);
+  call(builtin_set_color, {INT_MIN, INT_MIN, INT_MAX, -1});
+  EXPECT_EQ(game_palette[0], 0);
+  EXPECT_EQ(game_palette[1], 63);
+  EXPECT_EQ(game_palette[2], 1);
 }
 
 TEST_F(PaletteTest, DefaultPaletteAndFontColours) {
@@ -169,9 +169,9 @@ TEST_F(PaletteTest, DefaultPaletteAndFontColours) {
   font[7] = 1;                 // last column: no shadow at 8
   font[16] = 1, font[17] = 1;  // the next pixel is itself a font pixel
   system_font_pixels = font.data();
-  last_c1 = 1;
-  init_system_dac();
-  EXPECT_EQ(last_c1, 15);
+  font_colour = 1;
+  init_default_palette();
+  EXPECT_EQ(font_colour, 15);
   EXPECT_EQ(font[0], 15);
   EXPECT_EQ(font[1], 240);
   EXPECT_EQ(font[7], 15);
@@ -179,26 +179,26 @@ TEST_F(PaletteTest, DefaultPaletteAndFontColours) {
   EXPECT_EQ(font[16], 15);
   EXPECT_EQ(font[17], 15);
   EXPECT_EQ(font[18], 240);
-  EXPECT_EQ(palcrc, palette_crc(system_dac.data()));
+  EXPECT_EQ(palette_checksum, palette_crc(system_dac.data()));
   system_font_pixels = nullptr;
 
   // Colour 15 is the font's now, so white answers the next nearest colour.
-  EXPECT_EQ(call(bif::_find_color, {63, 63, 63}), 63);
-  EXPECT_EQ(call(bif::_find_color, {0, 0, 0}), 240);
-  EXPECT_EQ(call(bif::_find_color, {-63, 127, 127}), 63) << "magnitude, low 6 bits";
+  EXPECT_EQ(call(builtin_find_color, {63, 63, 63}), 63);
+  EXPECT_EQ(call(builtin_find_color, {0, 0, 0}), 240);
+  EXPECT_EQ(call(builtin_find_color, {-63, 127, 127}), 63) << "magnitude, low 6 bits";
 }
 
 TEST_F(PaletteTest, FindColorNeverAnswersZeroOrTheFontColour) {
-  std::memset(paleta, 0, 768);
-  paleta[5 * 3] = 10;
-  last_c1 = 2;
+  std::memset(game_palette, 0, 768);
+  game_palette[5 * 3] = 10;
+  font_colour = 2;
   find_color(0, 0, 0);
-  EXPECT_EQ(find_col, 1) << "first of the equal distances, colour 0 skipped";
-  last_c1 = 1;
+  EXPECT_EQ(found_colour, 1) << "first of the equal distances, colour 0 skipped";
+  font_colour = 1;
   find_color(0, 0, 0);
-  EXPECT_EQ(find_col, 2);
+  EXPECT_EQ(found_colour, 2);
   find_color(12, 0, 0);
-  EXPECT_EQ(find_col, 5);
+  EXPECT_EQ(found_colour, 5);
 }
 
 TEST_F(PaletteTest, Checksum) {
@@ -214,29 +214,29 @@ TEST_F(PaletteTest, AdaptarRemapsOnlyUnderAForcedPalette) {
   std::vector<uint8_t> px = {0, 1, 2, 3};
   uint8_t table[256];
   for (int i = 0; i < 256; i++) table[i] = uint8_t(255 - i);
-  adaptar(px.data(), 4, paleta, table);
+  remap_pixels(px.data(), 4, game_palette, table);
   EXPECT_EQ(px, (std::vector<uint8_t>{0, 1, 2, 3}));
 
   forced_palette = 1;
-  adaptar(px.data(), 4, paleta, table);
+  remap_pixels(px.data(), 4, game_palette, table);
   EXPECT_EQ(px, (std::vector<uint8_t>{255, 254, 253, 252}));
 
-  palcrc = palette_crc(paleta);
+  palette_checksum = palette_crc(game_palette);
   px = {0, 1, 2, 3};
-  adaptar(px.data(), 4, paleta, nullptr);  // same palette: nothing to do
+  remap_pixels(px.data(), 4, game_palette, nullptr);  // same palette: nothing to do
   EXPECT_EQ(px, (std::vector<uint8_t>{0, 1, 2, 3}));
 
   std::vector<uint8_t> other(768, 0);
   other[1 * 3] = 63, other[1 * 3 + 1] = 63, other[1 * 3 + 2] = 63;  // white
-  last_c1 = 15;
+  font_colour = 15;
   px = {0, 1, 2};
-  adaptar(px.data(), 3, other.data(), nullptr);
+  remap_pixels(px.data(), 3, other.data(), nullptr);
   EXPECT_EQ(px, (std::vector<uint8_t>{0, 63, 240})) << "colour 0 stays 0";
 }
 
 TEST_F(PaletteTest, ForcePalOfZeroStopsRemapping) {
   forced_palette = 1;
-  EXPECT_EQ(call(bif::force_pal, {0}), 0);
+  EXPECT_EQ(call(builtin_force_pal, {0}), 0);
   EXPECT_EQ(forced_palette, 0);
 }
 

@@ -14,15 +14,15 @@ class GhostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     store.assign(66048, 0xCD);
-    ghost_block = store.data();
-    ghost = ghost_block + 512;
-    crea_cuad();
+    ghost_tables = store.data();
+    ghost = ghost_tables + 512;
+    build_squared_diff();
   }
-  void TearDown() override { ghost_block = ghost = nullptr; }
+  void TearDown() override { ghost_tables = ghost = nullptr; }
   void build(const uint8_t *pal) {
-    std::memcpy(paleta, pal, 768);
-    init_ghost();
-    crear_ghost();
+    std::memcpy(game_palette, pal, 768);
+    init_colour_cube();
+    build_ghost_table();
   }
   uint8_t g(int a, int b) const { return ghost[a * 256 + b]; }
   std::vector<uint8_t> store;

@@ -37,14 +37,14 @@ cl:
 )"));
   g.frames(1);
   int kid = g.word("kid");
-  EXPECT_EQ(kid, id_start + iloc_len);  // the value of the call is the new identifier
+  EXPECT_EQ(kid, main_id + record_len);  // the value of the call is the new identifier
   EXPECT_EQ(kid & 1, 1);
   EXPECT_EQ(g.word("after"), 1);
   EXPECT_EQ(g.word("kid_ran"), 1);
   EXPECT_EQ(mem[kid + pr::executed], 1);  // counts as executed for this frame
-  EXPECT_EQ(mem[kid + pr::parent], id_start);
-  EXPECT_EQ(mem[id_start + pr::child], kid);
-  EXPECT_EQ(procesos, 2);
+  EXPECT_EQ(mem[kid + pr::parent], main_id);
+  EXPECT_EQ(mem[main_id + pr::child], kid);
+  EXPECT_EQ(process_count, 2);
 }
 
 TEST(Processes, FunctionPutsItsCallerToSleepAndReturnsItsValueLater) {
@@ -74,12 +74,12 @@ function f
   // again (it is not marked executed), f returns and wakes main, whose
   // record lies before the scan position: main resumes in frame 2.
   g.frames(1);
-  EXPECT_EQ(mem[id_start + pr::status], st_alive);
+  EXPECT_EQ(mem[main_id + pr::status], st_alive);
   EXPECT_EQ(g.word("got"), 0);
-  EXPECT_EQ(procesos, 1);
+  EXPECT_EQ(process_count, 1);
   g.frames(1);
   EXPECT_EQ(g.word("got"), 142);
-  EXPECT_EQ(procesos, 1);
+  EXPECT_EQ(process_count, 1);
 }
 
 TEST(Processes, FramePercentRunsTwiceOrEverySecondFrame) {
@@ -213,7 +213,7 @@ pl:
   EXPECT_EQ(mem[b + pr::status], st_alive);
   g.frames(1);
   EXPECT_EQ(mem[a + pr::status], st_free);
-  EXPECT_EQ(mem[c + pr::parent], id_init);  // orphans are adopted by the root
+  EXPECT_EQ(mem[c + pr::parent], root_id);  // orphans are adopted by the root
   EXPECT_EQ(g.word("r") , a);
   EXPECT_EQ(mem[g.addr("r") + 1], 0);
 }
@@ -310,10 +310,10 @@ ml:
 )") + idler);
   g.frames(1);
   EXPECT_EQ(mem[g.word("k") + pr::status], st_killed);
-  EXPECT_EQ(mem[id_start + pr::status], st_alive);
-  EXPECT_EQ(mem[id_init + pr::status], st_alive);
+  EXPECT_EQ(mem[main_id + pr::status], st_alive);
+  EXPECT_EQ(mem[root_id + pr::status], st_alive);
   g.frames(1);
-  EXPECT_EQ(procesos, 1);
+  EXPECT_EQ(process_count, 1);
 }
 
 TEST(Processes, CloneBeyondTheScanRunsInTheSameFrame) {
@@ -330,10 +330,10 @@ ml:
   jump ml
 )");
   g.frames(1);
-  EXPECT_EQ(procesos, 2);
+  EXPECT_EQ(process_count, 2);
   EXPECT_EQ(g.word("runs"), 1);
-  int clone = id_start + iloc_len;
-  EXPECT_EQ(mem[clone + pr::parent], id_start);
+  int clone = main_id + record_len;
+  EXPECT_EQ(mem[clone + pr::parent], main_id);
   EXPECT_EQ(mem[clone + pr::caller], 0);
 }
 
@@ -353,7 +353,7 @@ process short
 .private q
 )");
   EXPECT_EQ(g.frames(10), 2);
-  EXPECT_EQ(procesos, 0);
+  EXPECT_EQ(process_count, 0);
 }
 
 }  // namespace

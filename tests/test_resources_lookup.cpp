@@ -55,7 +55,7 @@ TEST_F(ResourcesLookup, SearchOrderAndSpellings) {
     for (const auto &entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
     for (const char *f : c.files) put(f, std::string(f));
     EXPECT_EQ(found(c.name), c.expect) << c.what;
-    EXPECT_STREQ(full, c.expect) << c.what << ": full holds the path that opened";
+    EXPECT_STREQ(last_opened_path, c.expect) << c.what << ": full holds the path that opened";
   }
 }
 
@@ -67,7 +67,7 @@ TEST_F(ResourcesLookup, CallerStringGetsSlashesAndLongNamesAreSafe) {
   EXPECT_STREQ(name, "A/B/Hero.Fpg");
   EXPECT_EQ(found(""), "");
   EXPECT_EQ(found(std::string(400, 'a') + ".fpg"), "") << "paths longer than full are not tried";
-  EXPECT_EQ(full[0], 0);
+  EXPECT_EQ(last_opened_path[0], 0);
 }
 
 // The Info-ZIP archive as "data.mox" and appended to a program file.
@@ -94,8 +94,8 @@ TEST_F(ResourcesLookup, ZipArchiveMembers) {
   trailer[8] = 'D', trailer[9] = 'X';
   exe.insert(exe.end(), trailer, trailer + 10);
   put("runtime.bin", exe);
-  std::snprintf(exebin, sizeof exebin, "runtime.bin");
-  datastartpos = long(5000 + game.size());
+  std::snprintf(archive_program, sizeof archive_program, "runtime.bin");
+  archive_offset = long(5000 + game.size());
   EXPECT_EQ(found("stored.txt"), "stored member\n");
   EXPECT_EQ(found("hero.fpg"), fpg);
 
@@ -130,8 +130,8 @@ TEST_F(ResourcesLookup, BrokenArchivesFindNothing) {
   }
   // An appended archive whose offset lies past the file's end.
   put("runtime.bin", zip);
-  std::snprintf(exebin, sizeof exebin, "runtime.bin");
-  datastartpos = 1 << 20;
+  std::snprintf(archive_program, sizeof archive_program, "runtime.bin");
+  archive_offset = 1 << 20;
   EXPECT_EQ(found("stored.txt"), "");
 }
 
@@ -152,9 +152,9 @@ class ResourcesPackfile : public env {
   std::string member(const char *name) {
     int n = read_packfile(name);
     if (n <= 0) return "#" + std::to_string(n);
-    std::string s(reinterpret_cast<char *>(packptr), size_t(n));
-    std::free(packptr);
-    packptr = nullptr;
+    std::string s(reinterpret_cast<char *>(packfile_member), size_t(n));
+    std::free(packfile_member);
+    packfile_member = nullptr;
     return s;
   }
 };
@@ -170,9 +170,9 @@ TEST_F(ResourcesPackfile, FoundByTheGameIdentity) {
   put("a.dat", packfile_for(id + 1, {{"hero.fpg", {'w', 'r', 'o', 'n', 'g'}}}));
   put("b.dat", packfile_for(id, {{"gfx/hero.fpg", {'r', 'i', 'g', 'h', 't'}}, {"EMPTY.TXT", {}}}));
   put("c.dat", packfile_for(id, {{"hero.fpg", {'t', 'h', 'i', 'r', 'd'}}}));
-  busca_packfile();
+  find_packfile();
   EXPECT_STREQ(packfile, "b.dat") << "the first file of the listing that names the game";
-  EXPECT_EQ(npackfiles, 2);
+  EXPECT_EQ(packfile_entries, 2);
   EXPECT_EQ(member("graphics\\hero.fpg"), "right") << "directory ignored, case folded";
   EXPECT_EQ(member("Empty.txt"), "#0");
   EXPECT_EQ(member("other.fpg"), "#-1");
@@ -182,8 +182,8 @@ TEST_F(ResourcesPackfile, TheGameWritingAFileEndsThePackfileMember) {
   uint32_t id = game_identity(mem);
   put("game.dat", packfile_for(id, {{"SCORE.SAV", {'p', 'a', 'c', 'k'}}, {"HERO.FPG", {'h'}}}));
   put("score.sav", std::string("disk"));
-  busca_packfile();
-  ASSERT_EQ(npackfiles, 2);
+  find_packfile();
+  ASSERT_EQ(packfile_entries, 2);
   uint8_t *img;
   size_t len;
   char name[] = "score.sav";
@@ -195,8 +195,8 @@ TEST_F(ResourcesPackfile, TheGameWritingAFileEndsThePackfileMember) {
   EXPECT_EQ(std::string(reinterpret_cast<char *>(img), len), "disk");
   std::free(img);
   // The deletion is kept in the packfile itself.
-  npackfiles = 0;
-  busca_packfile();
+  packfile_entries = 0;
+  find_packfile();
   EXPECT_EQ(member("score.sav"), "#-1");
   EXPECT_EQ(member("hero.fpg"), "h");
 }
@@ -225,9 +225,9 @@ TEST_F(ResourcesPackfile, LyingDirectoriesAreRefused) {
     res::bytes f = good;
     fmt::put32(&f[l.at], l.value);
     put("game.dat", f);
-    npackfiles = 0;
-    busca_packfile();
-    EXPECT_EQ(npackfiles, l.npack) << l.what;
+    packfile_entries = 0;
+    find_packfile();
+    EXPECT_EQ(packfile_entries, l.npack) << l.what;
     EXPECT_EQ(member("a.bin"), l.result == -1 ? "#-1" : "#-2") << l.what;
   }
 }

@@ -20,8 +20,8 @@ class ResourcesStore : public env {
     c.images = std::move(images);
     put(path, res::write_fpg(c));
   }
-  int load_fpg(const std::string &name) { return call(bif::load_fpg, {str(name)}); }
-  int load_map(const std::string &name) { return call(bif::load_map, {str(name)}); }
+  int load_fpg(const std::string &name) { return call(builtin_load_fpg, {str(name)}); }
+  int load_map(const std::string &name) { return call(builtin_load_map, {str(name)}); }
   // width, height, pixels of a graphic
   static res::bytes pixels(uint8_t *rec) {
     return res::bytes(grf_pixels(rec), grf_pixels(rec) + size_t(grf_width(rec)) * size_t(grf_height(rec)));
@@ -36,50 +36,50 @@ TEST_F(ResourcesStore, FpgSlotsAndGraphics) {
   EXPECT_EQ(load_fpg("A.FPG"), 1);
   uint8_t *rec = res_graphic(0, 5);
   ASSERT_TRUE(rec);
-  EXPECT_GT(rec, g[0].fpg) << "used in place inside the file image";
-  EXPECT_LT(rec, g[0].fpg + g[0].fpg_len);
+  EXPECT_GT(rec, graphic_slots[0].fpg) << "used in place inside the file image";
+  EXPECT_LT(rec, graphic_slots[0].fpg + graphic_slots[0].fpg_len);
   EXPECT_EQ(pixels(rec), make_image(7, 5, 5).pixels);
   int cx, cy;
   grf_centre(rec, &cx, &cy);
   EXPECT_EQ(cx * 10 + cy, 32) << "no points: the middle, (3, 2)";
   grf_centre(res_graphic(1, 999), &cx, &cy);
   EXPECT_EQ(cx * 10 + cy, 10);
-  EXPECT_EQ(std::memcmp(paleta, pal_.data(), 768), 0) << "the first file gives the palette";
-  EXPECT_EQ(paleta_cargada, 1);
+  EXPECT_EQ(std::memcmp(game_palette, pal_.data(), 768), 0) << "the first file gives the palette";
+  EXPECT_EQ(palette_loaded, 1);
 
-  call(bif::unload_fpg, {0});
-  EXPECT_EQ(g[0].fpg, nullptr);
+  call(builtin_unload_fpg, {0});
+  EXPECT_EQ(graphic_slots[0].fpg, nullptr);
   EXPECT_EQ(load_fpg("a.fpg"), 0) << "the lowest free slot again";
-  EXPECT_EQ(call(bif::unload_fpg, {1}), 0);
-  EXPECT_EQ(g[1].grf, nullptr);
+  EXPECT_EQ(call(builtin_unload_fpg, {1}), 0);
+  EXPECT_EQ(graphic_slots[1].grf, nullptr);
 }
 
 TEST_F(ResourcesStore, MapsLiveBesideTheFpgOfSlotZero) {
   fpg_file("a.fpg", {make_image(3, 3, 5)}, pal_);
   ASSERT_EQ(load_fpg("a.fpg"), 0);
-  EXPECT_EQ(call(bif::new_map, {4, 3, 1, 2, 9}), 1000);
-  EXPECT_EQ(call(bif::new_map, {1, 1, 0, 0, 0}), 1001);
-  EXPECT_EQ(call(bif::new_map, {1, 1, 0, 0, 0}), 1002);
-  call(bif::unload_map, {1001});
-  EXPECT_EQ(call(bif::new_map, {1, 1, 0, 0, 0}), 1003) << "codes go on upwards";
+  EXPECT_EQ(call(builtin_new_map, {4, 3, 1, 2, 9}), 1000);
+  EXPECT_EQ(call(builtin_new_map, {1, 1, 0, 0, 0}), 1001);
+  EXPECT_EQ(call(builtin_new_map, {1, 1, 0, 0, 0}), 1002);
+  call(builtin_unload_map, {1001});
+  EXPECT_EQ(call(builtin_new_map, {1, 1, 0, 0, 0}), 1003) << "codes go on upwards";
   uint8_t *m = res_graphic(0, 1000);
   ASSERT_TRUE(m);
   EXPECT_EQ(pixels(m), res::bytes(12, 9));
   int cx, cy;
   grf_centre(m, &cx, &cy);
   EXPECT_EQ(cx * 10 + cy, 12);
-  call(bif::unload_fpg, {0});
-  EXPECT_EQ(g[0].grf[5], nullptr);
+  call(builtin_unload_fpg, {0});
+  EXPECT_EQ(graphic_slots[0].grf[5], nullptr);
   EXPECT_EQ(res_graphic(0, 1000), m) << "unload_fpg of file 0 keeps the maps";
-  EXPECT_EQ(call(bif::unload_map, {5}), 5) << "other codes are ignored, the argument stays";
+  EXPECT_EQ(call(builtin_unload_map, {5}), 5) << "other codes are ignored, the argument stays";
 
   // All 1000 codes in use: the map is refused, nothing is taken.
   for (int c = 1000; c < 2000; c++)
-    if (!g[0].grf[c]) g[0].grf[c] = m;
-  EXPECT_EQ(call(bif::new_map, {1, 1, 0, 0, 0}), 0);
-  EXPECT_GAME_ERROR(100, call(bif::new_map, {1, 1, 0, 0, 0}));
+    if (!graphic_slots[0].grf[c]) graphic_slots[0].grf[c] = m;
+  EXPECT_EQ(call(builtin_new_map, {1, 1, 0, 0, 0}), 0);
+  EXPECT_GAME_ERROR(100, call(builtin_new_map, {1, 1, 0, 0, 0}));
   for (int c = 1000; c < 2000; c++)
-    if (g[0].grf[c] == m && c != 1000) g[0].grf[c] = nullptr;
+    if (graphic_slots[0].grf[c] == m && c != 1000) graphic_slots[0].grf[c] = nullptr;
 }
 
 TEST_F(ResourcesStore, LookupAndBuiltInErrors) {
@@ -105,45 +105,45 @@ TEST_F(ResourcesStore, LookupAndBuiltInErrors) {
     int error;
   };
   const call_error calls[] = {
-      {"fpg not found", bif::load_fpg, {str("none.fpg")}, 105},
-      {"no FPG signature", bif::load_fpg, {str("bad.fpg")}, 106},
-      {"map not found", bif::load_map, {str("none.map")}, 143},
-      {"neither MAP nor PCX", bif::load_map, {str("bad.fpg")}, 144},
-      {"unload of a free slot", bif::unload_fpg, {5}, 109},
-      {"unload outside the slots", bif::unload_fpg, {64}, 109},
-      {"map too wide", bif::new_map, {32769, 1, 0, 0, 0}, 153},
-      {"map without height", bif::new_map, {1, 0, 0, 0, 0}, 153},
-      {"colour 256", bif::new_map, {1, 1, 0, 0, 256}, 154},
-      {"centre outside", bif::new_map, {10, 10, 10, 0, 0}, 155},
-      {"save of a missing graphic", bif::save_map, {0, 7, str("x.map")}, 121},
-      {"save where nothing can be written", bif::save_pcx, {0, 5, str("x.pcx")}, 123},
+      {"fpg not found", builtin_load_fpg, {str("none.fpg")}, 105},
+      {"no FPG signature", builtin_load_fpg, {str("bad.fpg")}, 106},
+      {"map not found", builtin_load_map, {str("none.map")}, 143},
+      {"neither MAP nor PCX", builtin_load_map, {str("bad.fpg")}, 144},
+      {"unload of a free slot", builtin_unload_fpg, {5}, 109},
+      {"unload outside the slots", builtin_unload_fpg, {64}, 109},
+      {"map too wide", builtin_new_map, {32769, 1, 0, 0, 0}, 153},
+      {"map without height", builtin_new_map, {1, 0, 0, 0, 0}, 153},
+      {"colour 256", builtin_new_map, {1, 1, 0, 0, 256}, 154},
+      {"centre outside", builtin_new_map, {10, 10, 10, 0, 0}, 155},
+      {"save of a missing graphic", builtin_save_map, {0, 7, str("x.map")}, 121},
+      {"save where nothing can be written", builtin_save_pcx, {0, 5, str("x.pcx")}, 123},
   };
   for (const call_error &c : calls) {
     auto run = [&] {
-      for (int32_t a : c.args) pila[++sp] = a;
+      for (int32_t a : c.args) eval_stack[++sp] = a;
       c.routine();
     };
     run();
-    EXPECT_EQ(pila[sp], 0) << c.what << ": the neutral result";
+    EXPECT_EQ(eval_stack[sp], 0) << c.what << ": the neutral result";
     sp = 0;
     EXPECT_GAME_ERROR(c.error, run()) << c.what;
   }
-  EXPECT_EQ(g[1].fpg, nullptr) << "failed loads take no slot";
-  EXPECT_EQ(call(bif::new_map, {32768, 1, 0, 0, 0}), 1000) << "the largest width is accepted";
+  EXPECT_EQ(graphic_slots[1].fpg, nullptr) << "failed loads take no slot";
+  EXPECT_EQ(call(builtin_new_map, {32768, 1, 0, 0, 0}), 1000) << "the largest width is accepted";
 
-  for (int i = 1; i < 64; i++) g[i].fpg = g[0].fpg;
+  for (int i = 1; i < 64; i++) graphic_slots[i].fpg = graphic_slots[0].fpg;
   EXPECT_GAME_ERROR(104, load_fpg("a.fpg"));
-  for (int i = 1; i < 64; i++) g[i].fpg = nullptr;
+  for (int i = 1; i < 64; i++) graphic_slots[i].fpg = nullptr;
 }
 
 TEST_F(ResourcesStore, WritersReadBack) {
-  std::memcpy(paleta, pal_.data(), 768);
-  paleta_cargada = 1;
+  std::memcpy(game_palette, pal_.data(), 768);
+  palette_loaded = 1;
   fpg_file("a.fpg", {make_image(33, 7, 5, {{3, 3}})}, pal_);
   ASSERT_EQ(load_fpg("a.fpg"), 0);
   const res::bytes px = make_image(33, 7, 5).pixels;
-  EXPECT_EQ(call(bif::save_map, {0, 5, str("out.map")}), 1);
-  EXPECT_EQ(call(bif::save_pcx, {0, 5, str("out.pcx")}), 1);
+  EXPECT_EQ(call(builtin_save_map, {0, 5, str("out.map")}), 1);
+  EXPECT_EQ(call(builtin_save_pcx, {0, 5, str("out.pcx")}), 1);
   int m = load_map("out.map"), p = load_map("out.pcx");
   ASSERT_EQ(m, 1000);
   ASSERT_EQ(p, 1001);
@@ -154,11 +154,11 @@ TEST_F(ResourcesStore, WritersReadBack) {
     EXPECT_EQ(pixels(rec), px);
   }
   // The PCX writer's bytes for 5, 5, 200: header, runs, 12, palette x 4.
-  std::memset(paleta, 0, 768);
-  paleta[3] = 63;
-  int tiny = call(bif::new_map, {3, 1, 0, 0, 5});
+  std::memset(game_palette, 0, 768);
+  game_palette[3] = 63;
+  int tiny = call(builtin_new_map, {3, 1, 0, 0, 5});
   grf_pixels(res_graphic(0, tiny))[2] = 200;
-  ASSERT_EQ(call(bif::save_pcx, {0, tiny, str("tiny.pcx")}), 1);
+  ASSERT_EQ(call(builtin_save_pcx, {0, tiny, str("tiny.pcx")}), 1);
   res::bytes f = res::read_file("tiny.pcx");
   ASSERT_EQ(f.size(), 128u + 4 + 1 + 768);
   EXPECT_EQ(res::bytes(f.begin() + 128, f.begin() + 133), (res::bytes{194, 5, 193, 200, 12}));
@@ -166,7 +166,7 @@ TEST_F(ResourcesStore, WritersReadBack) {
   EXPECT_EQ(fmt::le16(&f[8]), 2u);
   EXPECT_EQ(fmt::le16(&f[66]), 3u);
   // MAP: header words, the colour ranges, no points.
-  ASSERT_EQ(call(bif::save_map, {0, tiny, str("tiny.map")}), 1);
+  ASSERT_EQ(call(builtin_save_map, {0, tiny, str("tiny.map")}), 1);
   f = res::read_file("tiny.map");
   ASSERT_EQ(f.size(), 1394u + 3);
   EXPECT_EQ(fmt::le32(&f[12]), 1u);
@@ -191,7 +191,7 @@ TEST_F(ResourcesStore, PaletteAdoptionAndLoadPal) {
 
   load_fpg("first.fpg");
   load_map("second.map");
-  EXPECT_EQ(std::memcmp(paleta, pal_.data(), 768), 0) << "a later file keeps the palette";
+  EXPECT_EQ(std::memcmp(game_palette, pal_.data(), 768), 0) << "a later file keeps the palette";
   struct pal_case {
     const char *file;
     const res::palette *expect;
@@ -199,16 +199,16 @@ TEST_F(ResourcesStore, PaletteAdoptionAndLoadPal) {
   const pal_case cases[] = {{"other.pal", &other}, {"first.fpg", &pal_}, {"second.map", &other},
                             {"first.fpg", &pal_}, {"pcx.pcx", &other}};
   for (const pal_case &c : cases) {
-    EXPECT_EQ(call(bif::load_pal, {str(c.file)}), 1) << c.file;
-    EXPECT_EQ(std::memcmp(paleta, c.expect->data(), 768), 0) << c.file;
+    EXPECT_EQ(call(builtin_load_pal, {str(c.file)}), 1) << c.file;
+    EXPECT_EQ(std::memcmp(game_palette, c.expect->data(), 768), 0) << c.file;
   }
-  EXPECT_GAME_ERROR(102, call(bif::load_pal, {str("none.pal")}));
-  EXPECT_GAME_ERROR(103, call(bif::load_pal, {str("text.txt")}));
-  EXPECT_GAME_ERROR(103, call(bif::load_pal, {str("rgb.pcx")}));
+  EXPECT_GAME_ERROR(102, call(builtin_load_pal, {str("none.pal")}));
+  EXPECT_GAME_ERROR(103, call(builtin_load_pal, {str("text.txt")}));
+  EXPECT_GAME_ERROR(103, call(builtin_load_pal, {str("rgb.pcx")}));
   EXPECT_GAME_ERROR(144, load_map("rgb.pcx"));
   forced_palette = 1;
-  EXPECT_GAME_ERROR(183, call(bif::load_pal, {str("other.pal")}));
-  EXPECT_EQ(call(bif::load_pal, {str("other.pal")}), 0);
+  EXPECT_GAME_ERROR(183, call(builtin_load_pal, {str("other.pal")}));
+  EXPECT_EQ(call(builtin_load_pal, {str("other.pal")}), 0);
 }
 
 // Malformed files give the loader's error and leave the store as it was.
@@ -243,8 +243,8 @@ TEST_F(ResourcesStore, MalformedFilesAreRefusedSafely) {
       EXPECT_GAME_ERROR(144, load_map("bad.map")) << c.what;
     } else {
       EXPECT_NE(code, 0) << c.what << ": decoded as far as its data goes";
-      call(bif::unload_map, {code});
+      call(builtin_unload_map, {code});
     }
   }
-  for (int c = 1000; c < 2000; c++) EXPECT_EQ(g[0].grf[c], nullptr);
+  for (int c = 1000; c < 2000; c++) EXPECT_EQ(graphic_slots[0].grf[c], nullptr);
 }

@@ -44,10 +44,10 @@ TEST(SpritesRaster, CornerAndMirrorPlacement) {
   for (auto &[flags, left, top, want] : cases) {
     Guarded b(320, 200);
     b.put(1, 100, 100, 0, 100, flags);
-    EXPECT_EQ(x0s, left);
-    EXPECT_EQ(y0s, top);
-    EXPECT_EQ(x1s, left + 15);
-    EXPECT_EQ(y1s, top + 15);
+    EXPECT_EQ(drawn_x0, left);
+    EXPECT_EQ(drawn_y0, top);
+    EXPECT_EQ(drawn_x1, left + 15);
+    EXPECT_EQ(drawn_y1, top + 15);
     int wrong = 0;
     for (int j = 0; j < 16; j++)
       for (int i = 0; i < 16; i++) wrong += b.at(left + i, top + j) != want(i, j);
@@ -64,7 +64,7 @@ TEST(SpritesRaster, ControlPointIsTheCentre) {
   b.put(2, 50, 60, 0, 100, 0);
   EXPECT_EQ(b.at(47, 55), tile(0, 0));
   b.put(2, 50, 60, 0, 100, 1);  // mirrored: left = 50 - (16 - 3 - 1)
-  EXPECT_EQ(x0s, 38);
+  EXPECT_EQ(drawn_x0, 38);
 }
 
 TEST(SpritesRaster, ScaledHalfAndDegenerateSizes) {
@@ -72,10 +72,10 @@ TEST(SpritesRaster, ScaledHalfAndDegenerateSizes) {
   s.add(1, 16, 16, tile);
   Guarded b(320, 200);
   b.put(1, 100, 100, 0, 50, 0);
-  EXPECT_EQ(x0s, 96);
-  EXPECT_EQ(y0s, 96);
-  EXPECT_EQ(x1s, 103);
-  EXPECT_EQ(y1s, 103);
+  EXPECT_EQ(drawn_x0, 96);
+  EXPECT_EQ(drawn_y0, 96);
+  EXPECT_EQ(drawn_x1, 103);
+  EXPECT_EQ(drawn_y1, 103);
   int wrong = 0, drawn = 0;
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 320; x++) drawn += b.at(x, y) != 0;
@@ -85,11 +85,11 @@ TEST(SpritesRaster, ScaledHalfAndDegenerateSizes) {
   EXPECT_EQ(drawn, 64);
   // mirrored scaling samples from the far edge: u starts at 16 * 256 - 1
   b.put(1, 100, 100, 0, 50, 1);
-  EXPECT_EQ(b.at(x0s, 96), tile(15, 0));
+  EXPECT_EQ(b.at(drawn_x0, 96), tile(15, 0));
   for (int size : {0, -50, 1}) {
     Guarded z(320, 200);
     z.put(1, 100, 100, 0, size, 0);
-    EXPECT_LT(x1s, x0s) << size;
+    EXPECT_LT(drawn_x1, drawn_x0) << size;
     EXPECT_TRUE(z.guards_intact());
   }
 }
@@ -105,16 +105,16 @@ TEST(SpritesRaster, ClippedToTheRegionAndTheBuffer) {
   EXPECT_EQ(b.at(95, 97), tile(3, 5));
   EXPECT_EQ(b.at(95, 98), 0);
   // the same through a process: the stored box is clipped to the region
-  spr::place(id_start, 1, 100, 100);
-  mem[id_start + pr::region_no] = 3;
-  ide = id_start;
-  pinta_sprite();
-  const int32_t *box = mem + id_start + pr::drawn_box;
+  spr::place(main_id, 1, 100, 100);
+  mem[main_id + pr::region_no] = 3;
+  scheduled_id = main_id;
+  draw_process_sprite();
+  const int32_t *box = mem + main_id + pr::drawn_box;
   EXPECT_EQ(box[0], 95);
   EXPECT_EQ(box[1], 92);
   EXPECT_EQ(box[2], 107);
   EXPECT_EQ(box[3], 98);  // the exclusive bound: one row more is marked
-  region[3] = {0, vga_an, 0, vga_al};
+  region[3] = {0, screen_width, 0, screen_height};
 }
 
 TEST(SpritesRaster, RotationByNinetyTurnsTheTopEdgeLeft) {
@@ -123,12 +123,12 @@ TEST(SpritesRaster, RotationByNinetyTurnsTheTopEdgeLeft) {
   Guarded b(320, 200);
   b.put(1, 100, 100, 90000, 100, 0);
   // corners: A(-8,-8) goes to (-8, 8): the top edge runs down the left side
-  EXPECT_EQ(x0s, 92);
-  EXPECT_EQ(x1s, 107);
+  EXPECT_EQ(drawn_x0, 92);
+  EXPECT_EQ(drawn_x1, 107);
   int left7 = 0, other7 = 0;
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 320; x++)
-      if (b.at(x, y) == 7) (x == x0s ? left7 : other7)++;
+      if (b.at(x, y) == 7) (x == drawn_x0 ? left7 : other7)++;
   EXPECT_GE(left7, 14);
   EXPECT_EQ(other7, 0);
   // a half turn through a negative size equals the angle of 180 degrees
@@ -169,22 +169,22 @@ TEST(SpritesRaster, DirectionTableChoosesTheGraphic) {
       {-45000, 18, 1, 315000}, {720000 + 45000, 12, 0, 45000}, {315000, 18, 1, 315000},
   };
   for (auto &[angle, graph, mirrored, norm] : cases) {
-    spr::place(id_start, 1, 50, 50, 0, 1, 100, angle);
-    mem[id_start + pr::graph_table] = dirs;
-    ide = id_start;
-    pinta_sprite();
-    EXPECT_EQ(mem[id_start + pr::graph], graph) << angle;
-    EXPECT_EQ(mem[id_start + pr::flags] & 1, mirrored) << angle;
-    EXPECT_EQ(mem[id_start + pr::angle], norm) << angle;
+    spr::place(main_id, 1, 50, 50, 0, 1, 100, angle);
+    mem[main_id + pr::graph_table] = dirs;
+    scheduled_id = main_id;
+    draw_process_sprite();
+    EXPECT_EQ(mem[main_id + pr::graph], graph) << angle;
+    EXPECT_EQ(mem[main_id + pr::flags] & 1, mirrored) << angle;
+    EXPECT_EQ(mem[main_id + pr::angle], norm) << angle;
     EXPECT_EQ(s.at(50, 50), graph) << angle;  // drawn unrotated
   }
   s.clear(0);
   for (int table : {s.addr("bad"), mem_words + 5}) {
-    spr::place(id_start, 11, 50, 50);
-    mem[id_start + pr::graph_table] = table;
-    ide = id_start;
-    pinta_sprite();
-    EXPECT_EQ(s.count(0), vga_an * vga_al);
+    spr::place(main_id, 11, 50, 50);
+    mem[main_id + pr::graph_table] = table;
+    scheduled_id = main_id;
+    draw_process_sprite();
+    EXPECT_EQ(s.count(0), screen_width * screen_height);
   }
 }
 
@@ -206,9 +206,9 @@ TEST(SpritesRaster, HostileValuesDrawSafely) {
     Guarded b(320, 200);
     b.put(c[0], c[1], c[2], c[3], c[4], c[5]);
     EXPECT_TRUE(b.guards_intact()) << c[0] << " " << c[1] << " " << c[3] << " " << c[4];
-    spr::place(id_start, c[0], c[1], c[2], 0, c[5], c[4], c[3]);
-    ide = id_start;
-    pinta_sprite();  // into the frame buffer: must not crash
+    spr::place(main_id, c[0], c[1], c[2], 0, c[5], c[4], c[3]);
+    scheduled_id = main_id;
+    draw_process_sprite();  // into the frame buffer: must not crash
   }
   // a huge sprite fills the screen in whole
   Guarded b(320, 200);
@@ -220,38 +220,38 @@ TEST(SpritesRaster, BadCodesAreSkippedByTheProcessPainter) {
   spr::Screen s;
   s.add(1, 16, 16, tile);
   for (auto [file, graph] : {std::pair{-1, 1}, {64, 1}, {65, 1}, {0, 0}, {0, 2000}, {0, 5}, {7, 1}}) {
-    spr::place(id_start, graph, 100, 100);
-    mem[id_start + pr::file] = file;
-    mem[id_start + pr::drawn_box + 2] = -1;
-    ide = id_start;
-    pinta_sprite();
-    EXPECT_EQ(mem[id_start + pr::drawn_box + 2], -1);
+    spr::place(main_id, graph, 100, 100);
+    mem[main_id + pr::file] = file;
+    mem[main_id + pr::drawn_box + 2] = -1;
+    scheduled_id = main_id;
+    draw_process_sprite();
+    EXPECT_EQ(mem[main_id + pr::drawn_box + 2], -1);
   }
-  EXPECT_EQ(s.count(0), vga_an * vga_al);
+  EXPECT_EQ(s.count(0), screen_width * screen_height);
 }
 
 TEST(SpritesRaster, ExtentsMatchTheDrawing) {
   spr::Screen s;
   s.add(1, 16, 16, tile);
   int x = 100, y = 100, w = 16, h = 16;
-  sp_size_scaled(&x, &y, &w, &h, 8, 8, 50, 0);
+  scaled_box(&x, &y, &w, &h, 8, 8, 50, 0);
   EXPECT_EQ(std::tie(x, y, w, h), std::make_tuple(96, 96, 103, 103));
   x = 100, y = 100, w = 16, h = 16;
-  sp_size_scaled(&x, &y, &w, &h, 8, 8, 0, 0);
+  scaled_box(&x, &y, &w, &h, 8, 8, 0, 0);
   EXPECT_EQ(std::tie(x, y, w, h), std::make_tuple(100, 100, 100, 100));
   x = 100, y = 100, w = 16, h = 16;
-  sp_size(&x, &y, &w, &h, 8, 8, 30000, 150, 1);
+  rotated_box(&x, &y, &w, &h, 8, 8, 30000, 150, 1);
   Guarded b(320, 200);
   b.put(1, 100, 100, 30000, 150, 1);
-  EXPECT_EQ(std::tie(x, y, w, h), std::tie(x0s, y0s, x1s, y1s));
+  EXPECT_EQ(std::tie(x, y, w, h), std::tie(drawn_x0, drawn_y0, drawn_x1, drawn_y1));
   // the opaque polygon fill paints the same pixels as the drawing
   Guarded c(320, 200);
-  uint8_t *old = copia;
-  const int an = vga_an, al = vga_al;
-  copia = c.buf(), vga_an = 320, vga_al = 200;
+  uint8_t *old = frame_buffer;
+  const int an = screen_width, al = screen_height;
+  frame_buffer = c.buf(), screen_width = 320, screen_height = 200;
   clipx0 = 0, clipy0 = 0, clipx1 = 320, clipy1 = 200;
-  sp_rotado_p(grf_pixels(g[0].grf[1]), 16, 16, 1);
-  copia = old, vga_an = an, vga_al = al;
+  fill_sprite_polygon(grf_pixels(graphic_slots[0].grf[1]), 16, 16, 1);
+  frame_buffer = old, screen_width = an, screen_height = al;
   EXPECT_EQ(c.bytes, b.bytes);
 }
 

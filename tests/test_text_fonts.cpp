@@ -1,4 +1,4 @@
-// Fonts and texts: placement and alignment, slots, integer texts, the demo
+// Fonts and texts: placement and alignment, slots, integer texts, the demo_notice
 // notice, clipping, FNT loading (good and malformed files) and bdf2fnt.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -12,17 +12,17 @@
 namespace {
 
 int call(void (*routine)(), std::initializer_list<int32_t> args) {
-  for (int32_t a : args) pila[++sp] = a;
+  for (int32_t a : args) eval_stack[++sp] = a;
   routine();
-  return pila[sp--];
+  return eval_stack[sp--];
 }
 
 // Bounding box of the pixels that differ from the background colour bg.
 std::array<int, 4> ink_box(int bg) {
-  std::array<int, 4> b{vga_an, vga_al, -1, -1};
-  for (int y = 0; y < vga_al; y++)
-    for (int x = 0; x < vga_an; x++)
-      if (copia[y * vga_an + x] != bg) b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+  std::array<int, 4> b{screen_width, screen_height, -1, -1};
+  for (int y = 0; y < screen_height; y++)
+    for (int x = 0; x < screen_width; x++)
+      if (frame_buffer[y * screen_width + x] != bg) b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
   return b;
 }
 
@@ -33,57 +33,57 @@ TEST(TextFonts, AlignmentCodesPlaceTheBox) {
   // code -> left, top of "AB" (12 x 8) written at (100, 50)
   const int want[9][2] = {{100, 50}, {94, 50}, {88, 50}, {100, 46}, {94, 46}, {88, 46}, {100, 42}, {94, 42}, {88, 42}};
   for (int code = 0; code < 9; code++) {
-    int t = call(bif::__write, {0, 100, 50, code, s.addr("full")});
+    int t = call(builtin_write, {0, 100, 50, code, s.addr("full")});
     std::memset(fonts[0] + fntf::pixels + 48 * 0xDB, 1, 48);
     s.clear(0);
     s.frames(1);
-    EXPECT_EQ(texto[t].px, want[code][0]);
-    EXPECT_EQ(texto[t].py, want[code][1]);
-    EXPECT_EQ(texto[t].pw, 12);
-    EXPECT_EQ(texto[t].ph, 8);
+    EXPECT_EQ(text_slots[t].px, want[code][0]);
+    EXPECT_EQ(text_slots[t].py, want[code][1]);
+    EXPECT_EQ(text_slots[t].pw, 12);
+    EXPECT_EQ(text_slots[t].ph, 8);
     auto box = ink_box(0);
     EXPECT_EQ(box, (std::array<int, 4>{want[code][0], want[code][1], want[code][0] + 11, want[code][1] + 7})) << code;
-    call(bif::delete_text, {0});
+    call(builtin_delete_text, {0});
   }
 }
 
 TEST(TextFonts, SlotsReplacementAndExhaustion) {
   spr::Screen s(0, texts_game);
   const int ab = s.addr("ab");
-  EXPECT_EQ(call(bif::__write, {0, 10, 10, 0, ab}), 1);
-  EXPECT_EQ(call(bif::__write, {0, 10, 10, 0, ab}), 2);  // slot 1 is never replaced
-  EXPECT_EQ(call(bif::__write, {0, 10, 10, 0, ab}), 2);  // slot 2 is
-  EXPECT_EQ(call(bif::__write, {0, 10, 10, 1, ab}), 3);
-  for (int i = 4; i <= 255; i++) EXPECT_EQ(call(bif::__write, {0, i, 0, 0, ab}), i);
+  EXPECT_EQ(call(builtin_write, {0, 10, 10, 0, ab}), 1);
+  EXPECT_EQ(call(builtin_write, {0, 10, 10, 0, ab}), 2);  // slot 1 is never replaced
+  EXPECT_EQ(call(builtin_write, {0, 10, 10, 0, ab}), 2);  // slot 2 is
+  EXPECT_EQ(call(builtin_write, {0, 10, 10, 1, ab}), 3);
+  for (int i = 4; i <= 255; i++) EXPECT_EQ(call(builtin_write, {0, i, 0, 0, ab}), i);
   ignore_errors = 1;
-  EXPECT_EQ(call(bif::__write, {0, 999, 0, 0, ab}), 0);  // error 118
-  EXPECT_EQ(call(bif::__write, {40, 10, 10, 1, ab}), 3);  // error 116: the system font
-  EXPECT_EQ(call(bif::delete_text, {300}), 300);          // error 119
-  EXPECT_EQ(call(bif::move_text, {0, 5, 5}), 0);
+  EXPECT_EQ(call(builtin_write, {0, 999, 0, 0, ab}), 0);  // error 118
+  EXPECT_EQ(call(builtin_write, {40, 10, 10, 1, ab}), 3);  // error 116: the system font
+  EXPECT_EQ(call(builtin_delete_text, {300}), 300);          // error 119
+  EXPECT_EQ(call(builtin_move_text, {0, 5, 5}), 0);
   ignore_errors = 0;
-  EXPECT_EQ(call(bif::move_text, {7, 1, 2}), 7);
-  EXPECT_EQ(texto[7].x, 1);
-  EXPECT_EQ(call(bif::delete_text, {7}), 7);
-  EXPECT_EQ(texto[7].font, nullptr);
-  EXPECT_EQ(call(bif::write_int, {0, 1, 1, 0, s.addr("n")}), 7);
-  call(bif::delete_text, {0});
-  for (int i = 1; i < 256; i++) EXPECT_EQ(texto[i].font, nullptr);
+  EXPECT_EQ(call(builtin_move_text, {7, 1, 2}), 7);
+  EXPECT_EQ(text_slots[7].x, 1);
+  EXPECT_EQ(call(builtin_delete_text, {7}), 7);
+  EXPECT_EQ(text_slots[7].font, nullptr);
+  EXPECT_EQ(call(builtin_write_int, {0, 1, 1, 0, s.addr("n")}), 7);
+  call(builtin_delete_text, {0});
+  for (int i = 1; i < 256; i++) EXPECT_EQ(text_slots[i].font, nullptr);
 }
 
 TEST(TextFonts, IntegerTextShowsTheCurrentValue) {
   spr::Screen s(0, ".strvar want[8] = \"-42\"\n.global n = 7\n");
-  int t = call(bif::write_int, {0, 20, 20, 0, s.addr("n")});
+  int t = call(builtin_write_int, {0, 20, 20, 0, s.addr("n")});
   s.frames(1);
-  EXPECT_EQ(texto[t].pw, 6);
+  EXPECT_EQ(text_slots[t].pw, 6);
   s.word("n") = -42;
   s.frames(1);
-  EXPECT_EQ(texto[t].pw, 18);
-  std::vector<uint8_t> shown(copia, copia + vga_an * vga_al);
-  call(bif::delete_text, {t});
-  call(bif::__write, {0, 20, 20, 0, s.addr("want")});
+  EXPECT_EQ(text_slots[t].pw, 18);
+  std::vector<uint8_t> shown(frame_buffer, frame_buffer + screen_width * screen_height);
+  call(builtin_delete_text, {t});
+  call(builtin_write, {0, 20, 20, 0, s.addr("want")});
   s.clear(0);
   s.frames(1);
-  EXPECT_EQ(shown, std::vector<uint8_t>(copia, copia + vga_an * vga_al));
+  EXPECT_EQ(shown, std::vector<uint8_t>(frame_buffer, frame_buffer + screen_width * screen_height));
 }
 
 TEST(TextFonts, ClippingAtTheScreenEdges) {
@@ -91,37 +91,37 @@ TEST(TextFonts, ClippingAtTheScreenEdges) {
   std::memset(fonts[0] + fntf::pixels + 48 * 0xDB, 1, 48);
   const int full = s.addr("full");
   // x, y -> painted, ink box
-  int above = call(bif::__write, {0, 5, -3, 0, full});
+  int above = call(builtin_write, {0, 5, -3, 0, full});
   s.frames(1);
-  EXPECT_EQ(texto[above].pw, 12);
+  EXPECT_EQ(text_slots[above].pw, 12);
   EXPECT_EQ(ink_box(0), (std::array<int, 4>{5, 0, 16, 4}));
-  call(bif::delete_text, {0});
-  int below = call(bif::__write, {0, 5, vga_al, 0, full});
-  int left = call(bif::__write, {0, -8, 100, 0, full});
-  int right = call(bif::__write, {0, vga_an - 3, 120, 0, full});
+  call(builtin_delete_text, {0});
+  int below = call(builtin_write, {0, 5, screen_height, 0, full});
+  int left = call(builtin_write, {0, -8, 100, 0, full});
+  int right = call(builtin_write, {0, screen_width - 3, 120, 0, full});
   s.clear(0);
   s.frames(1);
-  EXPECT_EQ(texto[below].pw, 0);
-  EXPECT_EQ(ink_box(0), (std::array<int, 4>{0, 100, vga_an - 1, 127}));
+  EXPECT_EQ(text_slots[below].pw, 0);
+  EXPECT_EQ(ink_box(0), (std::array<int, 4>{0, 100, screen_width - 1, 127}));
   (void)left, (void)right;
-  text_out("\xDB", vga_an - 2, vga_al - 2);  // clipped, no write outside
+  text_out("\xDB", screen_width - 2, screen_height - 2);  // clipped, no write outside
   text_out("\xDB\xDB", -20, -3);
 }
 
 TEST(TextFonts, DemoNoticeSurvivesDeleteAll) {
   spr::Screen s(0, texts_game);
-  demo = 1;
+  demo_notice = 1;
   system_font();
-  EXPECT_NE(texto[256].font, nullptr);
-  call(bif::delete_text, {0});
-  EXPECT_NE(texto[256].font, nullptr);
-  const char *old = text[91];
-  text[91] = "Demo";
+  EXPECT_NE(text_slots[256].font, nullptr);
+  call(builtin_delete_text, {0});
+  EXPECT_NE(text_slots[256].font, nullptr);
+  const char *old = message_text[91];
+  message_text[91] = "Demo";
   s.frames(1);
-  EXPECT_EQ(texto[256].pw, 24);
-  text[91] = old;
-  demo = 0;
-  texto[256].font = nullptr;
+  EXPECT_EQ(text_slots[256].pw, 24);
+  message_text[91] = old;
+  demo_notice = 0;
+  text_slots[256].font = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -165,7 +165,7 @@ struct FontFiles : ::testing::Test {
   }
   void TearDown() override {
     for (int i = 1; i < max_fonts; i++)
-      if (fonts[i]) call(bif::unload_fnt, {i});
+      if (fonts[i]) call(builtin_unload_fnt, {i});
     ignore_errors = 0;
     EXPECT_EQ(chdir(old_cwd.c_str()), 0);
   }
@@ -184,25 +184,25 @@ TEST_F(FontFiles, ConvertedFontLoadsMeasuresAndDraws) {
   EXPECT_EQ(a.yoff, 0);
   EXPECT_EQ(fntf::entry(fnt.data(), '.').yoff, 4);
   dir.write("t.fnt", fnt);
-  int slot = call(bif::load_fnt, {s.addr("name")});
+  int slot = call(builtin_load_fnt, {s.addr("name")});
   ASSERT_EQ(slot, 1);
-  EXPECT_EQ(f_i[1].ancho, 4);  // (5 + 3) / 2
-  EXPECT_EQ(f_i[1].espacio, 2);
-  EXPECT_EQ(f_i[1].alto, 6);
-  EXPECT_EQ(f_i[1].len, int(fnt.size()));
-  EXPECT_STREQ(f_i[1].name, "t.fnt");
-  int t = call(bif::__write, {1, 10, 10, 0, s.addr("txt")});
+  EXPECT_EQ(font_infos[1].avg_width, 4);  // (5 + 3) / 2
+  EXPECT_EQ(font_infos[1].blank_width, 2);
+  EXPECT_EQ(font_infos[1].line_height, 6);
+  EXPECT_EQ(font_infos[1].len, int(fnt.size()));
+  EXPECT_STREQ(font_infos[1].name, "t.fnt");
+  int t = call(builtin_write, {1, 10, 10, 0, s.addr("txt")});
   s.frames(1);
-  EXPECT_EQ(texto[t].pw, 13);
+  EXPECT_EQ(text_slots[t].pw, 13);
   EXPECT_EQ(s.at(11, 10), 15);  // top of the A
   EXPECT_EQ(s.at(10, 10), 0);
   EXPECT_EQ(s.at(16, 14), 15);  // the dot
   EXPECT_EQ(s.at(19, 10), 15);  // the second A from column 18
-  call(bif::unload_fnt, {1});
+  call(builtin_unload_fnt, {1});
   s.clear(0);
   s.frames(1);
-  EXPECT_EQ(texto[t].pw, 0);  // its font is gone: not painted
-  EXPECT_EQ(s.count(0), vga_an * vga_al);
+  EXPECT_EQ(text_slots[t].pw, 0);  // its font is gone: not painted
+  EXPECT_EQ(s.count(0), screen_width * screen_height);
 }
 
 TEST_F(FontFiles, MalformedFilesAreRefused) {
@@ -230,14 +230,14 @@ TEST_F(FontFiles, MalformedFilesAreRefused) {
   ignore_errors = 1;
   for (auto &bytes : cases) {
     dir.write("bad.fnt", bytes);
-    EXPECT_EQ(call(bif::load_fnt, {s.addr("name")}), 0) << bytes.size();
+    EXPECT_EQ(call(builtin_load_fnt, {s.addr("name")}), 0) << bytes.size();
     EXPECT_EQ(fonts[1], nullptr);
   }
   // a character of width 256 draws nothing (only the low 8 bits count)
   dir.write("bad.fnt", with_entry('A', {256, 1000000, 7, 0x7FFFFFF0}));
-  EXPECT_EQ(call(bif::load_fnt, {s.addr("name")}), 1);
+  EXPECT_EQ(call(builtin_load_fnt, {s.addr("name")}), 1);
   // no such file: error 114
-  EXPECT_EQ(call(bif::load_fnt, {s.addr("name") + 100}), 0);
+  EXPECT_EQ(call(builtin_load_fnt, {s.addr("name") + 100}), 0);
 }
 
 // A font whose pixels were fitted to another palette is read again; the
@@ -249,21 +249,21 @@ TEST_F(FontFiles, ReReadOnlyAFileOfTheSameLength) {
   ASSERT_TRUE(bdf::parse(small_bdf, &f, &err));
   std::vector<uint8_t> fnt = bdf::to_fnt(f, 15);
   dir.write("t.fnt", fnt);
-  ASSERT_EQ(call(bif::load_fnt, {s.addr("name")}), 1);
+  ASSERT_EQ(call(builtin_load_fnt, {s.addr("name")}), 1);
   static int hook_calls;
   hook_calls = 0;
   process_fnt = [](uint8_t *, int) { hook_calls++; };
   fnt.push_back(0);
   dir.write("t.fnt", fnt);
-  f_i[1].crc_pix = palcrc + 1;  // fitted to some other palette
+  font_infos[1].crc_pix = palette_checksum + 1;  // fitted to some other palette
   checkpal_font(1);
   EXPECT_EQ(hook_calls, 0);
-  EXPECT_NE(f_i[1].crc_pix, palcrc);
+  EXPECT_NE(font_infos[1].crc_pix, palette_checksum);
   fnt.pop_back();
   dir.write("t.fnt", fnt);
   checkpal_font(1);
   EXPECT_EQ(hook_calls, 1);
-  EXPECT_EQ(f_i[1].crc_pix, palcrc);
+  EXPECT_EQ(font_infos[1].crc_pix, palette_checksum);
   process_fnt = nullptr;
 }
 
@@ -287,8 +287,8 @@ TEST_F(FontFiles, NoMemoryForTheFileIsError118) {
   auto load_limited = [&] {
     const rlimit rl{limit, limit};
     setrlimit(RLIMIT_AS, &rl);
-    omitidos[0] = 118, nomitidos = 1;  // any other error ends the game
-    _exit(call(bif::load_fnt, {s.addr("name")}) == 0 && !fonts[1] ? 0 : 1);
+    ignored_error_numbers[0] = 118, ignored_error_count = 1;  // any other error ends the game
+    _exit(call(builtin_load_fnt, {s.addr("name")}) == 0 && !fonts[1] ? 0 : 1);
   };
   EXPECT_EXIT(load_limited(), ::testing::ExitedWithCode(0), "");
 #endif
@@ -312,22 +312,22 @@ TEST(TextFonts, ErrorsAsTheGameSeesThem) {
 
 TEST(Regions, DefineRegionClampsAndRefuses) {
   spr::Screen s;
-  EXPECT_EQ(call(bif::define_region, {1, -10, -10, 50, 50}), 1);
+  EXPECT_EQ(call(builtin_define_region, {1, -10, -10, 50, 50}), 1);
   EXPECT_EQ(region[1].x0, 0);
   EXPECT_EQ(region[1].x1, 40);
   EXPECT_EQ(region[1].y0, 0);
   EXPECT_EQ(region[1].y1, 40);
-  EXPECT_EQ(call(bif::define_region, {2, 300, 190, 100, 100}), 1);
+  EXPECT_EQ(call(builtin_define_region, {2, 300, 190, 100, 100}), 1);
   EXPECT_EQ(region[2].x1, 320);
   EXPECT_EQ(region[2].y1, 200);
-  EXPECT_EQ(call(bif::define_region, {4, 10, 10, 0, 0}), 1);  // empty: clips everything
+  EXPECT_EQ(call(builtin_define_region, {4, 10, 10, 0, 0}), 1);  // empty: clips everything
   s.add(1, 4, 4, [](int, int) { return 9; });
-  put_sprite(0, 1, 11, 11, 0, 100, 0, 4, copia, vga_an, vga_al);
+  put_sprite(0, 1, 11, 11, 0, 100, 0, 4, frame_buffer, screen_width, screen_height);
   EXPECT_EQ(s.count(9), 0);
   ignore_errors = 1;
   const region_t before = region[1];
-  EXPECT_EQ(call(bif::define_region, {1, 400, 0, 10, 10}), 1);  // error 120: first argument
-  EXPECT_EQ(call(bif::define_region, {32, 0, 0, 10, 10}), 0);   // error 108
+  EXPECT_EQ(call(builtin_define_region, {1, 400, 0, 10, 10}), 1);  // error 120: first argument
+  EXPECT_EQ(call(builtin_define_region, {32, 0, 0, 10, 10}), 0);   // error 108
   EXPECT_EQ(std::memcmp(&region[1], &before, sizeof before), 0);
   ignore_errors = 0;
   init_regions();

@@ -7,6 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string text(reinterpret_cast<const char *>(data), size);  // stops at the first zero, as in the image
-  calcular_texto(text.c_str());
+  evaluate_expression(text.c_str());
   return 0;
 }

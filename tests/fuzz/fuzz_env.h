@@ -20,7 +20,7 @@
 
 namespace fuzzenv {
 
-inline std::vector<int32_t> image(1 << 14), stack(pila_len);
+inline std::vector<int32_t> image(1 << 14), stack(eval_stack_len);
 inline volatile unsigned sink;  // keeps the pixel reads
 
 inline void start() {
@@ -28,7 +28,7 @@ inline void start() {
   memb = reinterpret_cast<uint8_t *>(mem);
   memw = reinterpret_cast<uint16_t *>(mem);
   mem_words = int(image.size()) - 16;
-  pila = stack.data();
+  eval_stack = stack.data();
   ignore_errors = 1;
   char dir[] = "/tmp/moxfuzzXXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
@@ -51,9 +51,9 @@ inline int str(const char *s) {
 
 inline int32_t call(void (*routine)(), std::initializer_list<int32_t> args) {
   sp = 0;
-  for (int32_t a : args) pila[++sp] = a;
+  for (int32_t a : args) eval_stack[++sp] = a;
   routine();
-  return pila[sp];
+  return eval_stack[sp];
 }
 
 // Reads every pixel of a graphic, so a record that points outside its

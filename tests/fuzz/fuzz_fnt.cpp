@@ -8,9 +8,9 @@ int32_t screen_a[64 * 48], screen_b[64 * 48];
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   fuzzenv::start();
-  copia = reinterpret_cast<uint8_t *>(screen_a);
-  copia2 = reinterpret_cast<uint8_t *>(screen_b);
-  vga_an = 64 * 4, vga_al = 48;
+  frame_buffer = reinterpret_cast<uint8_t *>(screen_a);
+  background_buffer = reinterpret_cast<uint8_t *>(screen_b);
+  screen_width = 64 * 4, screen_height = 48;
   system_font();
   // a string of every character code 1..255 at word 300
   for (int c = 1; c < 256; c++) memb[300 * 4 + c - 1] = uint8_t(c);
@@ -20,14 +20,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzzenv::write_file("f.fnt", data, size);
-  int slot = fuzzenv::call(bif::load_fnt, {fuzzenv::str("f.fnt")});
+  int slot = fuzzenv::call(builtin_load_fnt, {fuzzenv::str("f.fnt")});
   if (slot) {
     for (int code = 0; code < 9; code++) {
-      int t = fuzzenv::call(bif::__write, {slot, (code - 4) * 40, 20, code, 300});
-      pinta_textos(0);
-      fuzzenv::call(bif::delete_text, {t});
+      int t = fuzzenv::call(builtin_write, {slot, (code - 4) * 40, 20, code, 300});
+      paint_text_slots(0);
+      fuzzenv::call(builtin_delete_text, {t});
     }
-    fuzzenv::call(bif::unload_fnt, {slot});
+    fuzzenv::call(builtin_unload_fnt, {slot});
   }
   return 0;
 }

@@ -5,13 +5,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) { return fuzzenv::start(), 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzzenv::write_file("f.fpg", data, size);
-  paleta_cargada = 0;
-  int slot = fuzzenv::call(bif::load_fpg, {fuzzenv::str("f.fpg")});
+  palette_loaded = 0;
+  int slot = fuzzenv::call(builtin_load_fpg, {fuzzenv::str("f.fpg")});
   unsigned sum = 0;
   if (g[slot].grf)
     for (int code = 1; code < 1000; code++)
       if (g[slot].grf[code]) sum += fuzzenv::touch(g[slot].grf[code]);
-  fuzzenv::call(bif::unload_fpg, {slot});
+  fuzzenv::call(builtin_unload_fpg, {slot});
   fuzzenv::sink = sum;
   return 0;
 }

@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (mox_load_image(data, size) == 0) {
       mox_set_args(0, nullptr);
       mox_fuzz_budget = 20000;
-      inicializacion();
-      for (int k = 0; k < 3 && procesos > 0; k++) mainloop();
+      start_up();
+      for (int k = 0; k < 3 && process_count > 0; k++) run_frame();
     }
   }
   return 0;

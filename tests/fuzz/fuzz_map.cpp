@@ -5,11 +5,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) { return fuzzenv::start(), 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzzenv::write_file("f.map", data, size);
-  paleta_cargada = 0;
-  int code = fuzzenv::call(bif::load_map, {fuzzenv::str("f.map")});
+  palette_loaded = 0;
+  int code = fuzzenv::call(builtin_load_map, {fuzzenv::str("f.map")});
   unsigned sum = 0;
   if (code) sum += fuzzenv::touch(g[0].grf[code]);
-  fuzzenv::call(bif::unload_map, {code});
+  fuzzenv::call(builtin_unload_map, {code});
   fuzzenv::sink = sum;
   return 0;
 }

@@ -5,6 +5,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) { return fuzzenv::start(), 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzzenv::write_file("f.pal", data, size);
-  fuzzenv::call(bif::load_pal, {fuzzenv::str("f.pal")});
+  fuzzenv::call(builtin_load_pal, {fuzzenv::str("f.pal")});
   return 0;
 }

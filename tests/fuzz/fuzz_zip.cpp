@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (const char *n : {"a.txt", "hero.fpg"}) {
     char name[32];
     std::strcpy(name, n);
-    if (FILE *f = memz_open_file(name)) {
+    if (FILE *f = zip_open_stream(name)) {
       char buf[4096];
       while (std::fread(buf, 1, sizeof buf, f) > 0) {
       }

@@ -15,7 +15,7 @@ namespace mox_cipher {
 constexpr int state_len = 128;
 
 // Next stream byte; advances the state one step.
-inline uint8_t rndb(uint8_t *s) {
+inline uint8_t cipher_next_byte(uint8_t *s) {
   unsigned a = s[127];
   unsigned p = (a + s[a]) & 127;
   if (p == 127) p = 0;
@@ -27,19 +27,19 @@ inline uint8_t rndb(uint8_t *s) {
 
 // Set up the state from the length n and the key (null for none; only its
 // first 127 characters count), then discard the first 2048 stream bytes.
-inline void init_rnd_coder(uint8_t *s, int n, const char *key) {
+inline void cipher_init(uint8_t *s, int n, const char *key) {
   uint32_t u = uint32_t(n);
   for (int i = 0; i < state_len; i++) s[i] = uint8_t(u >> (8 * (i & 3)));
   if (key)
     for (int i = 0; i < 127 && key[i]; i++) s[i] ^= uint8_t(key[i]);
   s[127] &= 127;
-  for (int i = 0; i < 2048; i++) rndb(s);
+  for (int i = 0; i < 2048; i++) cipher_next_byte(s);
 }
 
 // Encipher or decipher len bytes of buf in place under key.
 inline void coder(uint8_t *s, uint8_t *buf, int len, const char *key) {
-  init_rnd_coder(s, len, key);
-  for (int i = 0; i < len; i++) buf[i] ^= rndb(s);
+  cipher_init(s, len, key);
+  for (int i = 0; i < len; i++) buf[i] ^= cipher_next_byte(s);
 }
 
 }  // namespace mox_cipher

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "builtins/builtins.h"
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include "graphics/graphics.h"
 #include "resources/resources.h"
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
 #include "tools/lib/resimage.h"
 
 namespace {

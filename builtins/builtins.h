@@ -1,7 +1,8 @@
-// General built-ins: maths and random numbers, strings and sorting, files,
-// directories and memory blocks, saved games, the expression evaluator,
-// encoding and compression. The routines themselves are declared by
-// runtime/builtin_table.h; this header holds the subsystem's own state.
+// General built-ins: maths and random numbers, strings and sorting, files
+// and directories, saved games, the expression evaluator, encoding and
+// compression. The routines themselves are declared by core/builtin_table.h;
+// this header holds the subsystem's own state. Depends on the core and on
+// resources (file lookup, packfiles and save files).
 #pragma once
 
 #include <array>
@@ -11,7 +12,6 @@
 #include <vector>
 
 void init_random(unsigned seed);  // seed the game's random generator (init step 10)
-void init_memory_blocks();        // clear the table of the game's memory blocks (init step 3)
 void init_files();                // clear the open-file table, no directory search (init steps 23, 25)
 
 // ---- maths and random numbers ----
@@ -31,23 +31,6 @@ void strlwr(char *text);             // ASCII lower case in place
 // minus sign when negative); buffer holds at least digits + 2 bytes.
 void itoa(long value, char *buffer, int digits);
 
-// ---- memory blocks and data indices ----
-constexpr int max_memory_blocks = 256;
-struct memory_block {
-  void *block;   // the mapping, null = entry free
-  size_t bytes;  // its length
-  int start;     // word index of the first word, seen from the memory image
-  int end;       // start + size in words
-};
-extern memory_block memory_blocks[max_memory_blocks];
-// A valid data index: 1..record_area_end, or inside a block (start..end), never 0.
-bool valid_data(int64_t i);
-int data_index_or_zero(int i);  // i when it is a valid data index, else 0
-// Byte pointer to bytes [word*4, word*4 + bytes) when that whole range lies
-// inside the game's data (words 1..record_area_end - 1) or inside one memory block;
-// null otherwise.
-uint8_t *data_bytes(int64_t word, int64_t bytes);
-
 // ---- files and directories ----
 constexpr int max_open_files = 32;
 extern FILE *open_files[max_open_files];  // slot i is the game's handle 2 * i + 1
@@ -61,35 +44,9 @@ struct dir_entry {
 int dir_find_first(const char *mask, unsigned attribute, dir_entry *record);  // 0 found, 1 none
 int dir_find_next(dir_entry *record);                                          // 0 found, 1 none
 void find_close();                                                          // drop the search in progress
-// Directory part (through the last "/"), name (up to the first "."), and
-// extension (from that "."); the drive part is never written. Each buffer
-// needs room for the whole path.
-struct path_parts {
-  std::string dir, name, ext;
-};
-path_parts split_path(const std::string &path);
 void split_path_into(const char *path, char *drive, char *dir, char *name, char *ext);
 char *full_path(char *target, const char *path, size_t size);  // copies path
 int set_file_attributes(const char *path, unsigned attribute);    // does nothing, 1
-
-// ---- saved games ----
-// Create a save file for writing: ext/name.ext, else name.ext in the working
-// directory (backslashes of name become slashes in place). Null when neither
-// can be created.
-FILE *open_save_file(char *name);
-// A save file written aside and renamed over its place only when complete,
-// so the old content survives a failure half way.
-class save_file {
- public:
-  explicit save_file(char *name);  // chooses the place as open_save_file does
-  ~save_file();                    // drops the unfinished copy
-  FILE *stream() const { return f_; }
-  const std::string &path() const { return path_; }
-  bool commit();  // close and move into place; false when anything failed
- private:
-  FILE *f_ = nullptr;
-  std::string path_, temp_;
-};
 
 // ---- expression evaluator ----
 // Value of an arithmetic expression text (0 on any error).

@@ -15,8 +15,8 @@
 #include <cstring>
 
 #include "builtins/builtins.h"
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "builtins/builtins.h"
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
+#include "resources/resources.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
 
 namespace {
 

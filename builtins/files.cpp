@@ -1,4 +1,4 @@
-// Files by numbered handles, directories, and the game's memory blocks.
+// Files by numbered handles and directories.
 #include <fnmatch.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -12,18 +12,10 @@
 
 #include "builtins/builtins.h"
 #include "resources/resources.h"
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
 
 FILE *open_files[max_open_files];
-memory_block memory_blocks[max_memory_blocks];
-
-void init_memory_blocks() {
-  for (auto &b : memory_blocks) {
-    if (b.block) munmap(b.block, b.bytes);
-    b = {};
-  }
-}
 
 void init_files() {
   for (auto &f : open_files) f = nullptr;
@@ -33,38 +25,6 @@ void init_files() {
 int unit_size() {
   if (mem[gw::unit_size] < 1) mem[gw::unit_size] = 1;
   return mem[gw::unit_size];
-}
-
-// ===================================================================
-// Data indices
-// ===================================================================
-
-namespace {
-
-// The block holding word i (start <= i <= end), or null.
-memory_block *block_of(int64_t i) {
-  for (auto &b : memory_blocks)
-    if (b.block && b.start <= i && i <= b.end) return &b;
-  return nullptr;
-}
-
-uint8_t *block_word(const memory_block &b, int64_t w) {
-  auto *first = static_cast<uint8_t *>(b.block);
-  return first + (w - (first - memb) / 4) * 4;
-}
-
-}  // namespace
-
-bool valid_data(int64_t i) { return (i >= 1 && i <= record_area_end) || (i != 0 && block_of(i)); }
-
-int data_index_or_zero(int i) { return valid_data(i) ? i : 0; }
-
-uint8_t *data_bytes(int64_t word, int64_t bytes) {
-  if (bytes < 0) return nullptr;
-  if (word >= 1 && word * 4 + bytes <= int64_t(record_area_end) * 4) return memb + word * 4;
-  memory_block *b = block_of(word);
-  if (word != 0 && b && word * 4 + bytes <= int64_t(b->end) * 4) return block_word(*b, word);
-  return nullptr;
 }
 
 // ===================================================================
@@ -302,75 +262,6 @@ void builtin_remove() {
   }
 }
 
-// ===================================================================
-// Memory blocks
-// ===================================================================
-
-namespace {
-
-// Maps `bytes` zeroed bytes at an address whose distance from the memory
-// image, in words, fits an int and does not meet the image: the game reaches
-// the block through indices seen from mem. Null when no such place is free.
-// `bytes` is rounded up to whole pages.
-void *block_map(size_t &bytes) {
-  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-  const uintptr_t len = (bytes + page - 1) / page * page;
-  bytes = len;
-  const uintptr_t base = uintptr_t(memb) / page * page;
-  const uintptr_t image_end = (uintptr_t(memb) + uintptr_t(mem_words + 1) * 4 + page - 1) / page * page;
-  auto fits = [&](void *p) {
-    int64_t w = (int64_t(uintptr_t(p)) - int64_t(uintptr_t(memb))) / 4;
-    int64_t last = w + int64_t(len / 4);
-    return (last < 0 || w > mem_words) && w > INT32_MIN + 2 && last < INT32_MAX - 2;
-  };
-  auto try_at = [&](uintptr_t want) -> void * {
-    int flags = MAP_PRIVATE | MAP_ANONYMOUS | (want ? MAP_FIXED_NOREPLACE : 0);
-    void *p = mmap(reinterpret_cast<void *>(want), len, PROT_READ | PROT_WRITE, flags, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-    if (fits(p)) return p;
-    munmap(p, len);
-    return nullptr;
-  };
-  // Wherever the kernel likes first (usually next to the last mapping, the
-  // image among them), then a few places at each of growing distances
-  // after and before the image.
-  if (void *p = try_at(0)) return p;
-  for (uintptr_t d = 0; d < (uintptr_t(1) << 33); d = d ? d * 2 : page)
-    for (uintptr_t k = 0; k < 16; k++) {
-      uintptr_t off = d + k * len;
-      if (void *p = try_at(image_end + off)) return p;
-      if (base > off + len)
-        if (void *p = try_at(base - off - len)) return p;
-    }
-  return nullptr;
-}
-
-}  // namespace
-
-void builtin_malloc() {
-  int32_t n = arg(1, 1);
-  builtin_return(1, 0);
-  memory_block *b = std::find_if(std::begin(memory_blocks), std::end(memory_blocks), [](auto &x) { return !x.block; });
-  if (b == std::end(memory_blocks)) return game_error(179);
-  if (n <= 0) return game_error(181);
-  size_t bytes = size_t(n) * 4 + 7;
-  void *p = block_map(bytes);
-  if (!p) return game_error(100);
-  int64_t first = (static_cast<uint8_t *>(p) - memb) / 4;
-  int start = int(first | 1);
-  *b = {p, bytes, start, start + n};
-  eval_stack[sp] = start;
-}
-
-void builtin_free() {
-  int32_t i = arg(1, 1);
-  builtin_return(1, 0);
-  for (auto &b : memory_blocks)
-    if (b.block && b.start == i && i != 0) {
-      munmap(b.block, b.bytes);
-      b = {};
-      eval_stack[sp] = 1;
-      return;
-    }
-  game_error(180);
-}
+// Fixed results.
+void builtin_flush() { builtin_return(0, 0); }
+void builtin_memory_free() { builtin_return(0, 0); }

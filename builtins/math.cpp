@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "builtins/builtins.h"
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
 
 namespace {
 
@@ -211,4 +211,10 @@ void builtin_rand() { builtin_return(2, random_between(arg(2, 1), arg(2, 2))); }
 void builtin_rand_seed() {
   random_restart(arg(1, 1));
   builtin_return(1, arg(1, 1));
+}
+
+// abs(x)
+void builtin_abs() {
+  int32_t x = arg(1, 1);
+  builtin_return(1, x >= 0 ? x : int32_t(0u - uint32_t(x)));
 }

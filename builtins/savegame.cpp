@@ -1,73 +1,21 @@
-// Saved games: save and load of a stretch of the game's data, and the place
-// where save files go.
+// Saved games: save and load of a stretch of the game's data.
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "builtins/builtins.h"
 #include "resources/resources.h"
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
 
 namespace {
-
-constexpr const char *temp_suffix = ".mox~";  // a save file being written aside
 
 struct file_closer {
   void operator()(FILE *f) const { std::fclose(f); }
 };
 using file_ptr = std::unique_ptr<FILE, file_closer>;
 
-// Creates the save file for `name` as ext/name.ext, else name.ext in the
-// working directory, each with `suffix` added. The place (without suffix)
-// goes to `path`; null when neither can be created.
-FILE *save_open(char *name, const char *suffix, std::string &path) {
-  packfile_del(name);
-  for (char *c = name; *c; c++)
-    if (*c == '\\') *c = '/';
-  std::printf("Looking for save file: %s\n", name);
-  char fullpath[4096];
-  path_parts p = split_path(full_path(fullpath, name, sizeof fullpath));
-  std::string base = p.name + p.ext;
-  std::string tries[2] = {p.ext.size() > 1 ? p.ext.substr(1) + "/" + base : base, base};
-  last_opened_path[0] = 0;
-  for (auto &t : tries)
-    if (FILE *f = std::fopen((t + suffix).c_str(), "wb")) {
-      path = t;
-      std::snprintf(last_opened_path, sizeof last_opened_path, "%s", t.c_str());
-      return f;
-    }
-  return nullptr;
-}
-
 }  // namespace
-
-FILE *open_save_file(char *name) {
-  std::string path;
-  return save_open(name, "", path);
-}
-
-save_file::save_file(char *name) {
-  f_ = save_open(name, temp_suffix, path_);
-  if (f_) temp_ = path_ + temp_suffix;
-}
-
-save_file::~save_file() {
-  if (f_) {
-    std::fclose(f_);
-    std::remove(temp_.c_str());
-  }
-}
-
-bool save_file::commit() {
-  if (!f_) return false;
-  bool ok = std::fflush(f_) == 0 && !std::ferror(f_);
-  ok = std::fclose(f_) == 0 && ok;
-  f_ = nullptr;
-  if (ok) ok = std::rename(temp_.c_str(), path_.c_str()) == 0;
-  if (!ok) std::remove(temp_.c_str());
-  return ok;
-}
 
 void builtin_save() {
   int32_t name = arg(3, 1), data = arg(3, 2), count = arg(3, 3);

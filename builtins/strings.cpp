@@ -8,8 +8,8 @@
 #include <string>
 
 #include "builtins/builtins.h"
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
 
 namespace {
 
@@ -276,4 +276,11 @@ void builtin_sort() {
   sort_key = key;
   sort_key_bytes = (size - key) * 4;
   std::qsort(p, size_t(count), size_t(size) * 4, cmp);
+}
+
+// char(c) -> c, or the first character of the string at c
+void builtin_char() {
+  int c = arg(1, 1);
+  if (uint32_t(c) > 255) c = static_cast<unsigned char>(string_at(c)[0]);
+  builtin_return(1, c);
 }

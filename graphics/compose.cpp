@@ -7,49 +7,20 @@
 #include <vector>
 
 #include "graphics/graphics.h"
-#include "input/input.h"
-#include "plugins/dll.h"
 #include "resources/resources.h"
-#include "runtime/mox.h"
+#include "core/core.h"
 
-int hooks_looked_up = 0;
 void (*background_to_buffer)() = nullptr;
 void (*pre_process_buffer)() = nullptr;
 void (*post_process_buffer)() = nullptr;
 void (*post_process_scroll)() = nullptr;
 void (*post_process_m7)() = nullptr;
-void (*process_sound)() = nullptr;
+void (*refresh_pointer)() = nullptr;
 
 namespace {
 
 // The pointer's drawn box of this frame (x1 = -1: not drawn).
 int mouse_x0 = 0, mouse_y0 = 0, mouse_x1 = -1, mouse_y1 = 0;
-
-template <class T>
-void import_hook(T &hook, const char *name) {
-  hook = reinterpret_cast<T>(MOX_import(name));
-}
-
-void look_up_hooks() {
-  import_hook(set_video_mode, "set_video_mode");
-  import_hook(process_palette, "process_palette");
-  import_hook(process_active_palette, "process_active_palette");
-  import_hook(process_sound, "process_sound");
-  import_hook(process_fpg, "process_fpg");
-  import_hook(process_map, "process_map");
-  import_hook(process_fnt, "process_fnt");
-  import_hook(background_to_buffer, "background_to_buffer");
-  import_hook(buffer_to_video, "buffer_to_video");
-  import_hook(post_process_scroll, "post_process_scroll");
-  import_hook(post_process_m7, "post_process_m7");
-  import_hook(post_process_buffer, "post_process_buffer");
-  import_hook(pre_process_buffer, "pre_process_buffer");
-  import_hook(post_process, "post_process");
-  import_hook(sprite_draw_hook, "put_sprite");
-  import_hook(ss_init, "ss_init");
-  import_hook(ss_frame, "ss_frame");
-  import_hook(ss_end, "ss_end");
-}
 
 bool covers_screen(const plane_rt &pl) {
   return pl.on > 0 && pl.win_x == 0 && pl.win_y == 0 && pl.win_width == screen_width && pl.win_height == screen_height;
@@ -85,7 +56,7 @@ void paint_process(int pid) {
 }
 
 void paint_mouse() {
-  read_mouse();
+  if (refresh_pointer) refresh_pointer();
   const int32_t *m = mem + gw::mouse;
   drawn_x1 = -1;
   const int old_function = current_builtin;
@@ -172,6 +143,9 @@ void add_window(const plane_rt &pl) {
   mark_dirty(pl.win_x, pl.win_y, pl.win_width, pl.win_height);
 }
 
+
+}  // namespace
+
 void enter_dirty_rectangles() {
   for (int pid = main_id; pid <= last_id; pid += record_len) {
     const int32_t *box = mem + pid + pr::drawn_box;
@@ -188,22 +162,11 @@ void enter_dirty_rectangles() {
   }
 }
 
-}  // namespace
-
-void frame_end() {
-  if (!hooks_looked_up) {
-    hooks_looked_up = 1;
-    look_up_hooks();
-    ss_time_counter = read_clock() + ss_time;
-  }
-  const int32_t *m = mem + gw::mouse;
-  if (m[0] != mouse_read_x || m[1] != mouse_read_y) set_mouse(m[0], m[1]);
-  if (skip_this_frame) return;
-
+void compose_frame(int restore_mode) {
   if (uint32_t(mem[gw::restore_type]) <= 1 && !covers_screen(scroll_planes[0])) {
     if (background_to_buffer)
       background_to_buffer();
-    else if (restore_type_frame == 0)
+    else if (restore_mode == 0)
       restore(frame_buffer, background_buffer);
     else
       std::memcpy(frame_buffer, background_buffer, size_t(screen_width) * size_t(screen_height));
@@ -221,10 +184,4 @@ void frame_end() {
   if (demo_notice) paint_text_slots(256);
   if (post_process_buffer) post_process_buffer();
   pal_frame_step();
-  if (buffer_to_video) return buffer_to_video();
-
-  if (dump_type_frame == 0) enter_dirty_rectangles();
-  present_frame(frame_buffer);
-  if (mem[gw::dump_type] != 0 && mem[gw::restore_type] != 0) return;
-  enter_dirty_rectangles();
 }

@@ -1,21 +1,23 @@
 // Graphics: screen buffers and display output, palette and colour tables,
 // regions, frame composition, sprites and texts.
 //
-// SDL is used only by the display output files of this directory.
+// Depends on the core and on resources (it draws the graphics of the store
+// and the fonts it loads). SDL is used only by the display output files of
+// this directory.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-// ---- screen buffers, video modes and display (screen.cpp, det_vesa.cpp, video.cpp) ----
+// ---- screen buffers, video modes and display (screen.cpp, video_modes.cpp, video.cpp) ----
 extern uint8_t *frame_buffer;    // frame buffer, screen_width x screen_height palette indices (exported as "buffer")
 extern uint8_t *background_buffer;   // background buffer, same size (exported as "background")
 extern int screen_width;        // screen width in pixels (exported as "wide")
 extern int screen_height;        // screen height in pixels (exported as "height")
 extern int display_open;  // 1 once open_display has opened the display
 extern uint8_t fullscreen_on;    // 1 while the display is full screen
-extern int recording;     // 1 while frames are being recorded (Ctrl+Alt+0 / Ctrl+Alt+9)
-extern int recorded_frames;    // frames dumped since recording first started
+extern int splash_ms_left;           // ms the start-up splash still shows, 0 = over
+extern unsigned splash_start_ticks;  // tick count when the splash appeared
 extern int video_scale;   // the window shows each game pixel as scale x scale pixels
 extern long frames_shown; // frames dumped so far (the frame numbers of MOX_CAPTURE_FRAMES)
 
@@ -33,7 +35,9 @@ void list_video_modes();     // fill the video-mode list of the memory image
 void alloc_screen_buffers();  // (re)allocate frame_buffer and background_buffer for screen_width x screen_height, zeroed; fatal_error(1) on failure
 void open_display();            // open (or reopen) the display in the current mode
 void restore_window();            // return a full-screen display to a window (every exit path)
-void present_frame(uint8_t *p); // show a finished frame (hot keys, then the copy), clear the spans
+void present_frame(uint8_t *p); // show a finished frame, count it, capture it if asked, clear the spans
+void save_display_bmp(const char *name);  // write what the display shows as a BMP file
+void toggle_display_fullscreen();         // full screen <-> window, when a display is open
 void copy_to_display(uint8_t *p);  // copy a frame to the display surface and show it
 void set_dac();           // push shown_palette to the display
 int toggle_fullscreen(SDL_Surface *surface);  // switch between full screen and window; 1 on success
@@ -86,6 +90,14 @@ void remap_pixels(uint8_t *pixels, int len, const uint8_t *pal, const uint8_t *t
 void fade_on_now();             // targets 0, speed 8, fading = 1 when short of them (fade_on)
 void fade_off_now();            // targets 64, speed 8 (fade_off)
 
+// ---- image files (image_files.cpp) ----
+extern int forced_palette;       // 1 while a forced palette is active (force_pal)
+extern int palette_loaded;       // 1 once a file has given the palette
+// Make the 768 6-bit bytes `pal` the screen palette when they differ from
+// game_palette, fading out first when the screen is not black.
+void adopt_palette(const uint8_t *pal);
+int load_map_file(char *name);   // load_map's body: the map code, or 0 after an error
+
 // ---- regions (region.cpp) ----
 struct region_t {
   int32_t x0, x1, y0, y1;  // columns x0..x1-1, rows y0..y1-1
@@ -93,7 +105,7 @@ struct region_t {
 extern region_t region[32];  // clipping regions (exported as "region")
 void init_regions();         // every region = the whole screen
 
-// ---- sprites (sprite.cpp, sprite_extent.cpp) ----
+// ---- sprites (sprite.cpp, sprite_rotated.cpp) ----
 extern int clipx0, clipy0, clipx1, clipy1;  // clip rectangle of the next drawing (x1, y1 exclusive)
 extern int drawn_x0, drawn_y0, drawn_x1, drawn_y1;              // box of the sprite drawn last, before clipping (inclusive)
 extern int32_t sprite_corners[8];                       // corners A, B, C, D (x, y) left by rotated_box
@@ -174,8 +186,13 @@ void text_out(const char *s, int x, int y);  // system-font text at (x, y), clip
 void init_sin_tables();   // sine and cosine tables of mode 7
 
 // ---- frame composition (compose.cpp) ----
-extern int hooks_looked_up;    // the hooks were looked up (first frame_end)
 // Plug-in hooks of the frame; null unless a plug-in has them.
 extern void (*background_to_buffer)(), (*pre_process_buffer)(), (*post_process_buffer)();
-extern void (*post_process_scroll)(), (*post_process_m7)(), (*process_sound)();
-void frame_end();         // restore, paint in depth order, palette step, dump
+extern void (*post_process_scroll)(), (*post_process_m7)();
+// Restore the background (restore_mode 0: the dirty spans, else the whole
+// screen), paint everything in depth order, then the palette step.
+void compose_frame(int restore_mode);
+// Brings the mouse block up to date just before the pointer is drawn; set by
+// the engine to the input's mouse reader.
+extern void (*refresh_pointer)();
+void enter_dirty_rectangles();  // the boxes drawn this frame become next frame's dirty spans

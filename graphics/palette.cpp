@@ -9,8 +9,8 @@
 
 #include "graphics/graphics.h"
 #include "resources/resources.h"
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
 
 uint8_t game_palette[768];
 uint8_t shown_palette[768];

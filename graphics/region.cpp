@@ -1,7 +1,7 @@
 // The clipping regions and define_region.
 #include "graphics/graphics.h"
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
 
 region_t region[32];
 

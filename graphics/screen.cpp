@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "graphics/graphics.h"
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
 
 uint8_t *frame_buffer = nullptr;
 uint8_t *background_buffer = nullptr;

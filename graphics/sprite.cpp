@@ -1,6 +1,6 @@
 // The sprite rasteriser: the two entry points (a process's sprite, any
 // graphic into any buffer) and the straight, clipped and scaled copies. The
-// rotated copy and the extents are in sprite_extent.cpp.
+// rotated copy and the extents are in sprite_rotated.cpp.
 //
 // Each copy is written once as a template over the mirror and transparency
 // bits; a table of the eight instances picks the variant for the flags.
@@ -15,7 +15,7 @@
 #include "graphics/graphics.h"
 #include "graphics/sprite_internal.h"
 #include "resources/resources.h"
-#include "runtime/mox.h"
+#include "core/core.h"
 
 int clipx0 = 0, clipy0 = 0, clipx1 = 0, clipy1 = 0;
 int drawn_x0 = 0, drawn_y0 = 0, drawn_x1 = -1, drawn_y1 = 0;

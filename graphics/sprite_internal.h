@@ -1,4 +1,4 @@
-// Pieces shared by the sprite rasterisers (sprite.cpp, sprite_extent.cpp):
+// Pieces shared by the sprite rasterisers (sprite.cpp, sprite_rotated.cpp):
 // the pixel write rule and the edge walk of a rotated sprite.
 #pragma once
 

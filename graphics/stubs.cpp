@@ -2,7 +2,7 @@
 // yet: mode 7, scroll planes and the primitive drawings. Each is a
 // placeholder that says so; the frame composition already calls them.
 #include "graphics/graphics.h"
-#include "runtime/mox.h"
+#include "core/core.h"
 
 // Not built yet: mode 7 has no sine tables.
 void init_sin_tables() {}

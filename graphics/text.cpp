@@ -11,8 +11,8 @@
 #include "graphics/fnt_format.h"
 #include "graphics/graphics.h"
 #include "resources/resources.h"
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
 
 uint8_t *fonts[max_fonts];
 font_info font_infos[max_fonts];

@@ -1,6 +1,6 @@
 // Display output through SDL: the video surface, the start-up splash, the
-// frame dump with its hot keys (screenshot, frame recording, full-screen
-// toggle), the palette push, window scaling and frame capture.
+// frame dump, screenshots, the full-screen toggle, the palette push, window
+// scaling and frame capture.
 //
 // The frame buffer stays screen_width x screen_height; the window shows every game pixel
 // as video_scale x video_scale pixels (nearest neighbour).
@@ -17,14 +17,13 @@
 #include <vector>
 
 #include "graphics/graphics.h"
-#include "input/input.h"
 #include "resources/resources.h"
-#include "runtime/mox.h"
+#include "core/core.h"
 
 int display_open = 0;
 uint8_t fullscreen_on = 0;
-int recording = 0;
-int recorded_frames = 0;
+int splash_ms_left = 0;
+unsigned splash_start_ticks = 0;
 int video_scale = 1;
 long frames_shown = 0;
 void (*set_video_mode)() = nullptr;
@@ -172,14 +171,6 @@ void write_capture(const uint8_t *buffer, long n) {
   if (!f || save_pcx_image(buffer, screen_width, screen_height, f.get(), shown_palette) != 0) std::printf("Cannot write %s\n", path.c_str());
 }
 
-// Pumps events until the key is released (or the user asks to quit).
-void wait_key_release(int scan) {
-  while (key_held[scan] && !alt_x) {
-    pump_events();
-    SDL_Delay(5);
-  }
-}
-
 }  // namespace
 
 int video_capture_frame(long n) { return capture().frames.count(n) ? 1 : 0; }
@@ -212,10 +203,10 @@ void open_display() {
     return;
   }
   display_open = 1;
+  add_shutdown_step(restore_window);
   video_scale = surface_scale();
   std::printf("Set mode: %d,%d\n", video_surface->w, video_surface->h);
   SDL_WM_SetCaption("MOX2015", "");
-  mouse_center();
   if (splash_ms_left > 0) show_splash();
 }
 
@@ -286,39 +277,20 @@ void snapshot(uint8_t *p) {
   }
   std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(name, "wb"), std::fclose);
   if (!f) return;
-  save_pcx_image(p, screen_width, screen_height, f.get(), nullptr);
+  save_pcx_image(p, screen_width, screen_height, f.get(), game_palette);
 }
 
 void present_frame(uint8_t *p) {
-  int s = mem[gw::shift_state];
-  bool ctrl_alt = (s & 12) == 12;
-  bool record_step = true;
-  if (ctrl_alt) {
-    if (key_held[11]) recording = 1;
-    if (key_held[10]) recording = 0, record_step = false;
-  }
-  if (record_step && recording == 1) {
-    recorded_frames++;
-    // Below 12 frames per second every frame is saved.
-    int period = std::max(1, mem[gw::fps] / 12);
-    if (recorded_frames % period == 0 && recorded_frames > 5 && recorded_frames <= 29999 && video_surface) {
-      char name[32];
-      std::snprintf(name, sizeof name, "out%05d.bmp", recorded_frames);
-      SDL_SaveBMP(video_surface, name);
-    }
-    if (recorded_frames > 30000) alt_x = 1;
-  }
-  if (ctrl_alt && key_held[25]) {
-    snapshot(p);
-    wait_key_release(25);
-    s = mem[gw::shift_state];
-  }
-  if ((s & 8) && key_held[28]) {
-    if (video_surface) toggle_fullscreen(video_surface);
-    wait_key_release(28);
-  }
   copy_to_display(p);
   frames_shown++;
   if (video_capture_frame(frames_shown)) write_capture(p, frames_shown);
   clear_dirty_spans();
+}
+
+void save_display_bmp(const char *name) {
+  if (video_surface) SDL_SaveBMP(video_surface, name);
+}
+
+void toggle_display_fullscreen() {
+  if (video_surface) toggle_fullscreen(video_surface);
 }

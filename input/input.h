@@ -1,10 +1,11 @@
 // Input: keyboard events to PC set-1 scan codes, mouse and joystick.
-// Only this directory reads the SDL event queue.
+// Only this directory reads the SDL event queue. Depends on the core and on
+// graphics (the pointer is kept on the screen and scaled with the window).
 #pragma once
 
 #include <cstdint>
 
-// ---- keyboard (keybo.cpp) ----
+// ---- keyboard (keyboard.cpp) ----
 extern uint8_t sdl_key_to_scan[2048];   // scan code of each SDL key symbol, 0 none
 extern uint8_t key_held[128];   // 1 while the key with that scan code is held (exported as "key")
 extern int alt_x;               // 1 once the user asked to quit
@@ -17,17 +18,10 @@ void apply_modifiers(int mod); // OR the bits of an SDL modifier mask into shift
 
 // ---- mouse and joystick (mouse.cpp) ----
 extern int mouse_read_x, mouse_read_y;  // position last read by read_mouse (after clamping)
-extern float m_x, m_y;          // position last applied (set_mouse, a clamp, a new mode)
 extern int joy_timeout;         // joystick time-out count (the frame start gives up above 5)
 
 void joy_init();        // open the first joystick (loader, right after keyboard_init)
 void read_mouse();       // pump events, keep the mouse block inside the screen
-void set_mouse(int x, int y);  // the game moved the pointer itself
-void mouse_center();    // a new mode puts the pointer position at the screen centre
 void init_mouse();      // the start-up mouse block (init step 14)
 void read_joy();        // per-frame joystick poll (does nothing here)
 int joy_position(int axis);  // stick position of an axis, -327..327
-void mouse_on();        // platform entry points that do nothing here
-void mouse_off();
-void mouse_window();
-void check_mouse();

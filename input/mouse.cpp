@@ -6,11 +6,10 @@
 
 #include "graphics/graphics.h"
 #include "input/input.h"
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
 
 int mouse_read_x = 0, mouse_read_y = 0;
-float m_x = 0, m_y = 0;
 int joy_timeout = 0;
 static SDL_Joystick *moxjoy = nullptr;
 
@@ -21,23 +20,8 @@ void read_mouse() {
   mouse_read_y = m[1];
   int x = std::clamp(mouse_read_x, 0, std::max(screen_width - 1, 0));
   int y = std::clamp(mouse_read_y, 0, std::max(screen_height - 1, 0));
-  if (x != mouse_read_x || y != mouse_read_y) {
-    m_x = float(x);
-    m_y = float(y);
-  }
   mouse_read_x = m[0] = x;
   mouse_read_y = m[1] = y;
-}
-
-// The real pointer is not moved: the next motion event replaces the position.
-void set_mouse(int x, int y) {
-  m_x = float(x);
-  m_y = float(y);
-}
-
-void mouse_center() {
-  m_x = float(screen_width) * 0.5f;
-  m_y = float(screen_height) * 0.5f;
 }
 
 void init_mouse() {
@@ -47,15 +31,9 @@ void init_mouse() {
   m[2] = -512;
   m[6] = 100;
   m[13] = 2;
-  set_mouse(m[0], m[1]);
   mouse_read_x = m[0];
   mouse_read_y = m[1];
 }
-
-void mouse_on() {}
-void mouse_off() {}
-void mouse_window() {}
-void check_mouse() {}
 
 // ---------------------------------------------------------------------------
 // Joystick

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "resources/resources.h"
-#include "runtime/mox.h"
+#include "core/core.h"
 
 char last_opened_path[145] = "";
 uint8_t *zip_member = nullptr;

@@ -12,7 +12,7 @@
 #include "resources/formats.h"
 #include "resources/identity.h"
 #include "resources/resources.h"
-#include "runtime/mox.h"
+#include "core/core.h"
 
 char packfile[256] = "";
 packdir_entry *packfile_dir = nullptr;

@@ -1,5 +1,6 @@
 // Resources: the graphic store, FPG/MAP/PCX/palette files, file lookup,
-// packfiles and the zip archive of game data.
+// packfiles, the zip archive of game data, and the save files the game
+// writes. Depends on the core only.
 //
 // Every file read here comes from outside: each size, count and offset is
 // checked against the bytes actually present before it is used.
@@ -8,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+
+#include "resources/formats.h"
 
 // ---- file lookup ----
 extern char last_opened_path[145];             // path that opened last ("" when nothing did); shared with the file built-ins
@@ -30,6 +34,8 @@ int res_fetch(char *name, int notfound_error, uint8_t **image, size_t *len, bool
               int nomem_error = 100);
 
 // ---- packfile ----
+void find_packfile();    // find the game's packfile in the working directory (init step 19)
+uint32_t game_identity(const int32_t *words9);  // the packfile identity fold of header words 0..8
 struct packdir_entry {
   char name[16];     // member name, upper case, no directory; name[0] == 0: deleted
   int32_t offset;    // byte offset of the zlib stream inside the packfile
@@ -51,13 +57,6 @@ void packfile_del(const char *name);
 // false when it does not fit 16 bytes.
 bool packfile_member_name(const char *name, char out[16]);
 
-// ---- palette adoption ----
-extern int forced_palette;       // 1 while a forced palette is active (force_pal)
-extern int palette_loaded;       // 1 once a file has given the palette
-// Make the 768 6-bit bytes `pal` the screen palette when they differ from
-// game_palette, fading out first when the screen is not black.
-void res_adopt_palette(const uint8_t *pal);
-
 // ---- graphic store ----
 constexpr int max_fpg_slots = 64;
 struct graphic_slot {
@@ -68,6 +67,13 @@ struct graphic_slot {
 extern graphic_slot graphic_slots[max_fpg_slots];
 extern int graphic_code_bound;              // graphic-code bound of the file addressed last
 extern int next_map_code;        // map code handed out last
+constexpr int slot0_codes = 2000, fpg_codes = 1000, first_map = 1000;  // graphic codes of slot 0 and of an FPG; first map code
+constexpr size_t map_block_head = fmt::map_points;  // bytes of a map block before its control points
+void free_map(int code);         // release map `code` of slot 0
+// Give a finished map block its code; on failure (all codes taken) it is
+// released and error 100 reported. The code, or 0.
+int register_map(uint8_t *block);
+void set_map_record(uint8_t *block, int w, int h, int np);  // fill a map block's graphic record
 void init_graphic_store();       // clear the 64 file slots, give slot 0 its table (init step 7)
 // Graphic record of (file, graph): errors 109, 110, 111, 121 (then null).
 uint8_t *res_graphic(int file, int graph);
@@ -106,12 +112,44 @@ extern uint8_t *pcx_palette;          // 6-bit palette of the PCX decoded last (
 // True when the image has a PCX header the decoder accepts (RLE, 8 bits, 1 plane).
 bool is_pcx(const uint8_t *image, size_t len);
 // Decode an accepted PCX image of `len` bytes into dest (width x height).
-// Converts its palette to 6 bits in place, points pcx_palette at it and adopts it
-// when no palette was adopted yet.
+// Converts its palette to 6 bits in place and points pcx_palette at it (null
+// when the file has none).
 void decode_pcx(uint8_t *image, size_t len, uint8_t *dest);
-// Write w x h pixels as a PCX file with the 6-bit palette `pal` (the current
-// palette when null). 0 on success, 1 when the work buffer cannot be had.
-// Also used by the screenshot hot key.
-int save_pcx_image(const uint8_t *pixels, int w, int h, FILE *f, const uint8_t *pal = nullptr);
-// Write w x h pixels as a MAP file with the current palette. Always 0.
-int save_map_image(const uint8_t *pixels, int w, int h, FILE *f);
+// Write w x h pixels as a PCX file with the 6-bit palette `pal`. 0 on
+// success, 1 when the work buffer cannot be had. Also used by the
+// screenshot hot key.
+int save_pcx_image(const uint8_t *pixels, int w, int h, FILE *f, const uint8_t *pal);
+// Write w x h pixels as a MAP file with the 6-bit palette `pal`. Always 0.
+int save_map_image(const uint8_t *pixels, int w, int h, FILE *f, const uint8_t *pal);
+// Where a palette file, FPG, font, MAP or PCX keeps its palette inside the
+// first `len` bytes `head` of a file of `file_len` bytes: the offset of the
+// 6-bit palette in head, -2 for "the last 768 bytes, in 8 bits", -1 when
+// the file is none of these.
+long palette_place(const uint8_t *head, size_t len, size_t file_len);
+
+// ---- files the game writes (save_file.cpp) ----
+// Directory part (through the last "/"), name (up to the first "."), and
+// extension (from that "."); the drive part is never written. Each buffer
+// needs room for the whole path.
+struct path_parts {
+  std::string dir, name, ext;
+};
+path_parts split_path(const std::string &path);
+// Create a save file for writing: ext/name.ext, else name.ext in the working
+// directory (backslashes of name become slashes in place). Null when neither
+// can be created.
+FILE *open_save_file(char *name);
+// A save file written aside and renamed over its place only when complete,
+// so the old content survives a failure half way.
+class save_file {
+ public:
+  explicit save_file(char *name);  // chooses the place as open_save_file does
+  ~save_file();                    // drops the unfinished copy
+  FILE *stream() const { return f_; }
+  const std::string &path() const { return path_; }
+  bool commit();  // close and move into place; false when anything failed
+ private:
+  FILE *f_ = nullptr;
+  std::string path_, temp_;
+};
+

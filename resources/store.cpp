@@ -1,28 +1,24 @@
 // The graphic store: 64 file slots of FPG collections (used in place) and
-// the maps of slot 0, with the built-ins that load, make, unload and save
-// them, and the palette adoption step shared by every image loader.
+// the maps of slot 0, with the built-ins that make and unload them. Loading
+// and saving, which involve the screen palette, are graphics' part
+// (graphics/image_files.cpp).
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "builtins/builtins.h"
-#include "graphics/graphics.h"
 #include "resources/formats.h"
 #include "resources/resources.h"
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
 
 graphic_slot graphic_slots[max_fpg_slots];
 int graphic_code_bound = 2000;
 int next_map_code = 1000;
-int forced_palette = 0;
-int palette_loaded = 0;
 res_image_hook process_fpg = nullptr, process_map = nullptr;
 
 namespace {
 
-constexpr int slot0_codes = 2000, fpg_codes = 1000, first_map = 1000;
-constexpr size_t map_block_head = fmt::map_points;  // 1394 bytes before the points
+}  // namespace
 
 void free_map(int code) {
   std::free(graphic_slots[0].grf[code] - fmt::map_record);
@@ -59,68 +55,6 @@ void set_map_record(uint8_t *block, int w, int h, int np) {
   fmt::put32(block + fmt::map_record + 60, uint32_t(np));
 }
 
-// load_map's body: the map code, or 0 after an error.
-int load_map_file(char *name) {
-  uint8_t *img;
-  size_t len;
-  if (!res_fetch(name, 143, &img, &len)) return 0;
-  if (fmt::has_signature(img, len, fmt::sig_map)) {
-    if (process_map) process_map(img, int(len));
-    fmt::map_info m;
-    if (!fmt::map_parse(img, len, &m)) {
-      std::free(img);
-      return game_error(144), 0;
-    }
-    fmt::clamp_palette(img + fmt::map_palette);
-    if (!palette_loaded) res_adopt_palette(img + fmt::map_palette);
-    palette_loaded = 1;
-    remap_pixels(img + m.pixels, m.w * m.h, img + fmt::map_palette, nullptr);
-    set_map_record(img, m.w, m.h, m.np);
-    return register_map(img);
-  }
-  if (is_pcx(img, len)) {
-    fmt::pcx_info p = fmt::pcx_parse(img);
-    // Sizes no coded data of this length could fill are refused as well.
-    if ((p.w == 0 && p.h == 0) || p.w < 0 || p.h < 0 || uint64_t(p.w) * uint64_t(p.h) > fmt::pcx_max_coded(len)) {
-      std::free(img);
-      return game_error(144), 0;
-    }
-    const size_t n = size_t(p.w) * size_t(p.h);
-    auto *block = static_cast<uint8_t *>(std::malloc(map_block_head + n));
-    if (!block) {
-      std::free(img);
-      return game_error(100), 0;
-    }
-    std::memset(block, 0, map_block_head);
-    decode_pcx(img, len, block + map_block_head);
-    if (pcx_palette) remap_pixels(block + map_block_head, int(n), pcx_palette, nullptr);
-    std::free(img);
-    pcx_palette = nullptr;
-    set_map_record(block, p.w, p.h, 0);
-    return register_map(block);
-  }
-  std::free(img);
-  return game_error(144), 0;
-}
-
-void save_graphic(bool pcx) {
-  char name[260];
-  std::snprintf(name, sizeof name, "%s", string_at(arg(3, 3)));
-  int file = arg(3, 1), graph = arg(3, 2);
-  builtin_return(3, 0);
-  uint8_t *rec = res_graphic(file, graph);
-  if (!rec) return;
-  FILE *f = open_save_file(name);
-  if (!f) return game_error(123);
-  const int w = grf_width(rec), h = grf_height(rec);
-  int bad = pcx ? save_pcx_image(grf_pixels(rec), w, h, f) : save_map_image(grf_pixels(rec), w, h, f);
-  std::fclose(f);
-  if (bad) return game_error(100);
-  eval_stack[sp] = 1;
-}
-
-}  // namespace
-
 void init_graphic_store() {
   for (int i = 1; i < max_fpg_slots; i++) {
     std::free(graphic_slots[i].grf);
@@ -131,7 +65,6 @@ void init_graphic_store() {
   graphic_slots[0].grf = static_cast<uint8_t **>(std::calloc(slot0_codes, sizeof(uint8_t *)));
   if (!graphic_slots[0].grf) fatal_error(1);
   next_map_code = first_map;
-  palette_loaded = 0;
 }
 
 uint8_t *res_graphic(int file, int graph) {
@@ -141,64 +74,6 @@ uint8_t *res_graphic(int file, int graph) {
   if (!graphic_slots[file].grf) return game_error(111), nullptr;
   if (!graphic_slots[file].grf[graph]) return game_error(121), nullptr;
   return graphic_slots[file].grf[graph];
-}
-
-void res_adopt_palette(const uint8_t *pal) {
-  if (std::memcmp(pal, game_palette, fmt::pal_bytes) == 0) return;
-  if (fade_target_r <= 62 || fade_target_g <= 62 || fade_target_b <= 62) {
-    fade_on_new_palette = 1;
-    fade_off_now();
-  }
-  std::memcpy(game_palette, pal, fmt::pal_bytes);
-  palette_changed();
-}
-
-void builtin_load_fpg() {
-  char *name = string_at(arg(1, 1));
-  builtin_return(1, 0);
-  int slot = 0;
-  while (slot < max_fpg_slots && graphic_slots[slot].fpg) slot++;
-  if (slot == max_fpg_slots) return game_error(104);
-  uint8_t **table = slot ? static_cast<uint8_t **>(std::calloc(fpg_codes, sizeof(uint8_t *))) : graphic_slots[0].grf;
-  if (!table) return game_error(100);
-  auto drop_table = [&] {
-    if (slot) std::free(table);
-  };
-  uint8_t *img;
-  size_t len;
-  if (!res_fetch(name, 105, &img, &len, true)) return drop_table();
-  if (!fmt::has_signature(img, len, fmt::sig_fpg) || len < fmt::fpg_records) {
-    std::free(img);
-    drop_table();
-    return game_error(106);
-  }
-  if (process_fpg) process_fpg(img, int(len));
-  uint8_t *pal = img + fmt::fpg_palette;
-  fmt::clamp_palette(pal);
-  if (!palette_loaded) {
-    res_adopt_palette(pal);
-    palette_loaded = 1;
-  }
-  uint8_t remap[256];
-  bool remapping = palette_crc(pal) != palette_checksum;
-  if (remapping) {
-    remap[0] = 0;
-    for (int c = 1; c < 256; c++) {
-      find_color(pal[3 * c], pal[3 * c + 1], pal[3 * c + 2]);
-      remap[c] = found_colour;
-    }
-  }
-  if (slot == 0) std::memset(table, 0, fpg_codes * sizeof(uint8_t *));
-  graphic_slots[slot].fpg = img;
-  graphic_slots[slot].fpg_len = len;
-  graphic_slots[slot].grf = table;
-  std::printf("num: %d ptr: %x\n", slot, unsigned(uintptr_t(img)));
-  size_t end = fmt::fpg_walk(img, len, [&](int code, uint8_t *rec) {
-    table[code] = rec;
-    if (remapping) remap_pixels(grf_pixels(rec), grf_width(rec) * grf_height(rec), nullptr, remap);
-  });
-  std::printf("fpg search ended, %x: ptr: %x\n", unsigned(uintptr_t(img + len)), unsigned(uintptr_t(img + end)));
-  eval_stack[sp] = slot;
 }
 
 void builtin_unload_fpg() {
@@ -219,13 +94,6 @@ void builtin_unload_fpg() {
     std::free(graphic_slots[slot].grf);
     graphic_slots[slot].grf = nullptr;
   }
-}
-
-void builtin_load_map() {
-  char *name = string_at(arg(1, 1));
-  eval_stack[sp] = 0;
-  int code = load_map_file(name);
-  eval_stack[sp] = code;
 }
 
 void builtin_unload_map() {
@@ -250,5 +118,3 @@ void builtin_new_map() {
   eval_stack[sp] = register_map(block);
 }
 
-void builtin_save_map() { save_graphic(false); }
-void builtin_save_pcx() { save_graphic(true); }

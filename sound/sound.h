@@ -3,3 +3,4 @@
 
 void init_sound();    // mark sound and song slots empty, start sound and CD (init step 25)
 void sound_end();     // stop the mixer at shutdown
+extern void (*process_sound)();  // plug-in hook point of the sound subsystem; null unless a plug-in has it

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/mox.h"
-#include "runtime/platform.h"
+#include "core/core.h"
+#include "engine/engine.h"
+#include "engine/platform.h"
 #include "tools/lib/assembler.h"
 
 namespace harness {

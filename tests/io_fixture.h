@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "graphics/graphics.h"
-#include "runtime/mox.h"
+#include "core/core.h"
 
 class IoTest : public ::testing::Test {
  protected:

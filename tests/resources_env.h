@@ -15,7 +15,7 @@
 
 #include "graphics/graphics.h"
 #include "resources/resources.h"
-#include "runtime/mox.h"
+#include "core/core.h"
 #include "tools/lib/resimage.h"
 
 namespace restest {

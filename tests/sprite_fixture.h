@@ -11,7 +11,7 @@
 
 #include "graphics/graphics.h"
 #include "resources/resources.h"
-#include "runtime/builtin_table.h"
+#include "core/builtin_table.h"
 #include "tests/harness.h"
 
 namespace spr {

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
-#include "runtime/opcodes.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
+#include "core/opcodes.h"
 #include "tools/lib/assembler.h"
-#include "tools/lib/cipher.h"
+#include "core/cipher.h"
 #include "tools/lib/disassembler.h"
 #include "tools/lib/msgtable.h"
 

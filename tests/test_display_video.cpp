@@ -18,7 +18,8 @@
 
 #include "graphics/graphics.h"
 #include "input/input.h"
-#include "runtime/builtin_table.h"
+#include "core/builtin_table.h"
+#include "engine/engine.h"
 #include "tests/io_fixture.h"
 #include "tools/lib/splash_art.h"
 
@@ -129,7 +130,7 @@ TEST_F(VideoTest, TheDumpCopiesTheWholeFrameAndClearsTheSpans) {
   for (int i = 0; i < 320 * 200; i++) frame_buffer[i] = uint8_t(i * 13 + i / 320);
   mark_dirty(5, 5, 10, 10);
   long shown = frames_shown;
-  present_frame(frame_buffer);
+  show_frame();
   EXPECT_EQ(frames_shown, shown + 1);
   EXPECT_EQ(dirty_spans[5].l0, 0);
   SDL_LockSurface(video_surface);
@@ -166,7 +167,7 @@ TEST_F(VideoTest, FullScreenToggle) {
   mem[gw::shift_state] = 8;
   key_held[28] = 1;
   release_key_later(SDLK_RETURN);
-  present_frame(frame_buffer);
+  show_frame();
   EXPECT_EQ(fullscreen_on, 1);
   EXPECT_TRUE(video_surface->flags & SDL_FULLSCREEN);
   restore_window();
@@ -178,10 +179,10 @@ TEST_F(VideoTest, FrameRecording) {
   in_temp_dir([&] {
     mem[gw::shift_state] = 12;
     key_held[11] = 1;  // Ctrl+Alt+0
-    present_frame(frame_buffer);
+    show_frame();
     key_held[11] = 0;
     mem[gw::shift_state] = 0;
-    for (int i = 0; i < 7; i++) present_frame(frame_buffer);  // frames 2..8
+    for (int i = 0; i < 7; i++) show_frame();  // frames 2..8
     EXPECT_EQ(recorded_frames, 8);
     // At 24 frames per second every second frame is saved, from the sixth on.
     EXPECT_FALSE(fs::exists("out00004.bmp"));
@@ -191,17 +192,17 @@ TEST_F(VideoTest, FrameRecording) {
 
     mem[gw::shift_state] = 12;
     key_held[10] = 1;  // Ctrl+Alt+9
-    present_frame(frame_buffer);
+    show_frame();
     EXPECT_EQ(recording, 0);
     EXPECT_EQ(recorded_frames, 8);
     key_held[10] = 0;
     key_held[11] = 1;  // restarting continues the count
-    present_frame(frame_buffer);
+    show_frame();
     EXPECT_EQ(recorded_frames, 9);
 
     mem[gw::fps] = 5;  // below 12 frames per second: every frame
     key_held[11] = 0;
-    present_frame(frame_buffer);
+    show_frame();
     EXPECT_TRUE(fs::exists("out00010.bmp"));
     recording = 0;
   });
@@ -214,7 +215,7 @@ TEST_F(VideoTest, ScreenshotsTakeTheNextFreeNumber) {
     mem[gw::shift_state] = 12;
     key_held[25] = 1;
     release_key_later(SDLK_p);
-    present_frame(frame_buffer);
+    show_frame();
     EXPECT_EQ(key_held[25], 0);
     EXPECT_EQ(fs::file_size("SNAP0000.PCX"), 4u);
     ASSERT_TRUE(fs::exists("SNAP0001.PCX"));

@@ -1,7 +1,7 @@
 // The export table shared with plug-ins.
 #include <cstring>
 
-#include "plugins/dll.h"
+#include "plugins/plugins.h"
 #include "tests/harness.h"
 
 namespace {

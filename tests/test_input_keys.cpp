@@ -6,7 +6,7 @@
 
 #include "graphics/graphics.h"
 #include "input/input.h"
-#include "runtime/builtin_table.h"
+#include "core/builtin_table.h"
 #include "tests/io_fixture.h"
 
 namespace {
@@ -193,7 +193,6 @@ TEST_F(InputTest, MouseBlock) {
   EXPECT_EQ(m[0], 0);
   EXPECT_EQ(m[1], 199);
   EXPECT_EQ(mouse_read_y, 199);
-  EXPECT_EQ(m_y, 199.0f);
   motion(65535, 3);
   read_mouse();
   EXPECT_EQ(m[0], 319);

@@ -8,7 +8,7 @@
 
 #include "graphics/graphics.h"
 #include "resources/resources.h"
-#include "runtime/builtin_table.h"
+#include "core/builtin_table.h"
 #include "tests/io_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "resources/formats.h"
 #include "resources/identity.h"
 #include "resources_env.h"
-#include "runtime/builtin_table.h"
+#include "core/builtin_table.h"
 
 using namespace restest;
 

@@ -4,7 +4,7 @@
 
 #include "resources/formats.h"
 #include "resources_env.h"
-#include "runtime/builtin_table.h"
+#include "core/builtin_table.h"
 
 using namespace restest;
 

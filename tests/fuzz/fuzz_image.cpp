@@ -7,8 +7,8 @@
 #include <csetjmp>
 #include <cstdlib>
 
-#include "runtime/mox.h"
-#include "runtime/platform.h"
+#include "core/core.h"
+#include "engine/platform.h"
 
 namespace {
 jmp_buf back;

@@ -5,8 +5,8 @@
 #include <optional>
 #include <sstream>
 
-#include "runtime/builtin_table.h"
-#include "runtime/opcodes.h"
+#include "core/builtin_table.h"
+#include "core/opcodes.h"
 #include "tools/lib/layout_names.h"
 
 namespace masm {

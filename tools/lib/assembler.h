@@ -1,6 +1,6 @@
 // Assembler of game images from a text source (format: docs/assembler.md).
-// Mnemonics come from runtime/opcodes.h and built-in names from
-// runtime/builtin_table.h, so the assembler cannot disagree with the
+// Mnemonics come from core/opcodes.h and built-in names from
+// core/builtin_table.h, so the assembler cannot disagree with the
 // interpreter.
 #pragma once
 

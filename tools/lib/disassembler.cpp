@@ -4,8 +4,8 @@
 #include <map>
 #include <set>
 
-#include "runtime/builtin_table.h"
-#include "runtime/opcodes.h"
+#include "core/builtin_table.h"
+#include "core/opcodes.h"
 #include "tools/lib/image.h"
 #include "tools/lib/layout_names.h"
 

@@ -1,6 +1,6 @@
 // Disassembler of game images. The listing is itself assembler source: it
 // assembles back into the same image. Opcode and built-in names come from
-// runtime/opcodes.h and runtime/builtin_table.h.
+// core/opcodes.h and core/builtin_table.h.
 #pragma once
 
 #include <cstdint>

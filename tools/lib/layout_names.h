@@ -4,7 +4,7 @@
 // the run-time about the layout.
 #pragma once
 
-#include "runtime/mox.h"
+#include "core/core.h"
 
 namespace masm {
 

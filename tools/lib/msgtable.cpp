@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "tools/lib/cipher.h"
+#include "core/cipher.h"
 #include "tools/lib/image.h"
 
 namespace masm {

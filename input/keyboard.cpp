@@ -9,7 +9,7 @@
 
 #include "graphics/graphics.h"
 #include "input/input.h"
-#include "runtime/mox.h"
+#include "core/core.h"
 
 uint8_t sdl_key_to_scan[2048];
 uint8_t key_held[128];
@@ -103,7 +103,10 @@ void keyboard_setup() {
   for (const key_scan &k : key_table) sdl_key_to_scan[k.sym] = k.scan;
 }
 
-void keyboard_init() { keyboard_setup(); }
+void keyboard_init() {
+  keyboard_setup();
+  add_shutdown_step(keyboard_reset);
+}
 
 void keyboard_reset() {}
 
@@ -129,4 +132,15 @@ void pump_events() {
     }
     if ((mem[gw::shift_state] & 8) && mem[gw::scan_code] == 45) alt_x = 1;
   }
+}
+
+// key(k) -> 1 while the key with scan code k is held
+void builtin_key() {
+  int k = arg(1, 1);
+  if (k >= 1 && k <= 127) {
+    builtin_return(1, key_held[k] ? 1 : 0);
+    return;
+  }
+  game_error(101);
+  builtin_return(1, k);
 }

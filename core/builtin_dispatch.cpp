@@ -6,25 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "graphics/graphics.h"
-#include "input/input.h"
-#include "plugins/dll.h"
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
 
 namespace {
-
-void builtin_does_nothing() {}
-
-using routine_t = void (*)();
-#define MOX_BUILTIN_PTR_ready(id) &builtin_##id
-#define MOX_BUILTIN_PTR_none(id) &builtin_does_nothing
-#define MOX_BUILTIN_PTR_pending(id) &builtin_not_available
-constexpr routine_t builtin_routines[num_builtins] = {
-#define MOX_BUILTIN_PTR(n, id, name, state) MOX_BUILTIN_PTR_##state(id),
-    BUILTINS(MOX_BUILTIN_PTR)
-#undef MOX_BUILTIN_PTR
-};
 
 bool is_process_id(int t) { return (t & 1) && valid_record(t) && mem[t] == t; }
 
@@ -43,6 +28,11 @@ void signal_tree(int p, int st) {
 }
 
 }  // namespace
+
+builtin_routine builtin_routines[num_builtins];
+mox_fn plugin_functions[max_plugin_functions];
+int plugin_function_count = 0;
+void (*plugin_load_operation)(const char *name) = nullptr;
 
 void run_builtin() {
   int n = mem[ip] & 0xff;
@@ -78,17 +68,6 @@ void builtin_signal() {
     }
   }
   builtin_return(2, 0);
-}
-
-// key(k) -> 1 while the key with scan code k is held
-void builtin_key() {
-  int k = arg(1, 1);
-  if (k >= 1 && k <= 127) {
-    builtin_return(1, key_held[k] ? 1 : 0);
-    return;
-  }
-  game_error(101);
-  builtin_return(1, k);
 }
 
 // get_id(type) -> the next live process of that type, or 0
@@ -127,39 +106,6 @@ void builtin_let_me_alone() {
   builtin_return(0, 0);
 }
 
-// exit(text, code): ends the program with the game's exit status
-void builtin_exit() {
-  int txt = arg(2, 1), code = arg(2, 2);
-  unload_all_plugins();
-  if (display_open) restore_window();
-  keyboard_reset();
-  if (valid_word(txt)) printf("%s\n", string_at(txt));
-  else printf("\n");
-  if (start_directory[0] && chdir(start_directory) != 0) {
-  }
-  mox_exit(code);
-}
-
 // system(command): not offered; the result is the argument
 void builtin_system() { printf("system call not implemented yet\n"); }
 
-// char(c) -> c, or the first character of the string at c
-void builtin_char() {
-  int c = arg(1, 1);
-  if (uint32_t(c) > 255) c = static_cast<unsigned char>(string_at(c)[0]);
-  builtin_return(1, c);
-}
-
-// abs(x)
-void builtin_abs() {
-  int32_t x = arg(1, 1);
-  builtin_return(1, x >= 0 ? x : int32_t(0u - uint32_t(x)));
-}
-
-// Fixed results.
-void builtin_start_fli() { builtin_return(3, 0); }
-void builtin_end_fli() { builtin_return(0, 0); }
-void builtin_reset_fli() { builtin_return(0, 0); }
-void builtin_is_playing_cd() { builtin_return(0, 0); }
-void builtin_flush() { builtin_return(0, 0); }
-void builtin_memory_free() { builtin_return(0, 0); }

@@ -5,12 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "builtins/builtins.h"
-#include "plugins/dll.h"
-#include "runtime/builtin_table.h"
-#include "runtime/i_private.h"
-#include "runtime/mox.h"
-#include "runtime/opcodes.h"
+#include "core/builtin_table.h"
+#include "core/interpreter_private.h"
+#include "core/core.h"
+#include "core/opcodes.h"
 
 int32_t *eval_stack = nullptr;
 int sp = 0;
@@ -118,7 +116,7 @@ bool valid_record(int p) {
 }
 
 void alloc_eval_stack() {
-  // Slack: the image size above and twice below (see i_body.inc).
+  // Slack: the image size above and twice below (see interpreter_body.inc).
   int64_t above = int64_t(mem_words) + 64, below = 2 * int64_t(mem_words) + 64;
   free(pila_block);
   pila_block = static_cast<int32_t *>(calloc(size_t(below + eval_stack_len + above), sizeof(int32_t)));
@@ -362,8 +360,7 @@ void proc_init_private(int32_t end) {
 }
 
 void proc_load_plugin(int32_t name) {
-  void *h = MOX_LoadDll(string_at(name));
-  if (h && plugin_count < max_dlls) plugin_handles[plugin_count++] = h;
+  if (plugin_load_operation) plugin_load_operation(string_at(name));
 }
 
 // ---- strings ----
@@ -470,7 +467,7 @@ uint32_t param_as_short(int32_t c) {
 
 #define MOX_USE_GOTO 1
 #define MOX_EXEC_NAME run_process_code_goto
-#include "runtime/i_body.inc"
+#include "core/interpreter_body.inc"
 #undef MOX_USE_GOTO
 #undef MOX_EXEC_NAME
 

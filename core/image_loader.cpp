@@ -1,6 +1,6 @@
-// The program: finds the game image (named on the command line or appended
-// to the program), builds the memory image, copies the arguments and hands
-// over to the frame driver. Also the fatal-error exits shared by everything.
+// The image loader: a game image inflated into a new memory image, the
+// program arguments copied into it; and the ends of the program shared by
+// every layer (fatal errors, the shutdown steps, the game's exit).
 #include <unistd.h>
 #include <zlib.h>
 
@@ -10,10 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/graphics.h"
-#include "input/input.h"
-#include "runtime/mox.h"
-#include "runtime/platform.h"
+#include "core/core.h"
 
 // ---- memory image ----
 int32_t *mem = nullptr;
@@ -43,29 +40,14 @@ constexpr int pad_words = 16;           // zero words after the addressable imag
 constexpr int64_t max_image_words = int64_t(1) << 26;  // 256 MiB: beyond this we report no memory
 constexpr uint32_t string_guard = 0xdad00402u;
 
-using file_ptr = std::unique_ptr<FILE, int (*)(FILE *)>;
-
-uint32_t rd32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-
 void go_home() {
   if (start_directory[0] && chdir(start_directory) != 0) {
   }
 }
 
-[[noreturn]] void quit26() {
-  go_home();
-  fflush(stdout);
-  exit(26);
-}
-
-// Reads the whole file from offset on.
-bool read_from(FILE *f, long offset, std::vector<uint8_t> &out) {
-  if (fseek(f, 0, SEEK_END) != 0) return false;
-  long size = ftell(f);
-  if (size < offset || fseek(f, offset, SEEK_SET) != 0) return false;
-  out.resize(size_t(size - offset));
-  return out.empty() || fread(out.data(), 1, out.size(), f) == out.size();
-}
+constexpr int max_shutdown_steps = 16;
+void (*shutdown_steps[max_shutdown_steps])();
+int shutdown_step_count = 0;
 
 }  // namespace
 
@@ -90,6 +72,22 @@ void mox_exit(int status) {
   exit(status);
 }
 
+void add_shutdown_step(void (*step)()) {
+  for (int i = 0; i < shutdown_step_count; i++)
+    if (shutdown_steps[i] == step) return;
+  if (shutdown_step_count < max_shutdown_steps) shutdown_steps[shutdown_step_count++] = step;
+}
+
+void run_shutdown_steps() {
+  for (int i = shutdown_step_count - 1; i >= 0; i--) shutdown_steps[i]();
+}
+
+void mox_quit() {
+  go_home();
+  fflush(stdout);
+  exit(26);
+}
+
 void mox_fatal_end() {
   if (mox_fatal_hook) mox_fatal_hook();
   static int ending = 0;
@@ -97,9 +95,8 @@ void mox_fatal_end() {
     fflush(stdout);
     _exit(26);
   }
-  if (display_open) restore_window();
-  keyboard_reset();
-  quit26();
+  run_shutdown_steps();
+  mox_quit();
 }
 
 void mox_fatal(const char *message) {
@@ -143,7 +140,7 @@ int mox_load_image(const uint8_t *image, size_t len) {
   }
   if (len < hdr_at + 40) return -4;
   int32_t h[10];
-  for (int i = 0; i < 10; i++) h[i] = int32_t(rd32(image + hdr_at + 4 * i));
+  for (int i = 0; i < 10; i++) h[i] = int32_t(read_le32(image + hdr_at + 4 * i));
 
   // Sizes of the record and of the image, computed wide so a lying header
   // cannot wrap them.
@@ -230,95 +227,4 @@ const char *mox_self_exe(const char *argv0) {
     }
   }
   return "/proc/self/exe";
-}
-
-// ===================================================================
-// main
-// ===================================================================
-
-int mox_main(int argc, char **argv) {
-  platform_init();
-  remove("DEBUGSRC.TXT");
-  if (!getcwd(start_directory, sizeof start_directory)) start_directory[0] = 0;
-
-  self_exe = mox_self_exe(argc > 0 ? argv[0] : nullptr);
-  uint32_t A = 0, B = 0;
-  long self_size = 0;
-  bool trailer = false;
-  if (FILE *f = fopen(self_exe, "rb")) {
-    file_ptr guard(f, fclose);
-    uint8_t t[10];
-    if (fseek(f, 0, SEEK_END) == 0 && (self_size = ftell(f)) >= 10 && fseek(f, -10, SEEK_END) == 0 &&
-        fread(t, 1, 10, f) == 10 && t[8] == 'D' && t[9] == 'X') {
-      A = rd32(t);
-      B = rd32(t + 4);
-      trailer = A != 0;
-    }
-  }
-  // A trailer whose sizes do not fit in the file is no trailer.
-  if (trailer && int64_t(A) + B + 10 > self_size) trailer = false;
-
-  const char *game_file;
-  long start = 0;
-  if (!trailer && argc < 2) {
-    printf("MOX run-time: runs a compiled game image. Usage: mox GAME [arguments]\n");
-    printf("Error: Needs a MOX executable to load.\n");
-    quit26();
-  }
-  frame_length = next_frame_due = 100.0 / 24;
-  max_skipped_frames = 0;
-  screen_width = 320;
-  screen_height = 200;
-  if (trailer) {
-    game_file = self_exe;
-    start = long(self_size - 10 - A - B);
-    if (argc == 1 && chdir("resources") != 0) {
-    }
-  } else {
-    game_file = argv[1];
-  }
-
-  FILE *gf = fopen(game_file, "rb");
-  if (!gf) {
-    printf("Error: Needs a MOX executable to load!\n");
-    quit26();
-  }
-  file_ptr game(gf, fclose);
-
-  // The message table ends where the appended game begins, or at the end of
-  // the program file when nothing is appended.
-  load_messages_at(self_exe, trailer ? start : -1);
-
-  if (B != 0 && trailer) {
-    archive_offset = start + long(A);
-    snprintf(archive_program, sizeof archive_program, "%s", self_exe);
-  }
-
-  std::vector<uint8_t> image;
-  if (!read_from(gf, start, image)) {
-    printf("Error: Needs a MOX executable to load!\n");
-    quit26();
-  }
-  game.reset();
-  switch (mox_load_image(image.data(), image.size())) {
-    case 0: break;
-    case -1: quit26();
-    case -2: printf("Cannot load MOX1 exe (yet!)\n"); quit26();
-    case -3: printf("Unknown mox code, aborting\n"); quit26();
-    case -4: printf("Error: Needs a MOX executable to load!\n"); quit26();
-    case -5: printf("Error: Needs a MOX executable to load.\n"); quit26();
-    default: fatal_error(1);
-  }
-  image.clear();
-  image.shrink_to_fit();
-
-  mox_set_args(argc - 1, argv + 1);
-  if (uint32_t(mem[hdr::image_flags]) > 1) {
-    printf("Error: Needs a MOX executable to load.\n");
-    quit26();
-  }
-  keyboard_init();
-  joy_init();
-  run_game_loop();
-  quit26();
 }

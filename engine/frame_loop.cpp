@@ -1,18 +1,18 @@
-// The scheduler and the frame clock: one frame (run_frame), its start
-// (events, screen saver, killed-process removal, timers, measured rate,
-// pacing, input), the run-time clock and the set_fps built-in.
+// The frame loop: one frame (run_frame), its start (events, screen saver,
+// the processes' new frame, timers, measured rate, pacing, input), its end
+// (composition and presentation), the run-time clock and set_fps.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/builtin_table.h"
+#include "core/core.h"
+#include "engine/engine.h"
+#include "engine/platform.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
-#include "runtime/platform.h"
 
-int clock_now = 0;
 double frame_length = 100.0 / 24;
 double next_frame_due = 100.0 / 24;
 int last_frame_clock = 0;
@@ -26,21 +26,14 @@ int key_check = 0, last_key_check = 0, mou_check = 0, last_mou_check = 0, joy_ch
     last_joy_check = 0;
 int restore_type_frame = 0;
 int dump_type_frame = 0;
-int splash_ms_left = 0;
-unsigned splash_start_ticks = 0;
 long frames_run = 0;
 long frames_limit = 0;
 int unpaced = 0;
-mox_hook post_process = nullptr, ss_init = nullptr, ss_frame = nullptr, ss_end = nullptr,
-         buffer_to_video = nullptr;
+mox_hook ss_init = nullptr, ss_frame = nullptr, ss_end = nullptr, buffer_to_video = nullptr;
 
 namespace {
 
 uint32_t last_tick10 = 0;  // tick count in tens of ms at the previous read_clock
-
-// A process whose frame percentages never reach 100 would hold the frame
-// forever; after this many turns in a row in one frame it sits the frame out.
-constexpr int max_turns_in_a_row = 100000;
 
 int held_keys() {
   int n = 0;
@@ -72,7 +65,7 @@ void screen_saver() {
     }
     ss_frame();
     if (buffer_to_video) buffer_to_video();
-    else present_frame(frame_buffer);
+    else show_frame();
   } while (!ss_exit);
   if (ss_end) ss_end();
   if (frame_buffer && background_buffer) std::copy(background_buffer, background_buffer + int64_t(screen_width) * screen_height, frame_buffer);
@@ -95,8 +88,7 @@ void frame_start() {
 
   if (ss_status && ss_frame && read_clock() > ss_time_counter) screen_saver();
 
-  for (int p = main_id; p <= last_id; p += record_len)
-    if (mem[p + pr::status] == st_killed) remove_process(p);
+  begin_process_frame();
 
   int now = read_clock();
   for (int i = 0; i < 10; i++)
@@ -132,9 +124,6 @@ void frame_start() {
     skip_this_frame = 0;
   }
 
-  for (int p = main_id; p <= last_id; p += record_len) mem[p + pr::executed] = 0;
-  scan_resume_id = main_id;
-
   read_mouse();
   if (mem[gw::joy_active] == 1 && joy_timeout > 5) {
     for (int i = 0; i < 8; i++) mem[gw::joy + i] = 0;
@@ -168,31 +157,24 @@ void run_frame() {
   restore_type_frame = mem[gw::restore_type];
   dump_type_frame = mem[gw::dump_type];
 
-  int last = 0, in_a_row = 0;
-  for (;;) {
-    int p = scan_resume_id;
-    while (p <= last_id && !(mem[p + pr::status] == st_alive && mem[p + pr::executed] == 0))
-      p += record_len;
-    if (p > last_id) break;
-    scheduled_id = scan_resume_id = p;
-    in_a_row = p == last ? in_a_row + 1 : 0;
-    last = p;
-    if (mem[p + pr::frame_accum] >= 100) {
-      mem[p + pr::frame_accum] -= 100;
-      mem[p + pr::executed] = 1;
-    } else if (in_a_row >= max_turns_in_a_row) {
-      mem[p + pr::executed] = 1;
-    } else {
-      id = p;
-      ip = mem[p + pr::saved_ip];
-      restore_stack(p);
-      run_process_code();
-      id = scheduled_id;
-      if (post_process) post_process();
-    }
-  }
+  run_processes();
   frame_end();
   frames_run++;
+}
+
+void frame_end() {
+  if (!hooks_looked_up) {
+    hooks_looked_up = 1;
+    look_up_hooks();
+    ss_time_counter = read_clock() + ss_time;
+  }
+  if (skip_this_frame) return;
+  compose_frame(restore_type_frame);
+  if (buffer_to_video) return buffer_to_video();
+  if (dump_type_frame == 0) enter_dirty_rectangles();
+  show_frame();
+  if (mem[gw::dump_type] != 0 && mem[gw::restore_type] != 0) return;
+  enter_dirty_rectangles();
 }
 
 // set_fps(fps, skips) -> the rate set

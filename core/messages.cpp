@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "runtime/builtin_table.h"
-#include "runtime/mox.h"
-#include "tools/lib/cipher.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
+#include "core/cipher.h"
 
 const char *message_text[256];
 char *message_table = nullptr;

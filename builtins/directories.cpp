@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "builtins/builtins.h"
+#include "resources/resources.h"
 
 namespace {
 
@@ -68,14 +69,6 @@ int dir_find_next(dir_entry *record) {
     return 0;
   }
   return 1;
-}
-
-path_parts split_path(const std::string &path) {
-  size_t base = path.rfind('/');
-  base = base == std::string::npos ? 0 : base + 1;
-  size_t dot = path.find('.', base);
-  if (dot == std::string::npos) dot = path.size();
-  return {path.substr(0, base), path.substr(base, dot - base), path.substr(dot)};
 }
 
 void split_path_into(const char *path, char *drive, char *dir, char *name, char *ext) {

@@ -1,12 +1,12 @@
 // Pieces of the interpreter shared by its two dispatch builds (computed goto
-// in i.cpp, switch in i_switch.cpp): word arithmetic with its edge cases
+// in interpreter.cpp, switch in interpreter_switch.cpp): word arithmetic with its edge cases
 // written once, the string instructions and the process instructions.
 #pragma once
 
 #include <climits>
 #include <cstdint>
 
-#include "runtime/mox.h"
+#include "core/core.h"
 
 namespace interp {
 

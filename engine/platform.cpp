@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "runtime/platform.h"
+#include "engine/platform.h"
 
 void platform_init() {
   static char pos[] = "SDL_VIDEO_WINDOW_POS=center";
@@ -13,3 +13,5 @@ void platform_init() {
 }
 
 uint32_t platform_ticks() { return SDL_GetTicks(); }
+
+void platform_sleep_ms(uint32_t ms) { SDL_Delay(ms); }

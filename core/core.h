@@ -1,14 +1,30 @@
-// Chief header of the run-time: the memory image, the process record, the
-// interpreter and scheduler state, the loader, the frame driver, errors and
-// messages. Every subsystem includes it.
+// The core of the run-time: the memory image and its layout, the process
+// records, the interpreter and the scheduler of processes, the image loader
+// and the ends of the program, errors and messages, the cipher, memory
+// blocks and the dispatch of built-in and plug-in functions. It needs no
+// SDL and includes nothing from the layers above it; every layer includes
+// this header.
 //
 // All state is program-wide: plug-ins receive raw pointers to several of these
-// variables by name (see plugins/dll.h), so they stay plain ints, pointers
+// variables by name (see engine/exports.cpp), so they stay plain ints, pointers
 // and C arrays.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+// ===================================================================
+// Little-endian values of files and images (the one reader of them)
+// ===================================================================
+
+inline uint32_t read_le32(const uint8_t *p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline uint16_t read_le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
+inline void write_le32(uint8_t *p, uint32_t v) {
+  p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
+}
+inline void write_le16(uint8_t *p, unsigned v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
 
 // ===================================================================
 // Memory image layout
@@ -169,24 +185,30 @@ bool valid_record(int p);
 int64_t string_capacity(int s);
 
 // ===================================================================
-// Loader (main program)
+// Image loader and the ends of the program (image_loader.cpp)
 // ===================================================================
 
-extern char start_directory[4097];   // working directory at start
-extern char archive_program[256];     // argv[0] when a zip archive is appended
-extern long archive_offset;    // byte offset of the appended zip archive, or 0
-extern const char *self_exe; // file the run-time reads itself from
+extern char start_directory[4097];  // working directory at start
+extern char archive_program[256];   // the program file when a zip archive is appended to it
+extern long archive_offset;         // byte offset of the appended zip archive, or 0
+extern const char *self_exe;        // file the run-time reads itself from
 
-int mox_main(int argc, char **argv);  // the whole program; returns only through exit()
 // Fatal run-time errors: 1 "Out of memory!", 2 "Too many process!",
 // 3 "Stack overflow!", 4 "Invalid memory access!", 5 "Invalid jump!",
 // 6 "Stack underflow!".
 [[noreturn]] void fatal_error(int kind);
-// The ending steps shared by every fatal path: windowed display, keyboard
-// off, back to the start directory, exit status 26.
+// The ending shared by every fatal path: the shutdown steps, back to the
+// start directory, exit status 26. A fault while ending leaves at once.
 [[noreturn]] void mox_fatal_end();
+// Back to the start directory, exit status 26 (nothing to undo yet).
+[[noreturn]] void mox_quit();
 // The end of the program with an exit status (the game's exit built-in).
 [[noreturn]] void mox_exit(int status);
+// Every layer that changes the machine's state (display mode, keyboard)
+// registers the step that puts it back; the fatal path runs them, the last
+// registered first. A step registered twice runs once.
+void add_shutdown_step(void (*step)());
+void run_shutdown_steps();
 // When set (fuzzing, in-process tests), called by every end of the program
 // before anything else; it must not return (it long-jumps out).
 extern void (*mox_fatal_hook)();
@@ -195,14 +217,37 @@ extern long mox_fuzz_budget;
 // Fatal stop with a message of its own ("Error: " + text).
 [[noreturn]] void mox_fatal(const char *text);
 // Inflate a game image held in a byte buffer into a new memory image. Used
-// by main and by tests; returns 0 on success, else the fatal_error kind.
+// by the program and by tests; 0 on success, 1 out of memory, or a negative
+// load_refusal.
 int mox_load_image(const uint8_t *image, size_t len);
 // Copy up to 10 program arguments into the image.
 void mox_set_args(int count, char **args);
 const char *mox_self_exe(const char *argv0);  // argv[0], or /proc/self/exe when it does not open
 
 // ===================================================================
-// Interpreter (i.cpp)
+// Memory blocks and data indices (memory_blocks.cpp)
+// ===================================================================
+
+constexpr int max_memory_blocks = 256;
+struct memory_block {
+  void *block;   // the mapping, null = entry free
+  size_t bytes;  // its length
+  int start;     // word index of the first word, seen from the memory image
+  int end;       // start + size in words
+};
+extern memory_block memory_blocks[max_memory_blocks];
+// A valid data index: 1..record_area_end, or inside a block (start..end), never 0.
+bool valid_data(int64_t i);
+int data_index_or_zero(int i);  // i when it is a valid data index, else 0
+// Byte pointer to bytes [word*4, word*4 + bytes) when that whole range lies
+// inside the game's data (words 1..record_area_end - 1) or inside one memory block;
+// null otherwise.
+uint8_t *data_bytes(int64_t word, int64_t bytes);
+
+void init_memory_blocks();  // unmap and clear every memory block (init step 3)
+
+// ===================================================================
+// Interpreter (interpreter.cpp)
 // ===================================================================
 
 void run_process_code();                  // run processes until the chain ends its turn
@@ -217,44 +262,17 @@ void create_root_and_main();            // root and main process records (init s
 void alloc_eval_stack();                   // the evaluation stack, sized for the loaded image
 
 // ===================================================================
-// Scheduler and frame driver
+// Scheduler of processes (scheduler.cpp)
 // ===================================================================
 
-extern int clock_now;               // run-time clock, hundredths of a second
-extern double frame_length;           // frame length, hundredths
-extern double next_frame_due;           // clock value at which the next frame is due
-extern int last_frame_clock;        // clock at the previous frame start
-extern int max_skipped_frames;          // frames in a row that may skip drawing (0..10)
-extern int skipped_in_a_row;   // frames skipped in a row so far
-extern int skip_this_frame;      // 1: this frame is not composed or shown
-extern float smoothed_fps;              // smoothed frames per second
-extern int requested_fps;                // frame rate last asked for
-extern int ss_status, ss_time, ss_time_counter, ss_exit;  // screen saver
-extern int key_check, last_key_check, mou_check, last_mou_check, joy_check, last_joy_check;
-extern int restore_type_frame;  // restore_type kept at this frame's start
-extern int dump_type_frame;     // dump_type kept at this frame's start
-extern int splash_ms_left;          // ms the start-up splash still shows, 0 = over
-extern unsigned splash_start_ticks;       // tick count when the splash appeared
-extern long frames_run;         // frames completed (for MOX_FRAMES)
-extern long frames_limit;       // MOX_FRAMES, 0 = no limit
-extern int unpaced;             // MOX_UNPACED: frames run back to back
-
-void run_game_loop();        // initialise, run frames, shut down
-void start_up();    // start-up in its fixed order
-void shut_down();      // shutdown with the closing fade
-void run_frame();          // one frame
-void frame_start();       // first part of a frame
-int read_clock();          // clock in hundredths, advanced by the elapsed ticks
-void find_packfile();    // find the game's packfile in the working directory
-uint32_t game_identity(const int32_t *words9);  // the packfile identity fold of header words 0..8
-void system_font();       // install the built-in font in slot 0
-
-// Hook points called by the frame driver; null until a plug-in provides them.
+extern int clock_now;          // run-time clock in hundredths of a second (kept by the engine)
 using mox_hook = void (*)();
-extern mox_hook post_process, ss_init, ss_frame, ss_end, buffer_to_video;
+extern mox_hook post_process;  // plug-in hook run after each process's turn; null none
+void begin_process_frame();    // remove killed records, mark every process not yet run
+void run_processes();          // give every live process its turn of this frame
 
 // ===================================================================
-// Errors and messages (lengu.cpp)
+// Errors and messages (messages.cpp)
 // ===================================================================
 
 extern const char *message_text[256];  // message texts by number, null = none
@@ -278,10 +296,23 @@ uint8_t cipher_next_byte();
 void cipher_apply(uint8_t *buf, int len, const char *key);
 
 // ===================================================================
-// Built-in dispatch (function.cpp)
+// Built-in and plug-in function dispatch (builtin_dispatch.cpp)
 // ===================================================================
 
+using builtin_routine = void (*)();
+// Routines by built-in number, bound by the engine from the built-in table
+// (engine/builtin_binding.cpp) before a game runs.
+extern builtin_routine builtin_routines[166];
 void run_builtin();  // run the built-in whose number is the word at ip
+// Numbered plug-in functions (operations 56 and 57), registered while
+// plug-ins load.
+using mox_fn = void (*)();
+constexpr int max_plugin_functions = 1024;
+extern mox_fn plugin_functions[max_plugin_functions];
+extern int plugin_function_count;
+// The load_plugin operation: set by the engine to the plug-in loader; null
+// leaves the operation without effect.
+extern void (*plugin_load_operation)(const char *name);
 // Argument i (1-based) of a built-in with n arguments.
 inline int32_t &arg(int n, int i) { return eval_stack[sp - n + i]; }
 // Drop the n arguments and leave v as the result.

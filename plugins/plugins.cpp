@@ -1,20 +1,16 @@
-// The named export table shared with plug-ins, the run-time's own exports,
-// and the registration of numbered plug-in functions.
+// The named export table shared with plug-ins, the registration of numbered
+// plug-in functions, and plug-in loading.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-#include "builtins/builtins.h"
-#include "graphics/graphics.h"
-#include "input/input.h"
-#include "plugins/dll.h"
-#include "runtime/mox.h"
+#include "plugins/plugins.h"
+#include "core/core.h"
 
 mox_export_entry *export_table = nullptr;
 const char *plugin_error = "No error";
 com_export_fn plugin_registrar = CNT_export;
-mox_fn plugin_functions[max_extern_dirs];
-int plugin_function_count = 0;
 void *plugin_handles[max_dlls];
 int plugin_count = 0;
 
@@ -56,48 +52,25 @@ void CNT_export(const char *, void *, int) {}
 
 void CMP_export(const char *name, void *fn, int nparams) {
   // Registrations past the table are refused.
-  if (plugin_function_count >= max_extern_dirs) return;
+  if (plugin_function_count >= max_plugin_functions) return;
   printf("%s[%d] %x %d \n", name, plugin_function_count, unsigned(reinterpret_cast<uintptr_t>(fn)), nparams);
   plugin_functions[plugin_function_count++] = reinterpret_cast<mox_fn>(fn);
 }
 
 }  // extern "C"
 
-void register_exports() {
-  MOX_export("mox_fopen", reinterpret_cast<void *>(&fopen));
-  MOX_export("mox_fclose", reinterpret_cast<void *>(&fclose));
-  MOX_export("mox_malloc", reinterpret_cast<void *>(&malloc));
-  MOX_export("mox_free", reinterpret_cast<void *>(&free));
-  MOX_export("mox_rand", reinterpret_cast<void *>(&random_between));
-  MOX_export("mox_text_out", reinterpret_cast<void *>(&text_out));
-  MOX_export("stack", eval_stack);
-  MOX_export("sp", &sp);
-  MOX_export("wide", &screen_width);
-  MOX_export("height", &screen_height);
-  MOX_export("buffer", &frame_buffer);
-  MOX_export("background", &background_buffer);
-  MOX_export("ss_time", &ss_time);
-  MOX_export("ss_status", &ss_status);
-  MOX_export("ss_exit", &ss_exit);
-  MOX_export("process_size", &record_len);
-  MOX_export("id_offset", &id);
-  MOX_export("id_init_offset", &root_id);
-  MOX_export("id_start_offset", &main_id);
-  MOX_export("id_end_offset", &last_id);
-  MOX_export("set_palette", &palette_resend);
-  MOX_export("ghost", &ghost);
-  MOX_export("region", region);
-  MOX_export("mem", mem);
-  MOX_export("palette", game_palette);
-  MOX_export("active_palette", shown_palette);
-  MOX_export("key", key_held);
-}
 
 // Not built yet: plug-ins are neither searched for nor loaded; a load
 // attempt by the game fails and is ignored.
 void *MOX_LoadDll(char *) { return nullptr; }
 void MOX_UnLoadDll(void *) {}
 void LookForAutoLoadDlls() { plugin_count = 0; }
+void load_plugin_and_keep(const char *name) {
+  std::string copy = name;
+  void *h = MOX_LoadDll(copy.data());
+  if (h && plugin_count < max_dlls) plugin_handles[plugin_count++] = h;
+}
+
 void unload_all_plugins() {
   while (plugin_count > 0) MOX_UnLoadDll(plugin_handles[--plugin_count]);
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "graphics/graphics.h"
-#include "runtime/mox.h"
+#include "core/core.h"
 
 namespace {
 

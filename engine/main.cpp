@@ -1,4 +1,4 @@
 // The run-time program.
-#include "runtime/mox.h"
+#include "engine/engine.h"
 
 int main(int argc, char **argv) { return mox_main(argc, argv); }

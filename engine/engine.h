@@ -1,0 +1,52 @@
+// The engine: the top layer that wires the run-time together. It owns the
+// program's start (finding and loading the game), start-up in its fixed
+// order, the frame loop (clock and pacing, input polling, the processes,
+// composition and presentation, the screen saver), the hot keys, shutdown
+// and the game's exit, the table that binds built-in numbers to routines,
+// and what plug-ins see: the run-time's exports and the hooks looked up.
+#pragma once
+
+#include <cstdint>
+
+#include "core/core.h"
+
+// ---- the program (startup.cpp) ----
+int mox_main(int argc, char **argv);  // the whole program; returns only through exit()
+void run_game_loop();  // start up, run frames until the game ends, shut down
+void start_up();       // start-up in its fixed order
+void shut_down();      // shutdown with the closing fade
+
+// ---- frame loop (frame_loop.cpp) ----
+extern double frame_length;      // frame length, hundredths
+extern double next_frame_due;    // clock value at which the next frame is due
+extern int last_frame_clock;     // clock at the previous frame start
+extern int max_skipped_frames;   // frames in a row that may skip drawing (0..10)
+extern int skipped_in_a_row;     // frames skipped in a row so far
+extern int skip_this_frame;      // 1: this frame is not composed or shown
+extern float smoothed_fps;       // smoothed frames per second
+extern int requested_fps;        // frame rate last asked for
+extern int ss_status, ss_time, ss_time_counter, ss_exit;  // screen saver (exported to plug-ins)
+// Hook points of the frame loop; null unless a plug-in provides them.
+extern mox_hook ss_init, ss_frame, ss_end, buffer_to_video;
+extern int restore_type_frame;   // restore_type kept at this frame's start
+extern int dump_type_frame;      // dump_type kept at this frame's start
+extern long frames_run;          // frames completed (for MOX_FRAMES)
+extern long frames_limit;        // MOX_FRAMES, 0 = no limit
+extern int unpaced;              // MOX_UNPACED: frames run back to back
+void run_frame();                // one frame
+void frame_start();              // first part of a frame: events, pacing, input
+void frame_end();                // composition and presentation of the frame
+int read_clock();                // clock in hundredths, advanced by the elapsed ticks
+
+// ---- hot keys (hot_keys.cpp) ----
+extern int recording;        // 1 while frames are being recorded (Ctrl+Alt+0 / Ctrl+Alt+9)
+extern int recorded_frames;  // frames counted since recording first started
+void show_frame();           // the hot keys of a finished frame, then the frame shown
+
+// ---- built-in binding (builtin_binding.cpp) ----
+void bind_builtins();  // fill the core's routine table from the built-in table
+
+// ---- plug-in exports and hooks (exports.cpp) ----
+extern int hooks_looked_up;  // the hooks were looked up (first frame end)
+void register_exports();     // the 27 exports of start-up, in order
+void look_up_hooks();        // set every hook point from the export table

@@ -1,0 +1,60 @@
+// The hot keys, read when a finished frame is shown: Ctrl+Alt+P writes a
+// screenshot, Ctrl+Alt+0 starts and Ctrl+Alt+9 stops recording frames as
+// BMP files, Alt+Enter switches between full screen and a window.
+#include <algorithm>
+#include <cstdio>
+
+#include "core/core.h"
+#include "engine/engine.h"
+#include "engine/platform.h"
+#include "graphics/graphics.h"
+#include "input/input.h"
+
+int recording = 0;
+int recorded_frames = 0;
+
+namespace {
+
+// Scan codes of the hot keys.
+constexpr int key_0 = 11, key_9 = 10, key_p = 25, key_enter = 28;
+
+// Pumps events until the key is released (or the user asks to quit).
+void wait_key_release(int scan) {
+  while (key_held[scan] && !alt_x) {
+    pump_events();
+    platform_sleep_ms(5);
+  }
+}
+
+}  // namespace
+
+void show_frame() {
+  int s = mem[gw::shift_state];
+  bool ctrl_alt = (s & 12) == 12;
+  bool record_step = true;
+  if (ctrl_alt) {
+    if (key_held[key_0]) recording = 1;
+    if (key_held[key_9]) recording = 0, record_step = false;
+  }
+  if (record_step && recording == 1) {
+    recorded_frames++;
+    // Below 12 frames per second every frame is saved.
+    int period = std::max(1, mem[gw::fps] / 12);
+    if (recorded_frames % period == 0 && recorded_frames > 5 && recorded_frames <= 29999) {
+      char name[32];
+      std::snprintf(name, sizeof name, "out%05d.bmp", recorded_frames);
+      save_display_bmp(name);
+    }
+    if (recorded_frames > 30000) alt_x = 1;
+  }
+  if (ctrl_alt && key_held[key_p]) {
+    snapshot(frame_buffer);
+    wait_key_release(key_p);
+    s = mem[gw::shift_state];
+  }
+  if ((s & 8) && key_held[key_enter]) {
+    toggle_display_fullscreen();
+    wait_key_release(key_enter);
+  }
+  present_frame(frame_buffer);
+}

@@ -1,0 +1,261 @@
+// The program: finds the game image (named on the command line or appended
+// to the program), loads it and runs it: start-up in its fixed order, the
+// frames, shutdown; and the game's exit.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "builtins/builtins.h"
+#include "graphics/graphics.h"
+#include "input/input.h"
+#include "plugins/plugins.h"
+#include "resources/resources.h"
+#include "core/core.h"
+#include "engine/engine.h"
+#include "engine/platform.h"
+#include "sound/sound.h"
+
+namespace {
+
+long env_number(const char *name) {
+  const char *v = getenv(name);
+  return v && *v ? strtol(v, nullptr, 10) : 0;
+}
+
+using file_ptr = std::unique_ptr<FILE, int (*)(FILE *)>;
+
+// Reads the whole file from offset on.
+bool read_from(FILE *f, long offset, std::vector<uint8_t> &out) {
+  if (fseek(f, 0, SEEK_END) != 0) return false;
+  long size = ftell(f);
+  if (size < offset || fseek(f, offset, SEEK_SET) != 0) return false;
+  out.resize(size_t(size - offset));
+  return out.empty() || fread(out.data(), 1, out.size(), f) == out.size();
+}
+
+void *checked_calloc(size_t n) {
+  void *p = calloc(n ? n : 1, 1);
+  if (!p) fatal_error(1);
+  return p;
+}
+
+}  // namespace
+
+void start_up() {
+  // 0. the layers wired together: built-in routines by number, the
+  // load_plugin operation, the pointer's refresh before it is drawn
+  bind_builtins();
+  plugin_load_operation = load_plugin_and_keep;
+  refresh_pointer = read_mouse;
+  // 1. header values (the block pointers are the gw:: word indices)
+  record_public_len = mem[hdr::iloc_pub_len];
+  next_private_local = record_public_len;
+  // 2. frame buffer and background buffer
+  alloc_screen_buffers();
+  // 3. the game's memory blocks
+  init_memory_blocks();
+  // 4. transparency tables and squared differences
+  free(ghost_tables);
+  ghost_tables = static_cast<uint8_t *>(checked_calloc(66048));
+  ghost = ghost_tables + 512;
+  build_squared_diff();
+  // 5. root and main process
+  create_root_and_main();
+  // 6. regions
+  init_regions();
+  // 7. graphic store
+  init_graphic_store();
+  // 8, 9. fonts, texts, drawings, video-mode list; the system font
+  init_texts();
+  system_font();
+  // 10. random seed
+  init_random(unsigned(time(nullptr)));
+  // 11. video modes and the display
+  list_video_modes();
+  open_display();
+  // 12. palette
+  init_palette();
+  // 13. directory listing
+  mem[gw::dirinfo] = 0;
+  memset(memb + int64_t(gw::dirinfo + 1) * 4, 0, 4100);
+  // 14. mouse block: centre, depth -512, size 100, word 13 = 2, applied
+  init_mouse();
+  // 15. scroll, mode-7 and m8 blocks
+  for (int i = 0; i < 10; i++) {
+    int32_t *s = mem + gw::scroll + 10 * i;
+    s[0] = 512;
+    s[2] = 200;
+    s[4] = s[5] = -1;
+    int32_t *m7 = mem + gw::m7 + 7 * i;
+    m7[0] = 256;
+    m7[2] = 32;
+    m7[3] = 64;
+    m7[5] = 256;
+    mem[gw::m8 + 4 * i] = 256;
+  }
+  // 16. frame clock
+  frame_length = next_frame_due = 100.0 / 24;
+  requested_fps = 24;
+  clock_now = last_frame_clock = 0;
+  read_clock();
+  clock_now = 0;
+  max_skipped_frames = skipped_in_a_row = skip_this_frame = 0;
+  joy_timeout = 0;
+  ignored_error_count = 0;
+  // 17. sine tables
+  init_sin_tables();
+  // 18. default palette
+  init_default_palette();
+  // 19. packfile
+  packfile[0] = 0;
+  forced_palette = 0;
+  packfile_entries = 0;
+  find_packfile();
+  // 20. dirty spans
+  clear_dirty_spans();
+  // 21. exports
+  register_exports();
+  // 22. screen saver
+  ss_time = 3000;
+  ss_status = 1;
+  ss_time_counter = 0;
+  palette_resend = 0;
+  // 23, 25. open files, directory search
+  init_files();
+  // 24. automatic plug-ins
+  plugin_registrar = CNT_export;
+  LookForAutoLoadDlls();
+  plugin_registrar = CMP_export;
+  // 25. sound and CD
+  init_sound();
+}
+
+void shut_down() {
+  unload_all_plugins();
+  fade_out_for_exit();
+  while (fade_step_pending()) {
+    fade_step();
+    set_dac();
+  }
+  restore_window();
+  keyboard_reset();
+}
+
+void run_game_loop() {
+  unpaced = env_number("MOX_UNPACED") != 0;
+  use_switch_dispatch = env_number("MOX_SWITCH") != 0;
+  frames_limit = env_number("MOX_FRAMES");
+  start_up();
+  while (process_count) {
+    if ((key_held[1] && key_held[29]) || alt_x) break;
+    run_frame();
+    if (frames_limit > 0 && frames_run >= frames_limit) break;
+  }
+  shut_down();
+}
+
+// exit(text, code): ends the program with the game's exit status
+void builtin_exit() {
+  int txt = arg(2, 1), code = arg(2, 2);
+  unload_all_plugins();
+  if (display_open) restore_window();
+  keyboard_reset();
+  if (valid_word(txt)) printf("%s\n", string_at(txt));
+  else printf("\n");
+  if (start_directory[0] && chdir(start_directory) != 0) {
+  }
+  mox_exit(code);
+}
+
+
+int mox_main(int argc, char **argv) {
+  platform_init();
+  remove("DEBUGSRC.TXT");
+  if (!getcwd(start_directory, sizeof start_directory)) start_directory[0] = 0;
+
+  self_exe = mox_self_exe(argc > 0 ? argv[0] : nullptr);
+  uint32_t A = 0, B = 0;
+  long self_size = 0;
+  bool trailer = false;
+  if (FILE *f = fopen(self_exe, "rb")) {
+    file_ptr guard(f, fclose);
+    uint8_t t[10];
+    if (fseek(f, 0, SEEK_END) == 0 && (self_size = ftell(f)) >= 10 && fseek(f, -10, SEEK_END) == 0 &&
+        fread(t, 1, 10, f) == 10 && t[8] == 'D' && t[9] == 'X') {
+      A = read_le32(t);
+      B = read_le32(t + 4);
+      trailer = A != 0;
+    }
+  }
+  // A trailer whose sizes do not fit in the file is no trailer.
+  if (trailer && int64_t(A) + B + 10 > self_size) trailer = false;
+
+  const char *game_file;
+  long start = 0;
+  if (!trailer && argc < 2) {
+    printf("MOX run-time: runs a compiled game image. Usage: mox GAME [arguments]\n");
+    printf("Error: Needs a MOX executable to load.\n");
+    mox_quit();
+  }
+  frame_length = next_frame_due = 100.0 / 24;
+  max_skipped_frames = 0;
+  screen_width = 320;
+  screen_height = 200;
+  if (trailer) {
+    game_file = self_exe;
+    start = long(self_size - 10 - A - B);
+    if (argc == 1 && chdir("resources") != 0) {
+    }
+  } else {
+    game_file = argv[1];
+  }
+
+  FILE *gf = fopen(game_file, "rb");
+  if (!gf) {
+    printf("Error: Needs a MOX executable to load!\n");
+    mox_quit();
+  }
+  file_ptr game(gf, fclose);
+
+  // The message table ends where the appended game begins, or at the end of
+  // the program file when nothing is appended.
+  load_messages_at(self_exe, trailer ? start : -1);
+
+  if (B != 0 && trailer) {
+    archive_offset = start + long(A);
+    snprintf(archive_program, sizeof archive_program, "%s", self_exe);
+  }
+
+  std::vector<uint8_t> image;
+  if (!read_from(gf, start, image)) {
+    printf("Error: Needs a MOX executable to load!\n");
+    mox_quit();
+  }
+  game.reset();
+  switch (mox_load_image(image.data(), image.size())) {
+    case 0: break;
+    case -1: mox_quit();
+    case -2: printf("Cannot load MOX1 exe (yet!)\n"); mox_quit();
+    case -3: printf("Unknown mox code, aborting\n"); mox_quit();
+    case -4: printf("Error: Needs a MOX executable to load!\n"); mox_quit();
+    case -5: printf("Error: Needs a MOX executable to load.\n"); mox_quit();
+    default: fatal_error(1);
+  }
+  image.clear();
+  image.shrink_to_fit();
+
+  mox_set_args(argc - 1, argv + 1);
+  if (uint32_t(mem[hdr::image_flags]) > 1) {
+    printf("Error: Needs a MOX executable to load.\n");
+    mox_quit();
+  }
+  keyboard_init();
+  joy_init();
+  run_game_loop();
+  mox_quit();
+}

@@ -1,0 +1,202 @@
+// The built-ins that load and save image files: a file's palette becomes the
+// screen palette when none was adopted yet, and the pixels of a file whose
+// palette differs are mapped to the screen palette.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/builtin_table.h"
+#include "core/core.h"
+#include "graphics/graphics.h"
+#include "resources/formats.h"
+#include "resources/resources.h"
+
+int forced_palette = 0;
+int palette_loaded = 0;
+
+namespace {
+
+constexpr size_t pal_head = 1352;  // load_pal reads this much of a file
+
+struct file_closer {
+  void operator()(FILE *f) const { std::fclose(f); }
+};
+
+
+void save_graphic(bool pcx) {
+  char name[260];
+  std::snprintf(name, sizeof name, "%s", string_at(arg(3, 3)));
+  int file = arg(3, 1), graph = arg(3, 2);
+  builtin_return(3, 0);
+  uint8_t *rec = res_graphic(file, graph);
+  if (!rec) return;
+  FILE *f = open_save_file(name);
+  if (!f) return game_error(123);
+  const int w = grf_width(rec), h = grf_height(rec);
+  int bad = pcx ? save_pcx_image(grf_pixels(rec), w, h, f, game_palette) : save_map_image(grf_pixels(rec), w, h, f, game_palette);
+  std::fclose(f);
+  if (bad) return game_error(100);
+  eval_stack[sp] = 1;
+}
+
+}  // namespace
+
+int load_map_file(char *name) {
+  uint8_t *img;
+  size_t len;
+  if (!res_fetch(name, 143, &img, &len)) return 0;
+  if (fmt::has_signature(img, len, fmt::sig_map)) {
+    if (process_map) process_map(img, int(len));
+    fmt::map_info m;
+    if (!fmt::map_parse(img, len, &m)) {
+      std::free(img);
+      return game_error(144), 0;
+    }
+    fmt::clamp_palette(img + fmt::map_palette);
+    if (!palette_loaded) adopt_palette(img + fmt::map_palette);
+    palette_loaded = 1;
+    remap_pixels(img + m.pixels, m.w * m.h, img + fmt::map_palette, nullptr);
+    set_map_record(img, m.w, m.h, m.np);
+    return register_map(img);
+  }
+  if (is_pcx(img, len)) {
+    fmt::pcx_info p = fmt::pcx_parse(img);
+    // Sizes no coded data of this length could fill are refused as well.
+    if ((p.w == 0 && p.h == 0) || p.w < 0 || p.h < 0 || uint64_t(p.w) * uint64_t(p.h) > fmt::pcx_max_coded(len)) {
+      std::free(img);
+      return game_error(144), 0;
+    }
+    const size_t n = size_t(p.w) * size_t(p.h);
+    auto *block = static_cast<uint8_t *>(std::malloc(map_block_head + n));
+    if (!block) {
+      std::free(img);
+      return game_error(100), 0;
+    }
+    std::memset(block, 0, map_block_head);
+    decode_pcx(img, len, block + map_block_head);
+    if (pcx_palette && !palette_loaded) {
+      adopt_palette(pcx_palette);
+      palette_loaded = 1;
+    }
+    if (pcx_palette) remap_pixels(block + map_block_head, int(n), pcx_palette, nullptr);
+    std::free(img);
+    pcx_palette = nullptr;
+    set_map_record(block, p.w, p.h, 0);
+    return register_map(block);
+  }
+  std::free(img);
+  return game_error(144), 0;
+}
+
+void adopt_palette(const uint8_t *pal) {
+  if (std::memcmp(pal, game_palette, fmt::pal_bytes) == 0) return;
+  if (fade_target_r <= 62 || fade_target_g <= 62 || fade_target_b <= 62) {
+    fade_on_new_palette = 1;
+    fade_off_now();
+  }
+  std::memcpy(game_palette, pal, fmt::pal_bytes);
+  palette_changed();
+}
+
+void builtin_load_fpg() {
+  char *name = string_at(arg(1, 1));
+  builtin_return(1, 0);
+  int slot = 0;
+  while (slot < max_fpg_slots && graphic_slots[slot].fpg) slot++;
+  if (slot == max_fpg_slots) return game_error(104);
+  uint8_t **table = slot ? static_cast<uint8_t **>(std::calloc(fpg_codes, sizeof(uint8_t *))) : graphic_slots[0].grf;
+  if (!table) return game_error(100);
+  auto drop_table = [&] {
+    if (slot) std::free(table);
+  };
+  uint8_t *img;
+  size_t len;
+  if (!res_fetch(name, 105, &img, &len, true)) return drop_table();
+  if (!fmt::has_signature(img, len, fmt::sig_fpg) || len < fmt::fpg_records) {
+    std::free(img);
+    drop_table();
+    return game_error(106);
+  }
+  if (process_fpg) process_fpg(img, int(len));
+  uint8_t *pal = img + fmt::fpg_palette;
+  fmt::clamp_palette(pal);
+  if (!palette_loaded) {
+    adopt_palette(pal);
+    palette_loaded = 1;
+  }
+  uint8_t remap[256];
+  bool remapping = palette_crc(pal) != palette_checksum;
+  if (remapping) {
+    remap[0] = 0;
+    for (int c = 1; c < 256; c++) {
+      find_color(pal[3 * c], pal[3 * c + 1], pal[3 * c + 2]);
+      remap[c] = found_colour;
+    }
+  }
+  if (slot == 0) std::memset(table, 0, fpg_codes * sizeof(uint8_t *));
+  graphic_slots[slot].fpg = img;
+  graphic_slots[slot].fpg_len = len;
+  graphic_slots[slot].grf = table;
+  std::printf("num: %d ptr: %x\n", slot, unsigned(uintptr_t(img)));
+  size_t end = fmt::fpg_walk(img, len, [&](int code, uint8_t *rec) {
+    table[code] = rec;
+    if (remapping) remap_pixels(grf_pixels(rec), grf_width(rec) * grf_height(rec), nullptr, remap);
+  });
+  std::printf("fpg search ended, %x: ptr: %x\n", unsigned(uintptr_t(img + len)), unsigned(uintptr_t(img + end)));
+  eval_stack[sp] = slot;
+}
+
+void builtin_load_map() {
+  char *name = string_at(arg(1, 1));
+  eval_stack[sp] = 0;
+  int code = load_map_file(name);
+  eval_stack[sp] = code;
+}
+
+void builtin_load_pal() {
+  char *name = string_at(arg(1, 1));
+  builtin_return(1, 0);
+  if (forced_palette) return game_error(183);
+  std::vector<uint8_t> head;  // the file's first bytes (a packfile member whole)
+  size_t file_len = 0;
+  std::unique_ptr<FILE, file_closer> f;
+  int r = packfile_entries ? read_packfile(name) : -1;
+  if (r == -2) return game_error(100);
+  if (r == 0) return game_error(200);
+  if (r > 0) {
+    head.assign(packfile_member, packfile_member + r);
+    std::free(packfile_member);
+    packfile_member = nullptr;
+    file_len = size_t(r);
+  } else {
+    f.reset(mox_open_file(name));
+    if (!f) return game_error(102);
+    head.resize(pal_head);
+    head.resize(std::fread(head.data(), 1, pal_head, f.get()));
+    file_len = std::fseek(f.get(), 0, SEEK_END) == 0 ? size_t(std::max(0L, std::ftell(f.get()))) : 0;
+  }
+  long at = palette_place(head.data(), head.size(), file_len);
+  if (at == -1) return game_error(103);
+  uint8_t pal[fmt::pal_bytes];
+  if (at >= 0) {
+    std::memcpy(pal, head.data() + at, sizeof pal);
+    fmt::clamp_palette(pal);
+  } else {
+    if (f) {
+      if (std::fseek(f.get(), -long(sizeof pal), SEEK_END) != 0 || std::fread(pal, 1, sizeof pal, f.get()) != sizeof pal)
+        return game_error(103);
+    } else {
+      std::memcpy(pal, head.data() + file_len - sizeof pal, sizeof pal);
+    }
+    for (uint8_t &c : pal) c /= 4;
+  }
+  adopt_palette(pal);
+  palette_loaded = 1;
+  eval_stack[sp] = 1;
+}
+
+void builtin_save_map() { save_graphic(false); }
+void builtin_save_pcx() { save_graphic(true); }

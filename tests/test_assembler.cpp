@@ -188,9 +188,9 @@ function helper 9
   EXPECT_EQ(words(l, helper, 4), (std::vector<int32_t>{op::begin_process, 9, 0, op::param_count}));
   EXPECT_EQ(r.symbols.at("helper.type"), 9);
   EXPECT_EQ(words(l, main + 6, 2), (std::vector<int32_t>{op::call_process, helper}));
-  int ip = main + 8;
-  EXPECT_EQ(words(l, ip, 6), (std::vector<int32_t>{op::init_private, ip + 5, 1, 2, 3, op::init_private}));
-  EXPECT_EQ(l.mem[ip + 6], ip + 7);
+  int at = main + 8;
+  EXPECT_EQ(words(l, at, 6), (std::vector<int32_t>{op::init_private, at + 5, 1, 2, 3, op::init_private}));
+  EXPECT_EQ(l.mem[at + 6], at + 7);
 
   // Locals: public after the run-time's 39 words, private after the public ones.
   EXPECT_EQ(r.symbols.at("energy"), 39);
@@ -201,7 +201,7 @@ function helper 9
   EXPECT_EQ(l.header[hdr::iloc_pub_len], 42);
   EXPECT_EQ(l.header[hdr::iloc_priv_len], 4);
 
-  int record_template = l.header[hdr::iloc];
+  int tmpl_at = l.header[hdr::iloc];
   std::vector<int32_t> tmpl(42, 0);
   tmpl[pr::status] = 2;
   tmpl[16] = -1;
@@ -209,11 +209,11 @@ function helper 9
   tmpl[pr::resolution] = 10;
   tmpl[39] = 50;
   tmpl[40] = 3;
-  EXPECT_EQ(words(l, record_template, 42), tmpl);
+  EXPECT_EQ(words(l, tmpl_at, 42), tmpl);
 
-  EXPECT_EQ(l.header[hdr::imem], record_template + 42);
-  EXPECT_EQ(int(l.mem.size()), record_template + 42);
-  EXPECT_EQ(l.header[hdr::body_len], (record_template + 42 - 9) * 4);
+  EXPECT_EQ(l.header[hdr::imem], tmpl_at + 42);
+  EXPECT_EQ(int(l.mem.size()), tmpl_at + 42);
+  EXPECT_EQ(l.header[hdr::body_len], (tmpl_at + 42 - 9) * 4);
   EXPECT_EQ(l.header[hdr::entry_ip], main);
   EXPECT_EQ(l.header[hdr::process_limit], 4);
   EXPECT_EQ(l.header[hdr::image_flags], 0);
@@ -240,10 +240,10 @@ process main
   std::vector<uint8_t> body(1 << 16);
   uLongf len = body.size();
   ASSERT_EQ(uncompress(body.data(), &len, r.image.data() + 642, uLong(r.image.size() - 642)), Z_OK);
-  int record_template = header(hdr::iloc);
-  EXPECT_EQ(len, size_t(record_template + 39 - 9) * 4);
+  int tmpl_at = header(hdr::iloc);
+  EXPECT_EQ(len, size_t(tmpl_at + 39 - 9) * 4);
   for (int k = 0; k < 39; k++)
-    EXPECT_EQ(int32_t(le32(body, size_t(record_template - 9 + k) * 4)), k == 4 ? 2 : k == 16 ? -1 : k == 31 ? 100 : 0) << k;
+    EXPECT_EQ(int32_t(le32(body, size_t(tmpl_at - 9 + k) * 4)), k == 4 ? 2 : k == 16 ? -1 : k == 31 ? 100 : 0) << k;
 }
 
 TEST(Assembler, ErrorsNameFileAndLine) {

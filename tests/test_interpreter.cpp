@@ -206,7 +206,7 @@ process taker
 }
 
 INSTANTIATE_TEST_SUITE_P(Dispatch, Interpreter, ::testing::Values(0, 1),
-                         [](const auto &info) { return info.param ? "Switch" : "Goto"; });
+                         [](const auto &test) { return test.param ? "Switch" : "Goto"; });
 
 }  // namespace
 

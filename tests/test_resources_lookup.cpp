@@ -162,14 +162,14 @@ class ResourcesPackfile : public env {
 }  // namespace
 
 TEST_F(ResourcesPackfile, FoundByTheGameIdentity) {
-  uint32_t id = game_identity(mem);
-  EXPECT_EQ(id, identity_fold(header_words));
+  uint32_t identity = game_identity(mem);
+  EXPECT_EQ(identity, identity_fold(header_words));
   header_words[3]++;
-  EXPECT_NE(identity_fold(header_words), id) << "the process limit enters the identity";
+  EXPECT_NE(identity_fold(header_words), identity) << "the process limit enters the identity";
   header_words[3]--;
-  put("a.dat", packfile_for(id + 1, {{"hero.fpg", {'w', 'r', 'o', 'n', 'g'}}}));
-  put("b.dat", packfile_for(id, {{"gfx/hero.fpg", {'r', 'i', 'g', 'h', 't'}}, {"EMPTY.TXT", {}}}));
-  put("c.dat", packfile_for(id, {{"hero.fpg", {'t', 'h', 'i', 'r', 'd'}}}));
+  put("a.dat", packfile_for(identity + 1, {{"hero.fpg", {'w', 'r', 'o', 'n', 'g'}}}));
+  put("b.dat", packfile_for(identity, {{"gfx/hero.fpg", {'r', 'i', 'g', 'h', 't'}}, {"EMPTY.TXT", {}}}));
+  put("c.dat", packfile_for(identity, {{"hero.fpg", {'t', 'h', 'i', 'r', 'd'}}}));
   find_packfile();
   EXPECT_STREQ(packfile, "b.dat") << "the first file of the listing that names the game";
   EXPECT_EQ(packfile_entries, 2);
@@ -179,8 +179,8 @@ TEST_F(ResourcesPackfile, FoundByTheGameIdentity) {
 }
 
 TEST_F(ResourcesPackfile, TheGameWritingAFileEndsThePackfileMember) {
-  uint32_t id = game_identity(mem);
-  put("game.dat", packfile_for(id, {{"SCORE.SAV", {'p', 'a', 'c', 'k'}}, {"HERO.FPG", {'h'}}}));
+  uint32_t identity = game_identity(mem);
+  put("game.dat", packfile_for(identity, {{"SCORE.SAV", {'p', 'a', 'c', 'k'}}, {"HERO.FPG", {'h'}}}));
   put("score.sav", std::string("disk"));
   find_packfile();
   ASSERT_EQ(packfile_entries, 2);
@@ -202,8 +202,8 @@ TEST_F(ResourcesPackfile, TheGameWritingAFileEndsThePackfileMember) {
 }
 
 TEST_F(ResourcesPackfile, LyingDirectoriesAreRefused) {
-  uint32_t id = game_identity(mem);
-  const res::bytes good = packfile_for(id, {{"A.BIN", res::bytes(2000, 'a')}});
+  uint32_t identity = game_identity(mem);
+  const res::bytes good = packfile_for(identity, {{"A.BIN", res::bytes(2000, 'a')}});
   struct lie {
     const char *what;
     size_t at;

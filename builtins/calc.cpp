@@ -1,12 +1,12 @@
 // The expression evaluator behind calculate: text to tokens, then one pass
 // with an operator stack that computes in doubles as it goes, in the order
 // of the grammar's postfix form:
-//   expres0: expres1 { (& | ^ and or xor) expres1 }   (loosest)
-//   expres1: expres2 { (<< >>) expres2 }
-//   expres2: expres3 { (+ -) expres3 }
-//   expres3: expres4 { (* / % mod) expres4 }
-//   expres4: {+} ( (- | ! | not) expres4 | expres5 )
-//   expres5: ( expres0 ) | sqrt expres5 | number
+//   either_bits: shift { (& | ^ and or xor) shift }   (loosest)
+//   shift: sum { (<< >>) sum }
+//   sum: product { (+ -) product }
+//   product: unary { (* / % mod) unary }
+//   unary: {+} ( (- | ! | not) unary | primary )
+//   primary: ( either_bits ) | sqrt primary | number
 // The text may come from a player: the pending operators are bounded, there
 // is no recursion, and every error answers 0.
 #include <array>
@@ -45,12 +45,12 @@ bool is_letter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 
 // The reading position and the value of the last number token.
 struct calc_reader {
-  const char *expresion;
-  double tnumero;
+  const char *cursor;
+  double number;
 };
 
 [[gnu::always_inline]] inline int get_num(calc_reader &r) {
-  const char *s = r.expresion;
+  const char *s = r.cursor;
   double v = 0;
   if (s[0] == '0' && (s[1] | 0x20) == 'x') {
     s += 2;
@@ -68,16 +68,16 @@ struct calc_reader {
       for (double div = 10; is_digit(*s); s++, div *= 10) v += (*s - '0') / div;
     }
   }
-  r.expresion = s;
-  r.tnumero = v;
+  r.cursor = s;
+  r.number = v;
   return t_number;
 }
 
 int get_word(calc_reader &r) {
   char w[32];
   int n = 0;
-  for (; is_letter(*r.expresion); r.expresion++)
-    if (n < 32) w[n++] = char(*r.expresion | 0x20);
+  for (; is_letter(*r.cursor); r.cursor++)
+    if (n < 32) w[n++] = char(*r.cursor | 0x20);
   if (n > 31) return t_error;
   w[n] = 0;
   static constexpr struct {
@@ -87,7 +87,7 @@ int get_word(calc_reader &r) {
   for (auto &k : words)
     if (std::strcmp(w, k.word) == 0) return k.code;
   if (std::strcmp(w, "pi") == 0) {
-    r.tnumero = 3.14159265359;
+    r.number = 3.14159265359;
     return t_number;
   }
   return t_error;
@@ -114,22 +114,22 @@ constexpr auto char_kinds = make_char_kinds();
 
 // The next token; t_error stops the reading for good.
 [[gnu::always_inline]] inline int get_token(calc_reader &r) {
-  int k = char_kinds[uint8_t(*r.expresion)];
-  while (k == k_space) k = char_kinds[uint8_t(*++r.expresion)];
+  int k = char_kinds[uint8_t(*r.cursor)];
+  while (k == k_space) k = char_kinds[uint8_t(*++r.cursor)];
   if (k >= t_open && k <= t_sqrt) {
-    r.expresion++;
+    r.cursor++;
     return k;
   }
   if (k == k_digit) return get_num(r);
-  char c = *r.expresion;
+  char c = *r.cursor;
   switch (k) {
     case k_word: return get_word(r);
     case k_double:
-      r.expresion += r.expresion[1] == c ? 2 : 1;  // && || ^^ are & | ^
+      r.cursor += r.cursor[1] == c ? 2 : 1;  // && || ^^ are & | ^
       return c == '&' ? t_and : c == '|' ? t_or : t_xor;
     case k_shift:
-      if (r.expresion[1] != c) return t_error;  // no comparisons: < alone is an error
-      r.expresion += 2;
+      if (r.cursor[1] != c) return t_error;  // no comparisons: < alone is an error
+      r.cursor += 2;
       return c == '<' ? t_shl : t_shr;
   }
   return k;  // t_end or t_error
@@ -170,8 +170,8 @@ double apply_prefix(int op, double v, bool &failed) {
 }
 
 // Parses and evaluates the text; false on a syntax error or an operation
-// without a value, else the value is in tnumero. Every token is read once.
-bool calcular(const char *text, double &tnumero) {
+// without a value, else the value is in number. Every token is read once.
+bool evaluate(const char *text, double &number) {
   calc_reader r{text, 0};
   int ops[max_pending];
   double vals[max_pending + 1];
@@ -203,7 +203,7 @@ bool calcular(const char *text, double &tnumero) {
           return false;
       }
     }
-    vals[nvals++] = r.tnumero;
+    vals[nvals++] = r.number;
     // Then operators: closing brackets complete primaries; a two-operand
     // operator first applies the pending ones that bind at least as tightly.
     for (;;) {
@@ -224,7 +224,7 @@ bool calcular(const char *text, double &tnumero) {
         continue;
       }
       if (token != t_end || nops) return false;
-      tnumero = vals[0];
+      number = vals[0];
       return true;
     }
   }
@@ -233,8 +233,8 @@ bool calcular(const char *text, double &tnumero) {
 }  // namespace
 
 int evaluate_expression(const char *text) {
-  double tnumero;
-  return calcular(text, tnumero) ? calc_int(tnumero) : 0;
+  double number;
+  return evaluate(text, number) ? calc_int(number) : 0;
 }
 
 void builtin_calculate() { builtin_return(1, evaluate_expression(string_at(arg(1, 1)))); }

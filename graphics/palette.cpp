@@ -213,8 +213,8 @@ struct cube_point {
   int16_t next;     // next colour of the same cell, -1 at the end
 };
 
-int16_t vcubos[512];          // head of each cell's list, -1 when empty
-cube_point tpuntos[256];
+int16_t cube_cell_heads[512];          // head of each cell's list, -1 when empty
+cube_point cube_points[256];
 uint8_t dac4[768];            // game_palette x 4 (components limited to 0..63 first)
 
 // The same lists laid out one cell after another, for the search loop.
@@ -250,31 +250,31 @@ struct ghost_search {
 
 void init_colour_cube() {
   for (int i = 0; i < 768; i++) dac4[i] = uint8_t(std::min<int>(game_palette[i], 63) * 4);
-  std::fill(std::begin(vcubos), std::end(vcubos), int16_t(-1));
+  std::fill(std::begin(cube_cell_heads), std::end(cube_cell_heads), int16_t(-1));
   for (int c = 0; c < 256; c++) {
     // Components above 63 (palettes written with 8-bit values) count as 63.
-    cube_point &p = tpuntos[c];
+    cube_point &p = cube_points[c];
     p.r = uint8_t(dac4[c * 3] >> 2);
     p.g = uint8_t(dac4[c * 3 + 1] >> 2);
     p.b = uint8_t(dac4[c * 3 + 2] >> 2);
     int k = cell_of(p.r, p.g, p.b);
-    p.next = vcubos[k];
-    vcubos[k] = int16_t(c);
+    p.next = cube_cell_heads[k];
+    cube_cell_heads[k] = int16_t(c);
   }
   int n = 0;
   for (int k = 0; k < 512; k++) {
     cell_first[k] = int16_t(n);
-    for (int c = vcubos[k]; c >= 0; c = tpuntos[c].next)
-      cell_points[n++] = {tpuntos[c].r, tpuntos[c].g, tpuntos[c].b, uint8_t(c)};
+    for (int c = cube_cell_heads[k]; c >= 0; c = cube_points[c].next)
+      cell_points[n++] = {cube_points[c].r, cube_points[c].g, cube_points[c].b, uint8_t(c)};
   }
   cell_first[512] = int16_t(n);
 }
 
 void build_ghost_table() {
   for (int a = 255; a >= 1; a--) {
-    const cube_point &ca = tpuntos[a];
+    const cube_point &ca = cube_points[a];
     for (int b = 0; b < a; b++) {
-      const cube_point &cb = tpuntos[b];
+      const cube_point &cb = cube_points[b];
       ghost_search s{(ca.r + cb.r) >> 1, (ca.g + cb.g) >> 1, (ca.b + cb.b) >> 1};
       int kr = s.r >> 3, kg = s.g >> 3, kb = s.b >> 3;
       s.cell(kr * 64 + kg * 8 + kb);
@@ -294,7 +294,7 @@ void build_ghost_table() {
       }
       if (s.best < 0) {
         for (int c = 0; c < 256; c += 2) {
-          const cube_point &p = tpuntos[c];
+          const cube_point &p = cube_points[c];
           int d = squared_diff[s.r * 64 + p.r] + squared_diff[s.g * 64 + p.g] + squared_diff[s.b * 64 + p.b];
           if (d < s.best_d) s.best = c, s.best_d = d;
         }

@@ -249,7 +249,7 @@ void put_sprite(int file, int graph, int x, int y, int angle, int size, int flag
   if (!clip_to_region(reg, an, al)) return;
   uint8_t *rec = graphic_slots[file].grf[graph];
   if (!rec) return game_error(121);
-  uint8_t *old_copia = frame_buffer;
+  uint8_t *old_buffer = frame_buffer;
   const int old_an = screen_width, old_al = screen_height;
   frame_buffer = buf, screen_width = an, screen_height = al;
   const int w = grf_width(rec), h = grf_height(rec);
@@ -262,5 +262,5 @@ void put_sprite(int file, int graph, int x, int y, int angle, int size, int flag
     draw_unscaled(pixels, x, y, w, h, cx, cy, flags);
   else
     sprite_scaled(pixels, x, y, w, h, cx, cy, size, flags);
-  frame_buffer = old_copia, screen_width = old_an, screen_height = old_al;
+  frame_buffer = old_buffer, screen_width = old_an, screen_height = old_al;
 }

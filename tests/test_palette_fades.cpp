@@ -107,7 +107,7 @@ TEST_F(PaletteTest, FadeOnAndOff) {
   EXPECT_TRUE(fade_step_pending());
 }
 
-TEST_F(PaletteTest, PaletteSentAgainWhileActivarPaleta) {
+TEST_F(PaletteTest, PaletteSentAgainWhilePaletteResendIsSet) {
   palette_resend = 2;
   game_palette[3] = 33;
   pal_frame_step();

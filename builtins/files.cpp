@@ -237,7 +237,7 @@ void builtin_mkdir() {
   if (len && path[len - 1] == '/') path[--len] = 0;
   std::string s = path;
   auto make = [](const std::string &d) {
-    std::printf("mkdir %s\n", d.c_str());
+    diagnostic("mkdir %s\n", d.c_str());
     ::mkdir(d.c_str(), 0777);
   };
   for (size_t i = 0; i < s.size(); i++)

@@ -38,10 +38,10 @@ void builtin_load() {
   int64_t unit = unit_size();
   if (!valid_data(data)) return game_error(125);
   char *text = string_at(name);
-  std::printf("loading data from: %s\n", text);
+  diagnostic("loading data from: %s\n", text);
   file_ptr f(mox_open_file(text));
   if (!f) {
-    std::printf("not found\n");
+    diagnostic("not found\n");
     return;
   }
   std::fseek(f.get(), 0, SEEK_END);

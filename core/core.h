@@ -288,6 +288,11 @@ void load_messages_at(const char *path, long end);
 // is enciphered). Fills text[].
 void parse_messages(char *body, size_t len);
 void game_error(int n);   // report game error n; returns only when it is ignored
+// The run-time's own diagnostic lines (resource lookup, display set-up,
+// plug-in loading, key set-up and the like): printf-style to standard
+// output, a line each; MOX_QUIET=1 silences them. The game's own output, its
+// errors and the loader's messages do not go through here.
+[[gnu::format(printf, 1, 2)]] void diagnostic(const char *format, ...);
 
 // Keyed byte-stream cipher.
 extern uint8_t cipher_state[128];

@@ -1,6 +1,7 @@
 // Message texts and game errors: the message table appended to the
 // program, its parser, the error reporter game_error(n), ignore_error, and the keyed
 // byte-stream cipher the table (and the encoding built-ins) use.
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,4 +133,13 @@ void builtin_ignore_error() {
     ignored_error_numbers[ignored_error_count++] = n;
   }
   builtin_return(1, 0);
+}
+
+void diagnostic(const char *format, ...) {
+  const char *quiet = getenv("MOX_QUIET");
+  if (quiet && *quiet && strcmp(quiet, "0") != 0) return;
+  va_list args;
+  va_start(args, format);
+  vprintf(format, args);
+  va_end(args);
 }

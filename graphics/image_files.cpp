@@ -140,12 +140,12 @@ void builtin_load_fpg() {
   graphic_slots[slot].fpg = img;
   graphic_slots[slot].fpg_len = len;
   graphic_slots[slot].grf = table;
-  std::printf("num: %d ptr: %x\n", slot, unsigned(uintptr_t(img)));
+  diagnostic("num: %d ptr: %x\n", slot, unsigned(uintptr_t(img)));
   size_t end = fmt::fpg_walk(img, len, [&](int code, uint8_t *rec) {
     table[code] = rec;
     if (remapping) remap_pixels(grf_pixels(rec), grf_width(rec) * grf_height(rec), nullptr, remap);
   });
-  std::printf("fpg search ended, %x: ptr: %x\n", unsigned(uintptr_t(img + len)), unsigned(uintptr_t(img + end)));
+  diagnostic("fpg search ended, %x: ptr: %x\n", unsigned(uintptr_t(img + len)), unsigned(uintptr_t(img + end)));
   eval_stack[sp] = slot;
 }
 

@@ -129,7 +129,7 @@ void builtin_set_mode() {
   // A mode the buffers, the span table or the display cannot hold keeps the
   // current one.
   if (an < 1 || al < 1 || an > max_screen_an || al > max_screen_al) {
-    std::printf("set_mode: mode %d (%lld x %lld) is not usable\n", m, (long long)an, (long long)al);
+    diagnostic("set_mode: mode %d (%lld x %lld) is not usable\n", m, (long long)an, (long long)al);
     builtin_return(1, 0);
     return;
   }

@@ -168,7 +168,7 @@ void write_capture(const uint8_t *buffer, long n) {
   std::snprintf(name, sizeof name, "/frame%05ld.pcx", n);
   std::string path = capture().dir + name;
   std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!f || save_pcx_image(buffer, screen_width, screen_height, f.get(), shown_palette) != 0) std::printf("Cannot write %s\n", path.c_str());
+  if (!f || save_pcx_image(buffer, screen_width, screen_height, f.get(), shown_palette) != 0) diagnostic("Cannot write %s\n", path.c_str());
 }
 
 }  // namespace
@@ -190,7 +190,7 @@ void open_display() {
       splash_start_ticks = SDL_GetTicks();
     }
   }
-  std::printf("setting new video mode %d %d %lx\n", screen_width, screen_height, (unsigned long)(uintptr_t)video_surface);
+  diagnostic("setting new video mode %d %d %lx\n", screen_width, screen_height, (unsigned long)(uintptr_t)video_surface);
   SDL_ShowCursor(0);
   // SDL frees the previous screen surface itself when the mode changes.
   video_scale = choose_scale();
@@ -199,13 +199,13 @@ void open_display() {
   if (fullscreen_on == 1) video_surface = open_surface(w, h, SDL_FULLSCREEN);
   if (!video_surface) video_surface = open_surface(w, h, 0);
   if (!video_surface) {
-    std::printf("Cannot open a %d x %d display: %s\n", w, h, SDL_GetError());
+    diagnostic("Cannot open a %d x %d display: %s\n", w, h, SDL_GetError());
     return;
   }
   display_open = 1;
   add_shutdown_step(restore_window);
   video_scale = surface_scale();
-  std::printf("Set mode: %d,%d\n", video_surface->w, video_surface->h);
+  diagnostic("Set mode: %d,%d\n", video_surface->w, video_surface->h);
   SDL_WM_SetCaption("MOX2015", "");
   if (splash_ms_left > 0) show_splash();
 }
@@ -240,7 +240,7 @@ void set_dac() {
   SDL_Color colors[256];
   for (int i = 0; i < 256; i++)
     colors[i] = {Uint8(shown_palette[i * 3] * 4), Uint8(shown_palette[i * 3 + 1] * 4), Uint8(shown_palette[i * 3 + 2] * 4), 0};
-  if (SDL_SetPalette(video_surface, SDL_LOGPAL | SDL_PHYSPAL, colors, 0, 256) == 0) std::printf("Failed to set palette :(\n");
+  if (SDL_SetPalette(video_surface, SDL_LOGPAL | SDL_PHYSPAL, colors, 0, 256) == 0) diagnostic("Failed to set palette :(\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -248,7 +248,7 @@ void set_dac() {
 
 void copy_to_display(uint8_t *p) {
   if (!video_surface) {
-    std::printf("setting up screen for first time %d %d\n", screen_width, screen_height);
+    diagnostic("setting up screen for first time %d %d\n", screen_width, screen_height);
     open_display();
     set_dac();
     if (!video_surface) return;

@@ -97,7 +97,7 @@ void mouse_button(const SDL_MouseButtonEvent &b, int32_t state) {
 }  // namespace
 
 void keyboard_setup() {
-  std::printf("SDL KEY INIT\n");
+  diagnostic("SDL KEY INIT\n");
   SDL_EnableUNICODE(1);
   SDL_EnableKeyRepeat(500, 30);
   for (const key_scan &k : key_table) sdl_key_to_scan[k.sym] = k.scan;

@@ -53,7 +53,7 @@ void CNT_export(const char *, void *, int) {}
 void CMP_export(const char *name, void *fn, int nparams) {
   // Registrations past the table are refused.
   if (plugin_function_count >= max_plugin_functions) return;
-  printf("%s[%d] %x %d \n", name, plugin_function_count, unsigned(reinterpret_cast<uintptr_t>(fn)), nparams);
+  diagnostic("%s[%d] %x %d \n", name, plugin_function_count, unsigned(reinterpret_cast<uintptr_t>(fn)), nparams);
   plugin_functions[plugin_function_count++] = reinterpret_cast<mox_fn>(fn);
 }
 

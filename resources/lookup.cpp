@@ -158,17 +158,17 @@ int owned_close(void *c) {
 }  // namespace
 
 long zip_read_member(const char *path) {
-  std::printf("moxz open file: %s\n", path);
+  diagnostic("moxz open file: %s\n", path);
   zip_archive a;
   bool ok = a.open();
-  std::printf("loaded zip: %x %s %ld\n", unsigned(uintptr_t(a.zip)), archive_offset ? archive_program : "data.mox",
+  diagnostic("loaded zip: %x %s %ld\n", unsigned(uintptr_t(a.zip)), archive_offset ? archive_program : "data.mox",
               archive_offset);
-  std::printf("Looking for %s\n", path);
+  diagnostic("Looking for %s\n", path);
   if (!ok) return 0;
   if (unzGoToFirstFile(a.zip) != UNZ_OK || unzLocateFile(a.zip, path, 2) != UNZ_OK ||
       unzOpenCurrentFile(a.zip) != UNZ_OK)
     return 0;
-  std::printf("FOUND IT!\n");
+  diagnostic("FOUND IT!\n");
   unz_file_info64 info;
   if (unzGetCurrentFileInfo64(a.zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return 0;
   // The buffer grows with the bytes actually inflated, up to the size the
@@ -199,7 +199,7 @@ long zip_read_member(const char *path) {
   }
   zip_member = buf;
   zip_member_len = long(got);
-  std::printf("Read %ld of %ld byte\n", zip_member_len, zip_member_len);
+  diagnostic("Read %ld of %ld byte\n", zip_member_len, zip_member_len);
   return zip_member_len;
 }
 
@@ -216,7 +216,7 @@ FILE *zip_open_stream(char *name) {
     delete o;
     return nullptr;
   }
-  std::printf("zipptr %x, len: %ld\n", unsigned(uintptr_t(zip_member)), len);
+  diagnostic("zipptr %x, len: %ld\n", unsigned(uintptr_t(zip_member)), len);
   zip_member = nullptr;  // the stream owns the bytes now
   zip_member_len = 0;
   return f;
@@ -238,7 +238,7 @@ FILE *mox_open_file(char *name) {
     std::snprintf(last_opened_path, sizeof last_opened_path, "%s", n.c_str());
     return f;
   }
-  std::printf("failed to load %s\n", lower(ext_dir + p.base).c_str());
+  diagnostic("failed to load %s\n", lower(ext_dir + p.base).c_str());
   last_opened_path[0] = 0;
   return nullptr;
 }
@@ -255,7 +255,7 @@ int res_fetch(char *name, int notfound_error, uint8_t **image, size_t *len, bool
       return 1;
     }
   }
-  if (trace) std::printf("fpg wanted is [%s]\n", name);
+  if (trace) diagnostic("fpg wanted is [%s]\n", name);
   FILE *f = mox_open_file(name);
   if (!f) return game_error(notfound_error), 0;
   long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
@@ -268,9 +268,9 @@ int res_fetch(char *name, int notfound_error, uint8_t **image, size_t *len, bool
   size_t got = std::fread(buf, 1, size_t(size), f);
   std::fclose(f);
   if (trace) {
-    std::printf("ptr is %x\n", unsigned(uintptr_t(buf)));
-    std::printf("read %zu bytes of %ld\n", got, size);
-    std::printf("fpg pointer is %x\n", unsigned(uintptr_t(buf)));
+    diagnostic("ptr is %x\n", unsigned(uintptr_t(buf)));
+    diagnostic("read %zu bytes of %ld\n", got, size);
+    diagnostic("fpg pointer is %x\n", unsigned(uintptr_t(buf)));
   }
   *image = buf;
   *len = got;

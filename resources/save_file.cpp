@@ -28,7 +28,7 @@ FILE *save_open(char *name, const char *suffix, std::string &path) {
   packfile_del(name);
   for (char *c = name; *c; c++)
     if (*c == '\\') *c = '/';
-  std::printf("Looking for save file: %s\n", name);
+  diagnostic("Looking for save file: %s\n", name);
   path_parts p = split_path(name);
   std::string base = p.name + p.ext;
   std::string tries[2] = {p.ext.size() > 1 ? p.ext.substr(1) + "/" + base : base, base};

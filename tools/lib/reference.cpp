@@ -1,0 +1,17 @@
+#include "tools/lib/reference.h"
+
+#include "core/builtin_table.h"
+
+namespace masm {
+
+std::string missing_builtins_line() {
+  std::string line;
+  for (int i = 0; i < num_builtins; i++) {
+    if (builtin_states[i] != builtin_state::pending) continue;
+    if (!line.empty()) line += ", ";
+    line += "`" + std::string(fname[i]) + "` (" + std::to_string(i) + ")";
+  }
+  return line.empty() ? "none" : line;
+}
+
+}  // namespace masm

@@ -96,11 +96,12 @@ TEST(Loader, SelfContainedGameWithoutArgumentsWorksInItsResourcesDirectory) {
   dir.write("resources/pic.pcx", pic);
   auto game = harness::assemble(
       "process main\n push_const \"pic.pcx\"\n call_builtin load_map\n push_const 1000\n cmp_ge\n"
-      " push_const \"found\"\n push_const 4\n call_builtin exit\n");
+      " jump_false no_map\n push_const \"found\"\n push_const 4\n call_builtin exit\n"
+      "no_map:\n push_const \"no map\"\n push_const 5\n call_builtin exit\n");
   dir.write("game", masm::make_self_contained(harness::read_file(MOX_BINARY), game.image, {}));
   chmod(dir.file("game").c_str(), 0755);
   auto inside = run_program({"./game"}, {}, dir.path);  // a relative name must survive the change of directory
-  EXPECT_EQ(inside.status, 4);
+  EXPECT_EQ(inside.status, 4) << "the map's code: " << inside.out;
   EXPECT_EQ(inside.out.substr(inside.out.size() - 6), "found\n");
   auto outside = run_program({dir.file("game"), "arg"}, {}, dir.path);  // with arguments: no change
   EXPECT_EQ(outside.status, 26);

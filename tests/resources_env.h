@@ -48,6 +48,7 @@ class env : public ::testing::Test {
     ignored_error_count = 0;
     init_graphic_store();
     std::memset(game_palette, 0, sizeof game_palette);
+    palette_loaded = 0;
     forced_palette = 0;
     packfile_entries = 0;
     packfile[0] = 0;

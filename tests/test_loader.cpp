@@ -148,6 +148,24 @@ TEST(Loader, FatalErrorsStopWithTheirMessage) {
   }
 }
 
+// Shutdown steps for the fatal path: one that would put the machine back,
+// and one that itself faults.
+void step_reports() { std::printf("step ran\n"); }
+void step_faults() { fatal_error(4); }
+
+TEST(Loader, AFaultWhileEndingLeavesAtOnce) {
+  EXPECT_EXIT(
+      {
+        std::fflush(stdout);
+        dup2(2, 1);
+        add_shutdown_step(step_reports);
+        add_shutdown_step(step_faults);  // the last registered runs first
+        mox_fatal("first");
+      },
+      ::testing::ExitedWithCode(26),
+      ::testing::Matcher<const std::string &>(std::string("Error: first\nError: Invalid memory access!\n")));
+}
+
 TEST(Loader, ForgedLinksAndExtremeValuesDoNotReachOutsideTheImage) {
   struct {
     const char *what, *code;

@@ -1,5 +1,6 @@
 // The program as a user starts it: finding and checking the game image,
 // arguments, the self-contained form, fatal errors, game errors and exit.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "tests/harness.h"
@@ -164,6 +165,38 @@ TEST(Loader, AFaultWhileEndingLeavesAtOnce) {
       },
       ::testing::ExitedWithCode(26),
       ::testing::Matcher<const std::string &>(std::string("Error: first\nError: Invalid memory access!\n")));
+}
+
+// A fatal hook leaves the fatal end by throwing (as the fuzz targets do):
+// the frames it leaves are unwound, so load_pal's file, open when the
+// built-in finds no palette in it, is closed.
+struct game_ended {};
+[[noreturn]] void throwing_hook() { throw game_ended{}; }
+
+int open_descriptors() {
+  int n = 0;
+  for (int fd = 0; fd < 1024; fd++) n += fcntl(fd, F_GETFD) != -1;
+  return n;
+}
+
+TEST(Loader, AFatalHookThatThrowsUnwindsTheRunTime) {
+  harness::TempDir dir;
+  dir.write("text.txt", std::vector<uint8_t>(2000, 't'));
+  harness::Game g("process main\n push_const \"" + dir.file("text.txt") + "\"\n call_builtin load_pal\n frame\n");
+  ASSERT_TRUE(g.ok);
+  const int before = open_descriptors();
+  mox_fatal_hook = throwing_hook;
+  bool ended = false;
+  testing::internal::CaptureStdout();
+  try {
+    g.frames(1);
+  } catch (const game_ended &) {
+    ended = true;
+  }
+  mox_fatal_hook = nullptr;
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Error 103 (load_pal)", 0), 0u);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 TEST(Loader, ForgedLinksAndExtremeValuesDoNotReachOutsideTheImage) {

@@ -135,8 +135,8 @@ int main() {
   int slot = call(builtin_load_fpg, name_arg("bench.fpg"));
   bool in_place = true;
   for (int code = 1; code <= 999; code++) {
-    uint8_t *r = g[slot].grf[code];
-    in_place = in_place && r && r >= g[slot].fpg && r < g[slot].fpg + g[slot].fpg_len;
+    uint8_t *r = graphic_slots[slot].grf[code];
+    in_place = in_place && r && r >= graphic_slots[slot].fpg && r < graphic_slots[slot].fpg + graphic_slots[slot].fpg_len;
   }
   call(builtin_unload_fpg, slot);
 

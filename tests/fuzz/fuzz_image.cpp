@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/core.h"
+#include "engine/engine.h"
 #include "engine/platform.h"
 
 namespace {

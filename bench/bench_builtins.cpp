@@ -14,6 +14,7 @@
 #include "builtins/builtins.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
+#include "tests/scratch_image.h"
 
 namespace {
 
@@ -138,15 +139,7 @@ int32_t ref_calculate(const char *text) {
 
 int main() {
   // A memory image big enough for the records.
-  record_area_end = records * record_words + 20000;
-  mem_words = record_area_end + tail_words;
-  std::vector<int32_t> storage(size_t(mem_words) + 16);
-  std::vector<int32_t> stack(eval_stack_len);
-  mem = storage.data();
-  memb = reinterpret_cast<uint8_t *>(mem);
-  memw = reinterpret_cast<uint16_t *>(mem);
-  eval_stack = stack.data();
-  sp = 0;
+  scratch_image scratch(records * record_words + 20000);
   const int base = 10001;
 
   std::vector<int32_t> input = sort_input();

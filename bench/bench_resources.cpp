@@ -21,33 +21,13 @@
 #include "resources/resources.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
+#include "tests/scratch_image.h"
 #include "tools/lib/resimage.h"
 
 namespace {
 
-std::vector<int32_t> image_words(1 << 14), stack_words(eval_stack_len);
-
-void setup() {
-  mem = image_words.data();
-  memb = reinterpret_cast<uint8_t *>(mem);
-  memw = reinterpret_cast<uint16_t *>(mem);
-  mem_words = int(image_words.size()) - 16;
-  eval_stack = stack_words.data();
-  ignore_errors = 1;
-  init_graphic_store();
-}
-
-int32_t call(void (*routine)(), int32_t a) {
-  sp = 1;
-  eval_stack[1] = a;
-  routine();
-  return eval_stack[sp];
-}
-
-int name_arg(const char *s) {
-  std::strcpy(reinterpret_cast<char *>(memb + 400), s);
-  return 100;
-}
+scratch_image *image;   // built-in calls and the file names
+int fpg_name, pcx_name;  // word indices of the names
 
 double cpu_now() {
   timespec t;
@@ -81,15 +61,15 @@ size_t held_fpg = 0, held_pcx = 0;  // heap bytes a loaded resource keeps
 
 void fpg_load() {
   size_t before = heap_in_use();
-  int slot = call(builtin_load_fpg, name_arg("bench.fpg"));
+  int slot = image->call(builtin_load_fpg, {fpg_name});
   held_fpg = heap_in_use() - before;
-  call(builtin_unload_fpg, slot);
+  image->call(builtin_unload_fpg, {slot});
 }
 void pcx_load() {
   size_t before = heap_in_use();
-  int code = call(builtin_load_map, name_arg("bench.pcx"));
+  int code = image->call(builtin_load_map, {pcx_name});
   held_pcx = heap_in_use() - before;
-  call(builtin_unload_map, code);
+  image->call(builtin_unload_map, {code});
 }
 
 struct timing {
@@ -128,17 +108,22 @@ int main() {
   }
   res::write_file("bench.pcx", res::write_pcx(big, c.pal));
 
-  setup();
+  scratch_image scratch(1 << 14);
+  image = &scratch;
+  ignore_errors = 1;
+  init_graphic_store();
+  fpg_name = scratch.cstr("bench.fpg");
+  pcx_name = scratch.cstr("bench.pcx");
   int out = dup(1), null = open("/dev/null", O_WRONLY);
   dup2(null, 1);  // the loaders' trace lines
   // In place: every record pointer lies inside the file image.
-  int slot = call(builtin_load_fpg, name_arg("bench.fpg"));
+  int slot = scratch.call(builtin_load_fpg, {fpg_name});
   bool in_place = true;
   for (int code = 1; code <= 999; code++) {
-    uint8_t *r = g[slot].grf[code];
-    in_place = in_place && r && r >= g[slot].fpg && r < g[slot].fpg + g[slot].fpg_len;
+    uint8_t *r = graphic_slots[slot].grf[code];
+    in_place = in_place && r && r >= graphic_slots[slot].fpg && r < graphic_slots[slot].fpg + graphic_slots[slot].fpg_len;
   }
-  call(builtin_unload_fpg, slot);
+  scratch.call(builtin_unload_fpg, {slot});
 
   struct variant {
     const char *name;

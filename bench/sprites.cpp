@@ -85,13 +85,13 @@ int main(int argc, char **argv) {
   setup();
   std::printf("W = %d, H = %d, %d sprites a frame, %d frames, median of %d runs (CPU time)\n", W, H, NSPR, FRAMES, runs);
   // the run-time's graphics: file 0, codes 1..8, drawn straight into `frame`
-  g[0].grf = static_cast<uint8_t **>(calloc(2000, sizeof(uint8_t *)));
+  graphic_slots[0].grf = static_cast<uint8_t **>(calloc(2000, sizeof(uint8_t *)));
   std::vector<std::vector<uint8_t>> recs(8, std::vector<uint8_t>(64 + 1024, 0));
   for (int k = 0; k < 8; k++) {
     uint8_t *r = recs[k].data();
     r[52] = 32, r[56] = 32;
     std::memcpy(r + 64, images[k], 1024);
-    g[0].grf[k + 1] = r;
+    graphic_slots[0].grf[k + 1] = r;
   }
   // 3-3-2 palette and a 50 % mixing table, as Allegro builds it
   install_allegro(SYSTEM_NONE, &errno, atexit);

@@ -210,7 +210,8 @@ extern const char *self_exe;        // file the run-time reads itself from
 void add_shutdown_step(void (*step)());
 void run_shutdown_steps();
 // When set (fuzzing, in-process tests), called by every end of the program
-// before anything else; it must not return (it long-jumps out).
+// before anything else. It must not return: it throws, so that the frames it
+// leaves release what they hold (a long jump would skip their destructors).
 extern void (*mox_fatal_hook)();
 // Fuzzing builds: backward jumps left before the game is stopped.
 extern long mox_fuzz_budget;

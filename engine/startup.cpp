@@ -38,6 +38,18 @@ bool read_from(FILE *f, long offset, std::vector<uint8_t> &out) {
   return out.empty() || fread(out.data(), 1, out.size(), f) == out.size();
 }
 
+// The seed of the game's random numbers: MOX_SEED when it is a number (the
+// same numbers every run), else the clock.
+unsigned random_seed() {
+  const char *v = getenv("MOX_SEED");
+  if (v && *v) {
+    char *end = nullptr;
+    long long n = strtoll(v, &end, 10);
+    if (*end == 0) return unsigned(n);
+  }
+  return unsigned(time(nullptr));
+}
+
 void *checked_calloc(size_t n) {
   void *p = calloc(n ? n : 1, 1);
   if (!p) fatal_error(1);
@@ -74,7 +86,7 @@ void start_up() {
   init_texts();
   system_font();
   // 10. random seed
-  init_random(unsigned(time(nullptr)));
+  init_random(random_seed());
   // 11. video modes and the display
   list_video_modes();
   open_display();

@@ -1,6 +1,6 @@
-// Test set-up for the resource tests: a small memory image for string
-// arguments, an evaluation stack, a fresh graphic store and palette, and a
-// scratch working directory; helpers to call built-ins and to expect errors.
+// Test set-up for the resource tests: a scratch image (string arguments,
+// built-in calls), a fresh graphic store and palette, and a scratch working
+// directory; a check of the errors a built-in raises.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "graphics/graphics.h"
 #include "resources/resources.h"
 #include "core/core.h"
+#include "tests/scratch_image.h"
 #include "tools/lib/resimage.h"
 
 namespace restest {
@@ -24,30 +25,17 @@ namespace fs = std::filesystem;
 
 inline fs::path data_dir() { return fs::path(MOX_SOURCE_DIR) / "tests" / "data"; }
 
-class env : public ::testing::Test {
+class env : public ::testing::Test, public scratch_image {
  protected:
-  std::vector<int32_t> image_, stack_;
   fs::path old_cwd_, dir_;
-  int next_string_ = 100;
-  // The program-wide image and stack of other tests, put back afterwards.
-  int32_t *saved_mem_ = mem, *saved_pila_ = eval_stack;
-  uint8_t *saved_memb_ = memb;
-  uint16_t *saved_memw_ = memw;
-  int saved_words_ = mem_words, saved_sp_ = sp, saved_ignore_ = ignore_errors;
+
+  env() : scratch_image(1 << 16) {}
 
   void SetUp() override {
-    image_.assign(1 << 16, 0);
-    stack_.assign(eval_stack_len, 0);
-    mem = image_.data();
-    memb = reinterpret_cast<uint8_t *>(mem);
-    memw = reinterpret_cast<uint16_t *>(mem);
-    mem_words = int(image_.size()) - 16;
-    eval_stack = stack_.data();
-    sp = 0;
     ignore_errors = 1;
-    ignored_error_count = 0;
     init_graphic_store();
     std::memset(game_palette, 0, sizeof game_palette);
+    palette_loaded = 0;
     forced_palette = 0;
     packfile_entries = 0;
     packfile[0] = 0;
@@ -64,25 +52,9 @@ class env : public ::testing::Test {
     fs::current_path(old_cwd_);
     fs::remove_all(dir_);
     packfile_entries = 0;
-    mem = saved_mem_, memb = saved_memb_, memw = saved_memw_, mem_words = saved_words_;
-    eval_stack = saved_pila_, sp = saved_sp_, ignore_errors = saved_ignore_;
+    EXPECT_EQ(unbalanced, 0) << "a built-in leaves exactly one result";
   }
 
-  // A string in the memory image; its word index.
-  int str(const std::string &s) {
-    int at = next_string_;
-    std::memcpy(memb + 4 * at, s.c_str(), s.size() + 1);
-    next_string_ += int(s.size()) / 4 + 2;
-    return at;
-  }
-  // Run a built-in with these arguments; its result.
-  int32_t call(void (*routine)(), std::initializer_list<int32_t> args) {
-    for (int32_t a : args) eval_stack[++sp] = a;
-    int before = sp - int(args.size());
-    routine();
-    EXPECT_EQ(sp, before + 1) << "a built-in leaves exactly one result";
-    return eval_stack[sp--];
-  }
   static void put(const std::string &path, const res::bytes &data) {
     fs::path p(path);
     if (p.has_parent_path()) fs::create_directories(p.parent_path());

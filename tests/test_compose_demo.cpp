@@ -1,19 +1,78 @@
-// The demo game runs headless and its captured frame shows the sprites.
+// The demo game, run headless and reproducibly, shows exactly the frames it
+// showed when these hashes were taken, under both interpreter builds.
+#include <cinttypes>
+#include <cstdio>
+
 #include "tests/harness.h"
+#include "tools/lib/resimage.h"
 
 namespace {
 
-TEST(ComposeDemo, RunsHeadlessAndCapturesFrames) {
+uint64_t fnv1a(const uint8_t *p, size_t n) {
+  uint64_t h = 0xcbf29ce484222325u;
+  for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 0x100000001b3u;
+  return h;
+}
+
+std::string hex(uint64_t v) {
+  char s[24];
+  std::snprintf(s, sizeof s, "0x%016" PRIx64, v);
+  return s;
+}
+
+// FNV-1a hashes of the frame's pixels (palette indices, row after row) and
+// of its palette as shown (the 768 bytes that end the captured PCX file).
+// To take them again after a change that is meant to alter the picture:
+// look at the frames first, captured with the test's settings
+//   cd examples && SDL_VIDEODRIVER=dummy MOX_NO_SPLASH=1 MOX_SEED=1 MOX_UNPACED=1
+//     MOX_FRAMES=90 MOX_CAPTURE=/tmp/f MOX_CAPTURE_FRAMES=4,40,90
+//     ../build/mox ../build/examples/demo.img
+// then run `mox_tests --gtest_filter='*ComposeDemo*'` and copy the values
+// its failures report into the table.
+struct Shot {
+  int frame;
+  const char *shows;
+  const char *pixels, *palette;
+};
+const Shot shots[] = {
+    {4, "the fade in half way: texts and sprites dim, the arrow pointing right", "0x932c6efd2eba55c1",
+     "0xca18d75361c76be1"},
+    {40, "full palette: the ball grown, the arrow turned up, the ghost over the spinning ship", "0x06ba2b7d0d11b3d6",
+     "0x02fb15087e30deb1"},
+    {90, "the ship turned round (mirrored), the ball shrunk, the arrow down, \"frame 90\"", "0x6c5338f1ee79876d",
+     "0x02fb15087e30deb1"},
+};
+
+class ComposeDemo : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(ComposeDemo, ShowsTheFramesItShowedWhenTheHashesWereTaken) {
   harness::TempDir out;
+  std::string list;
+  for (const Shot &s : shots) list += std::to_string(s.frame) + ",";
   harness::Run r = harness::run_program({MOX_BINARY, MOX_BUILD_DIR "/examples/demo.img"},
-                                        {{"MOX_FRAMES", "30"}, {"MOX_CAPTURE", out.path}, {"MOX_CAPTURE_FRAMES", "30"}},
+                                        {{"MOX_SEED", "1"},
+                                         {"MOX_UNPACED", "1"},
+                                         {"MOX_SWITCH", GetParam()},
+                                         {"MOX_FRAMES", std::to_string(shots[std::size(shots) - 1].frame)},
+                                         {"MOX_CAPTURE", out.path},
+                                         {"MOX_CAPTURE_FRAMES", list}},
                                         MOX_SOURCE_DIR "/examples");
   EXPECT_EQ(r.status, 26) << r.raw;
   EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
-  std::vector<uint8_t> pcx = harness::read_file(out.file("frame00030.pcx"));
-  ASSERT_GT(pcx.size(), 128u + 769u);
-  // an all-black frame codes to a few bytes a line: the sprites and texts make it longer
-  EXPECT_GT(pcx.size(), 4000u);
+  for (const Shot &s : shots) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%05d.pcx", s.frame);
+    std::vector<uint8_t> pcx = harness::read_file(out.file(name));
+    ASSERT_GT(pcx.size(), 128u + 769u) << name;
+    res::collection c = res::read_pcx(pcx);
+    const std::vector<uint8_t> &px = c.images.at(0).pixels;
+    std::string pixels = hex(fnv1a(px.data(), px.size())), palette = hex(fnv1a(&pcx[pcx.size() - 768], 768));
+    EXPECT_EQ(pixels, s.pixels) << name << ", which should show " << s.shows;
+    EXPECT_EQ(palette, s.palette) << name << ", which should show " << s.shows;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Interpreters, ComposeDemo, ::testing::Values("0", "1"),
+                         [](const auto &test) { return std::string(test.param[0] == '1' ? "Switch" : "Goto"); });
 
 }  // namespace

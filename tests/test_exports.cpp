@@ -44,17 +44,38 @@ TEST(Exports, FirstValueStaysAndRemovalKeepsOtherNames) {
   plugin_error = saved_error;
 }
 
-TEST(Exports, NumberedFunctionsOnlyAfterTheStartUpSearch) {
-  int n0 = plugin_function_count;
-  CNT_export("ignored", reinterpret_cast<void *>(&count_entries), 0);
+// Numbered plug-in functions leave their mark when the game calls them.
+std::string calls;
+void plugin_a() { calls += 'a'; }
+void plugin_b() { calls += 'b'; }
+void plugin_c() { calls += 'c'; }
+void *fn(void (*f)()) { return reinterpret_cast<void *>(f); }
+
+TEST(Exports, PlugInFunctionsAreNumberedInTurnUntilTheTableIsFull) {
+  const int n0 = plugin_function_count;
+  testing::internal::CaptureStdout();  // registrations are traced
+  CNT_export("ignored", fn(plugin_c), 0);  // the start-up search's registrar numbers nothing
   EXPECT_EQ(plugin_function_count, n0);
-  testing::internal::CaptureStdout();
-  CMP_export("first", reinterpret_cast<void *>(&count_entries), 2);
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(plugin_function_count, n0 + 1);
-  EXPECT_EQ(plugin_functions[n0], reinterpret_cast<mox_fn>(&count_entries));
-  EXPECT_EQ(out.rfind("first[" + std::to_string(n0) + "] ", 0), 0u);
-  EXPECT_NE(out.find(" 2 \n"), std::string::npos);
+  CMP_export("a", fn(plugin_a), 0);
+  CMP_export("b", fn(plugin_b), 2);
+  EXPECT_EQ(plugin_function_count, n0 + 2);
+  while (plugin_function_count < max_plugin_functions) CMP_export("filler", fn(plugin_c), 0);
+  CMP_export("one too many", fn(plugin_a), 0);  // refused: the table is full
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(plugin_function_count, max_plugin_functions);
+
+  // The game calls them by number; numbers outside the table do nothing.
+  std::string game = "process main\n";
+  for (int n : {n0 + 1, n0, max_plugin_functions - 1, max_plugin_functions, -1})
+    game += " call_plugin " + std::to_string(n) + "\n";
+  calls.clear();
+  harness::Game g(game + " frame\n");
+  EXPECT_EQ(plugin_registrar, &CMP_export) << "after start-up plug-ins register numbered functions";
+  g.frames(1);
+  EXPECT_EQ(calls, "bac");
+
+  for (int n = n0; n < max_plugin_functions; n++) plugin_functions[n] = nullptr;
+  plugin_function_count = n0;
 }
 
 }  // namespace

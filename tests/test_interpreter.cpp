@@ -278,4 +278,33 @@ process main
   EXPECT_EQ(r.out, "Error: Invalid memory access!\n");
 }
 
+// MOX_SWITCH=1 runs the game under the switch build: what the game's
+// plug-in call sees while the program's own loop runs it.
+int dispatch_seen = -1;
+void see_dispatch() { dispatch_seen = use_switch_dispatch; }
+
+TEST(Interpreter, MoxSwitchChoosesTheSwitchBuild) {
+  const int slot = max_plugin_functions - 1;
+  plugin_functions[slot] = see_dispatch;
+  const std::string game = "process main\n call_plugin " + std::to_string(slot) + "\n end_process\n";
+  struct {
+    const char *setting;  // null: unset
+    int dispatch;
+  } cases[] = {{"1", 1}, {"0", 0}, {nullptr, 0}, {"1", 1}};
+  for (const auto &c : cases) {
+    harness::Game g(game);
+    ASSERT_TRUE(g.ok);
+    if (c.setting) setenv("MOX_SWITCH", c.setting, 1);
+    else unsetenv("MOX_SWITCH");
+    setenv("MOX_UNPACED", "1", 1);
+    dispatch_seen = -1;
+    run_game_loop();  // reads the settings, starts again and runs until main ends
+    EXPECT_EQ(dispatch_seen, c.dispatch) << "MOX_SWITCH=" << (c.setting ? c.setting : "(unset)");
+  }
+  unsetenv("MOX_SWITCH");
+  unsetenv("MOX_UNPACED");
+  use_switch_dispatch = 0;
+  plugin_functions[slot] = nullptr;
+}
+
 }  // namespace

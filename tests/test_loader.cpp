@@ -1,5 +1,6 @@
 // The program as a user starts it: finding and checking the game image,
 // arguments, the self-contained form, fatal errors, game errors and exit.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "tests/harness.h"
@@ -96,11 +97,12 @@ TEST(Loader, SelfContainedGameWithoutArgumentsWorksInItsResourcesDirectory) {
   dir.write("resources/pic.pcx", pic);
   auto game = harness::assemble(
       "process main\n push_const \"pic.pcx\"\n call_builtin load_map\n push_const 1000\n cmp_ge\n"
-      " push_const \"found\"\n push_const 4\n call_builtin exit\n");
+      " jump_false no_map\n push_const \"found\"\n push_const 4\n call_builtin exit\n"
+      "no_map:\n push_const \"no map\"\n push_const 5\n call_builtin exit\n");
   dir.write("game", masm::make_self_contained(harness::read_file(MOX_BINARY), game.image, {}));
   chmod(dir.file("game").c_str(), 0755);
   auto inside = run_program({"./game"}, {}, dir.path);  // a relative name must survive the change of directory
-  EXPECT_EQ(inside.status, 4);
+  EXPECT_EQ(inside.status, 4) << "the map's code: " << inside.out;
   EXPECT_EQ(inside.out.substr(inside.out.size() - 6), "found\n");
   auto outside = run_program({dir.file("game"), "arg"}, {}, dir.path);  // with arguments: no change
   EXPECT_EQ(outside.status, 26);
@@ -145,6 +147,56 @@ TEST(Loader, FatalErrorsStopWithTheirMessage) {
     EXPECT_EQ(r.status, 26) << c.what;
     EXPECT_EQ(r.out, c.out) << c.what;
   }
+}
+
+// Shutdown steps for the fatal path: one that would put the machine back,
+// and one that itself faults.
+void step_reports() { std::printf("step ran\n"); }
+void step_faults() { fatal_error(4); }
+
+TEST(Loader, AFaultWhileEndingLeavesAtOnce) {
+  EXPECT_EXIT(
+      {
+        std::fflush(stdout);
+        dup2(2, 1);
+        add_shutdown_step(step_reports);
+        add_shutdown_step(step_faults);  // the last registered runs first
+        mox_fatal("first");
+      },
+      ::testing::ExitedWithCode(26),
+      ::testing::Matcher<const std::string &>(std::string("Error: first\nError: Invalid memory access!\n")));
+}
+
+// A fatal hook leaves the fatal end by throwing (as the fuzz targets do):
+// the frames it leaves are unwound, so load_pal's file, open when the
+// built-in finds no palette in it, is closed.
+struct game_ended {};
+[[noreturn]] void throwing_hook() { throw game_ended{}; }
+
+int open_descriptors() {
+  int n = 0;
+  for (int fd = 0; fd < 1024; fd++) n += fcntl(fd, F_GETFD) != -1;
+  return n;
+}
+
+TEST(Loader, AFatalHookThatThrowsUnwindsTheRunTime) {
+  harness::TempDir dir;
+  dir.write("text.txt", std::vector<uint8_t>(2000, 't'));
+  harness::Game g("process main\n push_const \"" + dir.file("text.txt") + "\"\n call_builtin load_pal\n frame\n");
+  ASSERT_TRUE(g.ok);
+  const int before = open_descriptors();
+  mox_fatal_hook = throwing_hook;
+  bool ended = false;
+  testing::internal::CaptureStdout();
+  try {
+    g.frames(1);
+  } catch (const game_ended &) {
+    ended = true;
+  }
+  mox_fatal_hook = nullptr;
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Error 103 (load_pal)", 0), 0u);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 TEST(Loader, ForgedLinksAndExtremeValuesDoNotReachOutsideTheImage) {

@@ -356,4 +356,46 @@ process short
   EXPECT_EQ(process_count, 0);
 }
 
+// A process whose frame percentages never reach 100 sits the rest of the
+// frame out after 100,000 turns in a row: the frame ends, the processes
+// after it still get their turn, and it gets as many turns next frame.
+TEST(Processes, AProcessThatNeverReachesItsFrameSitsOutAfter100000Turns) {
+  harness::Game g(R"(
+.global turns
+.global later_turns
+process main
+  call_process stuck
+  drop
+  call_process later
+  drop
+ml:
+  frame
+  jump ml
+process stuck
+  param_count 0
+sl:
+  push_const turns
+  post_inc
+  drop
+  push_const 0
+  frame_percent
+  jump sl
+process later
+  param_count 0
+ll:
+  push_const later_turns
+  post_inc
+  drop
+  frame
+  jump ll
+)");
+  ASSERT_EQ(g.frames(1), 1);
+  for (int frame = 2; frame <= 3; frame++) {
+    const int turns = g.word("turns"), later = g.word("later_turns");
+    ASSERT_EQ(g.frames(1), 1);
+    EXPECT_EQ(g.word("turns") - turns, 100000) << "frame " << frame;
+    EXPECT_EQ(g.word("later_turns") - later, 1) << "frame " << frame;
+  }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@ namespace {
 
 res::bytes pcx_file(int w, int h, int bpl, const res::bytes &coded, bool palette = true) {
   res::bytes f(fmt::pcx_header, 0);
+  f.reserve(f.size() + coded.size() + 769);
   f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8, f[65] = 1;
   fmt::put16(&f[8], unsigned(w - 1));
   fmt::put16(&f[10], unsigned(h - 1));

@@ -189,8 +189,8 @@ TEST_F(ResourcesStore, PaletteAdoptionAndLoadPal) {
   put("rgb.pcx", res::read_file(data_dir() / "im_rgb.pcx"));
   put("text.txt", std::string(2000, 't'));
 
-  load_fpg("first.fpg");
-  load_map("second.map");
+  ASSERT_EQ(load_fpg("first.fpg"), 0);
+  ASSERT_GE(load_map("second.map"), 1000) << "loaded: its palette was seen and passed over";
   EXPECT_EQ(std::memcmp(game_palette, pal_.data(), 768), 0) << "a later file keeps the palette";
   struct pal_case {
     const char *file;

@@ -1,6 +1,6 @@
-// Shared set-up of the resource fuzz targets: a small memory image and
-// evaluation stack, errors ignored, standard output silenced, and a scratch
-// working directory where each input is written as a file.
+// Shared set-up of the resource fuzz targets: a scratch image, errors
+// ignored, standard output silenced, and a scratch working directory where
+// each input is written as a file.
 #pragma once
 
 #include <fcntl.h>
@@ -17,18 +17,19 @@
 #include "resources/resources.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
+#include "tests/scratch_image.h"
 
 namespace fuzzenv {
 
-inline std::vector<int32_t> image(1 << 14), stack(eval_stack_len);
 inline volatile unsigned sink;  // keeps the pixel reads
 
+inline scratch_image &image() {
+  static scratch_image img(1 << 14);
+  return img;
+}
+
 inline void start() {
-  mem = image.data();
-  memb = reinterpret_cast<uint8_t *>(mem);
-  memw = reinterpret_cast<uint16_t *>(mem);
-  mem_words = int(image.size()) - 16;
-  eval_stack = stack.data();
+  image();
   ignore_errors = 1;
   char dir[] = "/tmp/moxfuzzXXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
@@ -43,18 +44,13 @@ inline void write_file(const char *name, const uint8_t *data, size_t size) {
   std::fclose(f);
 }
 
-// Word index of a string argument.
+// Word index of a string argument (each input's strings start afresh).
 inline int str(const char *s) {
-  std::strcpy(reinterpret_cast<char *>(memb + 400), s);
-  return 100;
+  image().forget_strings();
+  return image().cstr(s);
 }
 
-inline int32_t call(void (*routine)(), std::initializer_list<int32_t> args) {
-  sp = 0;
-  for (int32_t a : args) eval_stack[++sp] = a;
-  routine();
-  return eval_stack[sp];
-}
+inline int32_t call(void (*routine)(), std::initializer_list<int32_t> args) { return image().call(routine, args); }
 
 // Reads every pixel of a graphic, so a record that points outside its
 // buffer shows under the address sanitizer.

@@ -8,9 +8,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   palette_loaded = 0;
   int slot = fuzzenv::call(builtin_load_fpg, {fuzzenv::str("f.fpg")});
   unsigned sum = 0;
-  if (g[slot].grf)
+  if (graphic_slots[slot].grf)
     for (int code = 1; code < 1000; code++)
-      if (g[slot].grf[code]) sum += fuzzenv::touch(g[slot].grf[code]);
+      if (graphic_slots[slot].grf[code]) sum += fuzzenv::touch(graphic_slots[slot].grf[code]);
   fuzzenv::call(builtin_unload_fpg, {slot});
   fuzzenv::sink = sum;
   return 0;

@@ -1,18 +1,23 @@
 // Game images of any bytes: loaded, initialised and run for a few frames.
-// Every fatal end long-jumps back here, and endless loops are cut by the
-// fuzzing build's budget of backward jumps.
+// Every fatal end (and the game's exit) throws out of the run-time, and
+// endless loops are cut by the fuzzing build's budget of backward jumps.
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <csetjmp>
 #include <cstdlib>
 
 #include "core/core.h"
+#include "engine/engine.h"
 #include "engine/platform.h"
 
 namespace {
-jmp_buf back;
-[[noreturn]] void fatal_hook() { longjmp(back, 1); }
+
+// Thrown by the fatal hook. An exception, not a long jump: the run-time's
+// frames it leaves are unwound, so the files, buffers and strings they hold
+// are released as on a return.
+struct game_ended {};
+[[noreturn]] void fatal_hook() { throw game_ended{}; }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -27,13 +32,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (setjmp(back) == 0) {
+  try {
     if (mox_load_image(data, size) == 0) {
       mox_set_args(0, nullptr);
       mox_fuzz_budget = 20000;
       start_up();
       for (int k = 0; k < 3 && process_count > 0; k++) run_frame();
     }
+  } catch (const game_ended &) {
   }
   return 0;
 }

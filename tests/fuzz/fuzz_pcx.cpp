@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   palette_loaded = 0;
   int code = fuzzenv::call(builtin_load_map, {fuzzenv::str("f.pcx")});
   unsigned sum = 0;
-  if (code) sum += fuzzenv::touch(g[0].grf[code]);
+  if (code) sum += fuzzenv::touch(graphic_slots[0].grf[code]);
   fuzzenv::call(builtin_unload_map, {code});
   fuzzenv::sink = sum;
   return 0;

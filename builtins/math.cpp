@@ -184,13 +184,7 @@ uint8_t random_byte() {
 }
 
 void random_restart(int s) {
-  for (int i = 0; i < 128; i += 4) {
-    uint32_t u = uint32_t(s);
-    random_state[i] = uint8_t(u);
-    random_state[i + 1] = uint8_t(u >> 8);
-    random_state[i + 2] = uint8_t(u >> 16);
-    random_state[i + 3] = uint8_t(u >> 24);
-  }
+  for (int i = 0; i < 128; i += 4) write_le32(random_state + i, uint32_t(s));
   for (int i = 0; i < 2048; i++) random_byte();
 }
 

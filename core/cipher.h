@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "core/little_endian.h"
+
 namespace mox_cipher {
 
 constexpr int state_len = 128;
@@ -28,8 +30,7 @@ inline uint8_t cipher_next_byte(uint8_t *s) {
 // Set up the state from the length n and the key (null for none; only its
 // first 127 characters count), then discard the first 2048 stream bytes.
 inline void cipher_init(uint8_t *s, int n, const char *key) {
-  uint32_t u = uint32_t(n);
-  for (int i = 0; i < state_len; i++) s[i] = uint8_t(u >> (8 * (i & 3)));
+  for (int i = 0; i < state_len; i += 4) write_le32(s + i, uint32_t(n));
   if (key)
     for (int i = 0; i < 127 && key[i]; i++) s[i] ^= uint8_t(key[i]);
   s[127] &= 127;

@@ -13,18 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// ===================================================================
-// Little-endian values of files and images (the one reader of them)
-// ===================================================================
-
-inline uint32_t read_le32(const uint8_t *p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline uint16_t read_le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
-inline void write_le32(uint8_t *p, uint32_t v) {
-  p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
-}
-inline void write_le16(uint8_t *p, unsigned v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
+#include "core/little_endian.h"
 
 // ===================================================================
 // Memory image layout

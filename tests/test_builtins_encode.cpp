@@ -90,7 +90,7 @@ TEST_F(EncodeTest, CompressAndUncompressFiles) {
   std::string z = read_file("t.log");
   EXPECT_LT(z.size(), text_file.size());
   EXPECT_EQ(z.substr(0, 8), std::string("zx!\x1a\x0d\x0a\xff\x00", 8));
-  EXPECT_EQ(uint8_t(z[8]) | uint8_t(z[9]) << 8, int(text_file.size()));
+  EXPECT_EQ(read_le32(reinterpret_cast<const uint8_t *>(z.data()) + 8), text_file.size());
   EXPECT_EQ(read_file("n.log"), noise) << "no gain: left alone";
   EXPECT_GT(read_file("ten.log").size(), 10u) << "files below 12 bytes are always compressed";
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/builtin_table.h"
+#include "core/little_endian.h"
 #include "core/opcodes.h"
 #include "tools/lib/layout_names.h"
 
@@ -149,10 +150,10 @@ std::vector<Toks> split_commas(const Toks &t, size_t from, int line) {
 // Zero-terminated text packed into little-endian words, padded with zeros
 // to at least min_bytes.
 std::vector<int32_t> pack_string(const std::string &text, size_t min_bytes = 0) {
-  size_t bytes = std::max(text.size() + 1, min_bytes);
-  std::vector<int32_t> w((bytes + 3) / 4, 0);
-  for (size_t i = 0; i < text.size(); i++)
-    w[i / 4] = int32_t(uint32_t(w[i / 4]) | uint32_t(static_cast<unsigned char>(text[i])) << (8 * (i % 4)));
+  std::vector<uint8_t> bytes((std::max(text.size() + 1, min_bytes) + 3) / 4 * 4, 0);
+  std::copy(text.begin(), text.end(), bytes.begin());
+  std::vector<int32_t> w(bytes.size() / 4);
+  for (size_t i = 0; i < w.size(); i++) w[i] = int32_t(read_le32(&bytes[4 * i]));
   return w;
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/builtin_table.h"
+#include "core/little_endian.h"
 #include "core/opcodes.h"
 #include "tools/lib/image.h"
 #include "tools/lib/layout_names.h"
@@ -62,7 +63,11 @@ struct Lister {
   std::set<int> targets;    // jump, call and clone targets and the entry point
   std::set<int> labels;     // the targets that start a line
 
-  uint8_t byte_at(size_t b) const { return uint8_t(uint32_t(w[b / 4]) >> (8 * (b % 4))); }
+  uint8_t byte_at(size_t b) const {
+    uint8_t word[4];
+    write_le32(word, uint32_t(w[b / 4]));
+    return word[b % 4];
+  }
 
   // Text of the zero-terminated string at word p, if it is one that ends
   // inside the listing.

@@ -45,9 +45,6 @@ std::vector<uint8_t> make_self_contained(const std::vector<uint8_t> &runtime_exe
                                          const std::vector<uint8_t> &image,
                                          const std::vector<uint8_t> &zip);
 
-void put_le32(std::vector<uint8_t> &out, uint32_t v);
-uint32_t get_le32(const uint8_t *p);
-
 bool read_file(const std::string &path, std::vector<uint8_t> &out);
 bool write_file(const std::string &path, const std::vector<uint8_t> &data);
 

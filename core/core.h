@@ -13,93 +13,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/layout.h"
 #include "core/little_endian.h"
 
 // ===================================================================
 // Memory image layout
 // ===================================================================
 
-// Words of the image header (they are words 0..8 of mem).
-namespace hdr {
-constexpr int image_flags = 0;    // kind (0 or 1) plus option bits at load
-constexpr int entry_ip = 1;       // where the main process starts
-constexpr int iloc = 2;         // process record template
-constexpr int process_limit = 3;  // declared process maximum (sizing only)
-constexpr int iloc_priv_len = 5;  // private local words of a record
-constexpr int iloc_pub_len = 6;   // public local words of a record
-constexpr int imem = 8;         // first word after the game's code and data
-constexpr int body_len = 9;       // byte length of the inflated stream
-}  // namespace hdr
-
-// Predefined global words and blocks (word indices into mem).
-namespace gw {
-constexpr int mouse = 9;           // 14 words: x y z file graph angle size flags region left middle right 12 13
-constexpr int scroll = 23;         // 10 blocks of 10 words
-constexpr int m7 = 123;            // 10 blocks of 7 words
-constexpr int joy = 193;           // 8 words of joystick state
-constexpr int setup = 201;         // 11 words of sound setup
-constexpr int net = 212;           // 9 words, unused
-constexpr int m8 = 221;            // 10 blocks of 4 words
-constexpr int dirinfo = 261;       // count, then 1025 name indices
-constexpr int fileinfo = 1287;     // 146 words describing a file
-constexpr int video_modes = 1433;  // 32 entries of width, height, mode
-constexpr int timers = 1529;       // ten timers in hundredths of a second
-constexpr int text_z = 1539;       // depth of the texts
-constexpr int fading = 1540;       // 1 while a fade runs
-constexpr int shift_state = 1541;  // modifier and lock bits
-constexpr int ascii = 1542;        // character of the last key
-constexpr int scan_code = 1543;    // scan code of the last key
-constexpr int joy_active = 1545;   // 1 when a joystick was found
-constexpr int restore_type = 1546; // background restore mode
-constexpr int dump_type = 1547;    // screen dump mode
-constexpr int max_process_time = 1548;  // not acted on
-constexpr int fps = 1549;          // measured frames per second
-constexpr int argc = 1550;         // number of program arguments (<= 10)
-constexpr int argv = 1551;         // 10 word indices of argument strings
-constexpr int vsync = 1593;        // wait for retrace when not 0
-constexpr int draw_z = 1594;       // depth of the primitive drawings
-constexpr int num_video_modes = 1595;  // entries in video_modes
-constexpr int unit_size = 1596;    // unit of the file built-ins in bytes
-constexpr int first_game_word = 1597;  // the game's own globals start here
-}  // namespace gw
-
-// Words of a process record (offsets from its identifier).
-namespace pr {
-constexpr int scan_cursor = 1;   // next record of a running search by type
-constexpr int process_type = 2;  // code block number
-constexpr int scan_type = 3;     // type of the running search
-constexpr int status = 4;        // 0 free, 1 killed, 2 alive, 3 sleeping, 4 frozen
-constexpr int param_count = 5;   // parameters the code takes
-constexpr int param_next = 6;    // eval_stack index of the next parameter
-constexpr int saved_ip = 7;      // where the code resumes
-constexpr int saved_stack = 8;   // handle of the saved evaluation stack, 0 none
-constexpr int executed = 9;      // 1 once run this frame (also the drawn mark)
-constexpr int plane_drawn = 10;  // drawn mark of the scroll composer
-constexpr int m7_depth = 11;     // distance in front of the mode-7 eye
-constexpr int m7_side = 12;      // distance right of the mode-7 sight line
-constexpr int frame_accum = 13;  // frame percentage accumulated
-constexpr int drawn_box = 14;    // x0 y0 x1 y1 drawn last frame; x1 = -1 none
-constexpr int call_depth = 18;   // 0 process; caller's + 1 for a function
-constexpr int caller = 19;       // waiting caller; even = released
-constexpr int parent = 20;       // creating process
-constexpr int child = 21;        // youngest living child
-constexpr int younger = 22;      // next sibling created after this one
-constexpr int older = 23;        // next sibling created before this one
-constexpr int coord_type = 25;   // 0 screen, 1 scroll, 2 mode 7
-constexpr int x = 26;
-constexpr int y = 27;
-constexpr int z = 28;            // depth; greater is drawn first
-constexpr int graph = 29;
-constexpr int flags = 30;
-constexpr int size = 31;         // percent
-constexpr int angle = 32;        // thousandths of a degree
-constexpr int region_no = 33;
-constexpr int file = 34;
-constexpr int graph_table = 35;
-constexpr int m7_height = 36;
-constexpr int plane_mask = 37;
-constexpr int resolution = 38;
-}  // namespace pr
+// The header words (hdr), the predefined global words (gw) and the words of
+// a process record (pr) are listed in core/layout.h.
 
 // Process statuses.
 constexpr int32_t st_free = 0, st_killed = 1, st_alive = 2, st_sleeping = 3, st_frozen = 4;

@@ -148,7 +148,7 @@ int mox_load_image(const uint8_t *image, size_t len) {
   int64_t rec = priv + pub;
   if (rec & 1) rec++;
   int64_t w8 = h[hdr::imem];
-  if (priv < 0 || pub < 39 || rec > max_image_words || w8 < gw::first_game_word || w8 > max_image_words)
+  if (priv < 0 || pub < record_fixed_words || rec > max_image_words || w8 < gw::first_game_word || w8 > max_image_words)
     return -5;
   int64_t limit;
   if (h[hdr::process_limit] >= 1) {

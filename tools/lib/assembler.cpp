@@ -6,9 +6,10 @@
 #include <sstream>
 
 #include "core/builtin_table.h"
+#include "core/core.h"
+#include "core/layout.h"
 #include "core/little_endian.h"
 #include "core/opcodes.h"
-#include "tools/lib/layout_names.h"
 
 namespace masm {
 
@@ -187,8 +188,8 @@ const std::map<std::string, int> &builtin_table() {
 const std::map<std::string, int> &predefined_table() {
   static const std::map<std::string, int> m = [] {
     std::map<std::string, int> r;
-    for (const NamedWord &n : global_names) r[n.name] = n.value;
-    for (const NamedWord &n : record_names) r[n.name] = n.value;
+    for (const layout_name &n : global_word_names) r[n.name] = n.word;
+    for (const layout_name &n : record_word_names) r[n.name] = n.word;
     return r;
   }();
   return m;
@@ -471,8 +472,8 @@ struct Assembler {
       if (i >= t.size() || !is_punct(t, i + 1, '=')) fail(line, "expected .header FIELD = value");
       int field = -1;
       if (t[i].kind == Tok::Num && t[i].num < header_words) field = int(t[i].num);
-      for (const NamedWord &h : header_names)
-        if (t[i].kind == Tok::Ident && t[i].text == h.name) field = h.value;
+      for (const layout_name &h : header_word_names)
+        if (t[i].kind == Tok::Ident && t[i].text == h.name) field = h.word;
       if (field < 0) fail(line, "unknown header field '" + (t[i].kind == Tok::Num ? std::to_string(t[i].num) : t[i].text) + "'");
       header_set[field] = later(Toks(t.begin() + long(i) + 2, t.end()), line, loc);
     } else if (d == "template") {

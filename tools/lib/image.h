@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/layout.h"
+
 namespace masm {
 
 constexpr int header_words = 10;
 constexpr int body_first_word = 9;   // the inflated body starts at this word
-constexpr int code_start = 1597;     // the game's code and data start here
+constexpr int code_start = gw::first_game_word;  // the game's code and data start here
 constexpr uint8_t loader_far = 0x90; // header at byte 11984
 constexpr uint8_t loader_near = 'j'; // header at byte 602
 

@@ -127,9 +127,18 @@ extern void (*mox_fatal_hook)();
 extern long mox_fuzz_budget;
 // Fatal stop with a message of its own ("Error: " + text).
 [[noreturn]] void mox_fatal(const char *text);
+// What mox_load_image gives back.
+enum load_result : int {
+  loaded = 0,
+  load_no_memory = 1,         // the image is too large, or its body does not inflate
+  refused_quietly = -1,       // kind 's': the program ends without a word
+  refused_version_1 = -2,     // kind 'D': an image of the first version
+  refused_unknown_kind = -3,  // any other kind the loader does not know
+  refused_short = -4,         // the file ends before its header does
+  refused_bad_header = -5,    // header sizes that no image can have
+};
 // Inflate a game image held in a byte buffer into a new memory image. Used
-// by the program and by tests; 0 on success, 1 out of memory, or a negative
-// load_refusal.
+// by the program and by tests; a load_result.
 int mox_load_image(const uint8_t *image, size_t len);
 // Copy up to 10 program arguments into the image.
 void mox_set_args(int count, char **args);

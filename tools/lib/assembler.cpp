@@ -567,7 +567,7 @@ struct Assembler {
       if (header_set[k]) header[k] = word_value(*header_set[k]);
 
     for (const auto &[name, value] : syms) symbols[name] = int(value);
-    return build_image(uint8_t(loader.value_or(loader_near)), header,
+    return build_image(uint8_t(loader.value_or(image_format::kind_near)), header,
                        std::vector<int32_t>(mem.begin() + body_first_word, mem.end()));
   }
 };

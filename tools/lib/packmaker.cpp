@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/image_format.h"
 #include "resources/formats.h"
 #include "resources/identity.h"
 #include "tools/lib/resimage.h"
@@ -13,11 +14,11 @@ namespace res {
 
 uint32_t game_image_identity(const bytes &d) {
   size_t start = 0;
-  // A run-time with a game appended ends with sizes A, B and "DX".
-  if (d.size() >= 10 && d[d.size() - 2] == 'D' && d[d.size() - 1] == 'X') {
-    uint64_t a = read_le32(d.data() + d.size() - 10), b = read_le32(d.data() + d.size() - 6);
-    if (a != 0 && a + b + 10 <= d.size()) start = size_t(d.size() - 10 - a - b);
-  }
+  // A run-time with a game appended ends with a trailer.
+  image_format::trailer t;
+  if (d.size() >= image_format::trailer_bytes &&
+      image_format::read_trailer(d.data() + d.size() - image_format::trailer_bytes, d.size(), &t))
+    start = size_t(image_format::image_offset(t, d.size()));
   uint32_t id;
   if (!identity_of_image(d.data() + start, d.size() - start, &id)) throw std::runtime_error("not a game image");
   return id;

@@ -36,6 +36,22 @@ constexpr int args_offset = 1032;        // argument strings from record_area_en
 constexpr int dirnames_offset = 1290;    // directory-name table from record_area_end + 1290
 
 // ===================================================================
+// Values worked out wider than a word, brought back into one
+// ===================================================================
+
+// v saturated to the range of an int32.
+inline int32_t clamp_to_int32(int64_t v) {
+  return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
+}
+// v truncated toward zero and saturated to the range of an int32; NaN gives 0.
+inline int32_t trunc_to_int32(double v) {
+  if (v != v) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return int32_t(v);
+}
+
+// ===================================================================
 // Memory image and interpreter state
 // ===================================================================
 

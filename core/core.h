@@ -55,34 +55,36 @@ inline int32_t trunc_to_int32(double v) {
 // Memory image and interpreter state
 // ===================================================================
 
-extern int32_t *mem;       // the memory image as words
-extern uint8_t *memb;      // the same storage as bytes
-extern uint16_t *memw;     // the same storage as 16-bit units
-extern int mem_words;      // words a game may address: record_area_end + 5376
-extern int record_area_end;       // end of the record area
-extern int first_record;           // first process record (odd)
-extern int record_template;           // process record template
-extern int record_len;       // record length in words (even)
-extern int record_public_len;   // public part of a record
-extern int next_private_local;  // record word of the next private local to initialise
-extern int temp_strings[4];  // word indices of the four temporary string buffers
-extern int next_temp_string;        // next temporary string buffer, 0..3
+// Declared and defined at once: inline variables have one copy in the
+// program.
+inline int32_t *mem = nullptr;      // the memory image as words
+inline uint8_t *memb = nullptr;     // the same storage as bytes
+inline uint16_t *memw = nullptr;    // the same storage as 16-bit units
+inline int mem_words = 0;           // words a game may address: record_area_end + 5376
+inline int record_area_end = 0;     // end of the record area
+inline int first_record = 0;        // first process record (odd)
+inline int record_template = 0;     // process record template
+inline int record_len = 0;          // record length in words (even)
+inline int record_public_len = 0;   // public part of a record
+inline int next_private_local = 0;  // record word of the next private local to initialise
+inline int temp_strings[4];         // word indices of the four temporary string buffers
+inline int next_temp_string = 0;    // next temporary string buffer, 0..3
 
-extern int32_t *eval_stack;      // evaluation stack, eval_stack_len words (index 0 unused)
-extern int sp;             // index of the top element of eval_stack; 0 = empty
-extern int ip;             // word index of the next instruction word
-extern int id;             // record of the running process
-extern int scheduled_id;            // process the scheduler started in this run
-extern int creator_id;            // creator of the process being made
-extern int scan_resume_id;         // where the scheduler's scan continues
-extern int root_id;        // root record
-extern int main_id;       // main process record
-extern int last_id;         // last record in use
-extern int process_count;       // records in use, root not counted
-extern int bp, oo;         // scratch words of the interpreter
+inline int32_t *eval_stack = nullptr;  // evaluation stack, eval_stack_len words (index 0 unused)
+inline int sp = 0;                  // index of the top element of eval_stack; 0 = empty
+inline int ip = 0;                  // word index of the next instruction word
+inline int id = 0;                  // record of the running process
+inline int scheduled_id = 0;        // process the scheduler started in this run
+inline int creator_id = 0;          // creator of the process being made
+inline int scan_resume_id = 0;      // where the scheduler's scan continues
+inline int root_id = 0;             // root record
+inline int main_id = 0;             // main process record
+inline int last_id = 0;             // last record in use
+inline int process_count = 0;       // records in use, root not counted
+inline int bp = 0, oo = 0;          // scratch words of the interpreter
 
-extern int ignore_errors;  // option bit 0x200: game_error() returns instead of stopping
-extern int demo_notice;           // option bit 0x400: the demo_notice notice is shown
+inline int ignore_errors = 0;       // option bit 0x200: game_error() returns instead of stopping
+inline int demo_notice = 0;         // option bit 0x400: the demo_notice notice is shown
 
 // Checked access to game-supplied indices. Every index that comes from the
 // game goes through one of these before it touches memory; a bad one stops

@@ -13,22 +13,6 @@
 #include "core/core.h"
 #include "core/image_format.h"
 
-// ---- memory image ----
-int32_t *mem = nullptr;
-uint8_t *memb = nullptr;
-uint16_t *memw = nullptr;
-int mem_words = 0;
-int record_area_end = 0;
-int first_record = 0;
-int record_template = 0;
-int record_len = 0;
-int record_public_len = 0;
-int next_private_local = 0;
-int temp_strings[4];
-int next_temp_string = 0;
-int ignore_errors = 0;
-int demo_notice = 0;
-
 // ---- loader state ----
 char start_directory[4097];
 char archive_program[256];

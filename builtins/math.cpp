@@ -6,6 +6,7 @@
 
 #include "builtins/builtins.h"
 #include "core/builtin_table.h"
+#include "core/cipher.h"
 #include "core/core.h"
 
 namespace {
@@ -162,22 +163,16 @@ void builtin_atan2() {
 }
 
 // ---- random generator ----
+// The cipher's stream, set up from the seed with no key and the position
+// byte left as the seed gives it.
 
 uint8_t random_state[128];
 
-uint8_t random_byte() {
-  unsigned c = random_state[127];
-  unsigned p = (c + random_state[c & 127]) & 127;  // only the first step after a seed can see c > 127
-  if (p == 127) p = 0;
-  random_state[127] = uint8_t(p);
-  uint8_t v = uint8_t(random_state[p] + c + 1);
-  random_state[p] = v;
-  return v;
-}
+uint8_t random_byte() { return mox_cipher::cipher_next_byte(random_state); }
 
 void random_restart(int s) {
-  for (int i = 0; i < 128; i += 4) write_le32(random_state + i, uint32_t(s));
-  for (int i = 0; i < 2048; i++) random_byte();
+  mox_cipher::cipher_fill(random_state, uint32_t(s));
+  mox_cipher::cipher_warm_up(random_state);
 }
 
 void init_random(unsigned s) { random_restart(int(s)); }

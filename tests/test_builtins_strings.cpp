@@ -78,8 +78,12 @@ TEST_F(StringsTest, CaseTables) {
     int u = call(builtin_strupr, {c});
     bool letter = c >= 'a' && c <= 'z';
     bool accent = u != c && !letter;
-    if (letter) EXPECT_EQ(u, c - 32);
-    if (accent) EXPECT_TRUE(std::string("AEIOUY").find(char(u)) != std::string::npos) << c;
+    if (letter) {
+      EXPECT_EQ(u, c - 32);
+    }
+    if (accent) {
+      EXPECT_TRUE(std::string("AEIOUY").find(char(u)) != std::string::npos) << c;
+    }
   }
 }
 

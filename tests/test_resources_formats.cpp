@@ -13,12 +13,12 @@ using namespace restest;
 namespace {
 
 res::bytes pcx_file(int w, int h, int bpl, const res::bytes &coded, bool palette = true) {
-  res::bytes f(fmt::pcx_header, 0);
+  res::bytes f(fmt::pcx_header + coded.size(), 0);
   f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8, f[65] = 1;
   write_le16(&f[8], unsigned(w - 1));
   write_le16(&f[10], unsigned(h - 1));
   write_le16(&f[66], unsigned(bpl));
-  f.insert(f.end(), coded.begin(), coded.end());
+  std::copy(coded.begin(), coded.end(), f.begin() + fmt::pcx_header);
   if (palette) {
     f.push_back(12);
     for (int i = 0; i < 768; i++) f.push_back(uint8_t(i % 256));

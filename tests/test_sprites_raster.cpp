@@ -150,7 +150,9 @@ TEST(SpritesRaster, TransparencyLeavesTheBackgroundUnderColourZero) {
     const long n_mixed = std::count(b.buf(), b.buf() + 320 * 200, mixed);
     EXPECT_EQ(std::count(b.buf(), b.buf() + 320 * 200, 9) + n_mixed, 320 * 200) << angle;
     EXPECT_GT(n_mixed, 100) << angle;
-    if (angle == 0) EXPECT_EQ(n_mixed, 8 * 16);
+    if (angle == 0) {
+      EXPECT_EQ(n_mixed, 8 * 16);
+    }
   }
   Guarded b(320, 200);
   std::fill(b.buf(), b.buf() + 320 * 200, 9);

@@ -106,7 +106,9 @@ TEST(Loader, TrailerCountsOnlyWhenItsLengthsFitTheFile) {
   for (auto &c : cases) {
     image_format::trailer t{};
     ASSERT_EQ(image_format::read_trailer(c.last10.data(), c.file_bytes, &t), c.found) << c.what;
-    if (c.found) EXPECT_EQ(image_format::image_offset(t, c.file_bytes), c.image_at) << c.what;
+    if (c.found) {
+      EXPECT_EQ(image_format::image_offset(t, c.file_bytes), c.image_at) << c.what;
+    }
   }
 
   // A program file whose trailer does not fit is a plain run-time: it wants

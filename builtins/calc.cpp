@@ -28,13 +28,6 @@ enum : int {
 constexpr int max_pending = 256;  // operators waiting for their operands (brackets included)
 
 
-int32_t calc_int(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return int32_t(v);
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 int hex_digit(char c) {
   if (is_digit(c)) return c - '0';
@@ -149,7 +142,7 @@ constexpr int level[t_neg + 1] = {0, 0, 0, 0, 0, 0, 3, 3, 4, 4, 4, 2, 2, 1, 1, 1
       if (b == 0) failed = true;
       return b == 0 ? 0 : a / b;
   }
-  int32_t ia = calc_int(a), ib = calc_int(b);
+  int32_t ia = trunc_to_int32(a), ib = trunc_to_int32(b);
   switch (op) {
     case t_mod:
       if (ib == 0) failed = true;
@@ -164,7 +157,7 @@ constexpr int level[t_neg + 1] = {0, 0, 0, 0, 0, 0, 3, 3, 4, 4, 4, 2, 2, 1, 1, 1
 
 double apply_prefix(int op, double v, bool &failed) {
   if (op == t_neg) return -v;
-  if (op == t_not) return ~calc_int(v);
+  if (op == t_not) return ~trunc_to_int32(v);
   if (v < 0 || v >= 2147483648.0) failed = true;
   return failed ? 0 : std::sqrt(v);
 }
@@ -234,7 +227,7 @@ bool evaluate(const char *text, double &number) {
 
 int evaluate_expression(const char *text) {
   double number;
-  return evaluate(text, number) ? calc_int(number) : 0;
+  return evaluate(text, number) ? trunc_to_int32(number) : 0;
 }
 
 void builtin_calculate() { builtin_return(1, evaluate_expression(string_at(arg(1, 1)))); }

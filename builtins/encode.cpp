@@ -64,14 +64,14 @@ int convert_bytes(convert_op op, const uint8_t *in, size_t len, const char *pass
         if (compress(packed.data(), &clen, in, uLong(len)) != Z_OK) return 100;
         if (clen >= uLongf(len - compressed_header)) return -1;  // no gain (unsigned on purpose)
         out.assign(sig_compressed, sig_compressed + sig_len);
-        for (int i = 0; i < 4; i++) out.push_back(uint8_t(uint32_t(len) >> (8 * i)));
+        append_le32(out, uint32_t(len));
         out.insert(out.end(), packed.begin(), packed.begin() + long(clen));
         return 0;
       }
       case convert_op::uncompress: {
         if (!has_sig(in, len, sig_compressed)) return -1;
         if (len < compressed_header) return 100;
-        uint32_t plain = uint32_t(in[8]) | uint32_t(in[9]) << 8 | uint32_t(in[10]) << 16 | uint32_t(in[11]) << 24;
+        uint32_t plain = read_le32(in + 8);
         if (plain > (len - compressed_header) * max_inflate_ratio + 64) return 100;
         // The output grows with what actually inflates, so a lying length
         // costs nothing before zlib refuses the data.

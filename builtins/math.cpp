@@ -6,24 +6,17 @@
 
 #include "builtins/builtins.h"
 #include "core/builtin_table.h"
+#include "core/cipher.h"
 #include "core/core.h"
 
 namespace {
 
 constexpr double grados = 57295.77951;  // thousandths of a degree per radian
 
-// Saturating truncation toward zero.
-int32_t math_trunc(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return int32_t(v);
-}
-
 float math_rad(int a) { return float(double(float(a)) / grados); }
 
 // Angle in thousandths from a single-precision result of a double atan2.
-int math_angle(double r) { return math_trunc(double(float(r)) * grados); }
+int math_angle(double r) { return trunc_to_int32(double(float(r)) * grados); }
 
 // Distance of a vector, exact while |dx| + |dy| stays below 46000.
 int math_dist(int64_t dx, int64_t dy) {
@@ -34,7 +27,7 @@ int math_dist(int64_t dx, int64_t dy) {
     f *= 2;
   }
   int32_t sq = int32_t(dx * dx + dy * dy);
-  return math_trunc(std::sqrt(double(sq)) * double(f));
+  return trunc_to_int32(std::sqrt(double(sq)) * double(f));
 }
 
 // x and y of the process p, read only when p's words lie inside the image.
@@ -61,15 +54,15 @@ void math_inverse(float_fn f, bool checked) {
     game_error(171);
     return;
   }
-  builtin_return(1, math_trunc(double(f(float(v) / 1000.0f)) * grados));
+  builtin_return(1, trunc_to_int32(double(f(float(v) / 1000.0f)) * grados));
 }
 
 }  // namespace
 
-int get_distx(int angle, int distance) { return math_trunc(cosf(math_rad(angle)) * float(distance)); }
+int get_distx(int angle, int distance) { return trunc_to_int32(cosf(math_rad(angle)) * float(distance)); }
 int get_disty(int angle, int distance) {
-  int32_t t = math_trunc(sinf(math_rad(angle)) * float(distance));
-  return t == INT32_MIN ? INT32_MAX : -t;  // the negation saturates too
+  int32_t t = trunc_to_int32(sinf(math_rad(angle)) * float(distance));
+  return clamp_to_int32(-int64_t(t));  // the negation saturates too
 }
 
 void builtin_get_distx() { builtin_return(2, get_distx(arg(2, 1), arg(2, 2))); }
@@ -115,7 +108,7 @@ void builtin_sqrt() {
   int32_t v = arg(1, 1);
   // The absolute value is taken in 32 bits: the most negative value stays
   // negative and has no root, giving 0.
-  builtin_return(1, v == INT32_MIN ? 0 : math_trunc(std::sqrt(std::fabs(double(v)))));
+  builtin_return(1, v == INT32_MIN ? 0 : trunc_to_int32(std::sqrt(std::fabs(double(v)))));
 }
 
 void builtin_pow() {
@@ -143,8 +136,8 @@ void builtin_near_angle() {
   builtin_return(3, int32_t(r));
 }
 
-void builtin_sin() { builtin_return(1, math_trunc(sinf(math_rad(arg(1, 1))) * 1000.0f)); }
-void builtin_cos() { builtin_return(1, math_trunc(cosf(math_rad(arg(1, 1))) * 1000.0f)); }
+void builtin_sin() { builtin_return(1, trunc_to_int32(sinf(math_rad(arg(1, 1))) * 1000.0f)); }
+void builtin_cos() { builtin_return(1, trunc_to_int32(cosf(math_rad(arg(1, 1))) * 1000.0f)); }
 
 void builtin_tan() {
   int64_t a = arg(1, 1) % 360000;
@@ -156,7 +149,7 @@ void builtin_tan() {
   else if (a == -90000)
     r = INT32_MIN;
   else
-    r = math_trunc(tanf(math_rad(int(a))) * 1000.0f);
+    r = trunc_to_int32(tanf(math_rad(int(a))) * 1000.0f);
   builtin_return(1, r);
 }
 
@@ -170,28 +163,16 @@ void builtin_atan2() {
 }
 
 // ---- random generator ----
+// The cipher's stream, set up from the seed with no key and the position
+// byte left as the seed gives it.
 
 uint8_t random_state[128];
 
-uint8_t random_byte() {
-  unsigned c = random_state[127];
-  unsigned p = (c + random_state[c & 127]) & 127;  // only the first step after a seed can see c > 127
-  if (p == 127) p = 0;
-  random_state[127] = uint8_t(p);
-  uint8_t v = uint8_t(random_state[p] + c + 1);
-  random_state[p] = v;
-  return v;
-}
+uint8_t random_byte() { return mox_cipher::cipher_next_byte(random_state); }
 
 void random_restart(int s) {
-  for (int i = 0; i < 128; i += 4) {
-    uint32_t u = uint32_t(s);
-    random_state[i] = uint8_t(u);
-    random_state[i + 1] = uint8_t(u >> 8);
-    random_state[i + 2] = uint8_t(u >> 16);
-    random_state[i + 3] = uint8_t(u >> 24);
-  }
-  for (int i = 0; i < 2048; i++) random_byte();
+  mox_cipher::cipher_fill(random_state, uint32_t(s));
+  mox_cipher::cipher_warm_up(random_state);
 }
 
 void init_random(unsigned s) { random_restart(int(s)); }

@@ -10,14 +10,18 @@
 
 #include <cstdint>
 
+#include "core/little_endian.h"
+
 namespace mox_cipher {
 
 constexpr int state_len = 128;
 
-// Next stream byte; advances the state one step.
+// Next stream byte; advances the state one step. The position byte may be
+// above 127 only at the first step after a set-up that does not mask it
+// (the game's random generator).
 inline uint8_t cipher_next_byte(uint8_t *s) {
   unsigned a = s[127];
-  unsigned p = (a + s[a]) & 127;
+  unsigned p = (a + s[a & 127]) & 127;
   if (p == 127) p = 0;
   s[127] = uint8_t(p);
   uint8_t b = uint8_t(s[p] + a + 1);
@@ -25,15 +29,23 @@ inline uint8_t cipher_next_byte(uint8_t *s) {
   return b;
 }
 
+// The two ends of every set-up: the state filled with copies of n
+// (little-endian), and the first 2048 stream bytes discarded.
+inline void cipher_fill(uint8_t *s, uint32_t n) {
+  for (int i = 0; i < state_len; i += 4) write_le32(s + i, n);
+}
+inline void cipher_warm_up(uint8_t *s) {
+  for (int i = 0; i < 2048; i++) cipher_next_byte(s);
+}
+
 // Set up the state from the length n and the key (null for none; only its
-// first 127 characters count), then discard the first 2048 stream bytes.
+// first 127 characters count).
 inline void cipher_init(uint8_t *s, int n, const char *key) {
-  uint32_t u = uint32_t(n);
-  for (int i = 0; i < state_len; i++) s[i] = uint8_t(u >> (8 * (i & 3)));
+  cipher_fill(s, uint32_t(n));
   if (key)
     for (int i = 0; i < 127 && key[i]; i++) s[i] ^= uint8_t(key[i]);
   s[127] &= 127;
-  for (int i = 0; i < 2048; i++) cipher_next_byte(s);
+  cipher_warm_up(s);
 }
 
 // Encipher or decipher len bytes of buf in place under key.

@@ -13,104 +13,15 @@
 #include <cstddef>
 #include <cstdint>
 
-// ===================================================================
-// Little-endian values of files and images (the one reader of them)
-// ===================================================================
-
-inline uint32_t read_le32(const uint8_t *p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline uint16_t read_le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
-inline void write_le32(uint8_t *p, uint32_t v) {
-  p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
-}
-inline void write_le16(uint8_t *p, unsigned v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
+#include "core/layout.h"
+#include "core/little_endian.h"
 
 // ===================================================================
 // Memory image layout
 // ===================================================================
 
-// Words of the image header (they are words 0..8 of mem).
-namespace hdr {
-constexpr int image_flags = 0;    // kind (0 or 1) plus option bits at load
-constexpr int entry_ip = 1;       // where the main process starts
-constexpr int iloc = 2;         // process record template
-constexpr int process_limit = 3;  // declared process maximum (sizing only)
-constexpr int iloc_priv_len = 5;  // private local words of a record
-constexpr int iloc_pub_len = 6;   // public local words of a record
-constexpr int imem = 8;         // first word after the game's code and data
-constexpr int body_len = 9;       // byte length of the inflated stream
-}  // namespace hdr
-
-// Predefined global words and blocks (word indices into mem).
-namespace gw {
-constexpr int mouse = 9;           // 14 words: x y z file graph angle size flags region left middle right 12 13
-constexpr int scroll = 23;         // 10 blocks of 10 words
-constexpr int m7 = 123;            // 10 blocks of 7 words
-constexpr int joy = 193;           // 8 words of joystick state
-constexpr int setup = 201;         // 11 words of sound setup
-constexpr int net = 212;           // 9 words, unused
-constexpr int m8 = 221;            // 10 blocks of 4 words
-constexpr int dirinfo = 261;       // count, then 1025 name indices
-constexpr int fileinfo = 1287;     // 146 words describing a file
-constexpr int video_modes = 1433;  // 32 entries of width, height, mode
-constexpr int timers = 1529;       // ten timers in hundredths of a second
-constexpr int text_z = 1539;       // depth of the texts
-constexpr int fading = 1540;       // 1 while a fade runs
-constexpr int shift_state = 1541;  // modifier and lock bits
-constexpr int ascii = 1542;        // character of the last key
-constexpr int scan_code = 1543;    // scan code of the last key
-constexpr int joy_active = 1545;   // 1 when a joystick was found
-constexpr int restore_type = 1546; // background restore mode
-constexpr int dump_type = 1547;    // screen dump mode
-constexpr int max_process_time = 1548;  // not acted on
-constexpr int fps = 1549;          // measured frames per second
-constexpr int argc = 1550;         // number of program arguments (<= 10)
-constexpr int argv = 1551;         // 10 word indices of argument strings
-constexpr int vsync = 1593;        // wait for retrace when not 0
-constexpr int draw_z = 1594;       // depth of the primitive drawings
-constexpr int num_video_modes = 1595;  // entries in video_modes
-constexpr int unit_size = 1596;    // unit of the file built-ins in bytes
-constexpr int first_game_word = 1597;  // the game's own globals start here
-}  // namespace gw
-
-// Words of a process record (offsets from its identifier).
-namespace pr {
-constexpr int scan_cursor = 1;   // next record of a running search by type
-constexpr int process_type = 2;  // code block number
-constexpr int scan_type = 3;     // type of the running search
-constexpr int status = 4;        // 0 free, 1 killed, 2 alive, 3 sleeping, 4 frozen
-constexpr int param_count = 5;   // parameters the code takes
-constexpr int param_next = 6;    // eval_stack index of the next parameter
-constexpr int saved_ip = 7;      // where the code resumes
-constexpr int saved_stack = 8;   // handle of the saved evaluation stack, 0 none
-constexpr int executed = 9;      // 1 once run this frame (also the drawn mark)
-constexpr int plane_drawn = 10;  // drawn mark of the scroll composer
-constexpr int m7_depth = 11;     // distance in front of the mode-7 eye
-constexpr int m7_side = 12;      // distance right of the mode-7 sight line
-constexpr int frame_accum = 13;  // frame percentage accumulated
-constexpr int drawn_box = 14;    // x0 y0 x1 y1 drawn last frame; x1 = -1 none
-constexpr int call_depth = 18;   // 0 process; caller's + 1 for a function
-constexpr int caller = 19;       // waiting caller; even = released
-constexpr int parent = 20;       // creating process
-constexpr int child = 21;        // youngest living child
-constexpr int younger = 22;      // next sibling created after this one
-constexpr int older = 23;        // next sibling created before this one
-constexpr int coord_type = 25;   // 0 screen, 1 scroll, 2 mode 7
-constexpr int x = 26;
-constexpr int y = 27;
-constexpr int z = 28;            // depth; greater is drawn first
-constexpr int graph = 29;
-constexpr int flags = 30;
-constexpr int size = 31;         // percent
-constexpr int angle = 32;        // thousandths of a degree
-constexpr int region_no = 33;
-constexpr int file = 34;
-constexpr int graph_table = 35;
-constexpr int m7_height = 36;
-constexpr int plane_mask = 37;
-constexpr int resolution = 38;
-}  // namespace pr
+// The header words (hdr), the predefined global words (gw) and the words of
+// a process record (pr) are listed in core/layout.h.
 
 // Process statuses.
 constexpr int32_t st_free = 0, st_killed = 1, st_alive = 2, st_sleeping = 3, st_frozen = 4;
@@ -125,37 +36,55 @@ constexpr int args_offset = 1032;        // argument strings from record_area_en
 constexpr int dirnames_offset = 1290;    // directory-name table from record_area_end + 1290
 
 // ===================================================================
+// Values worked out wider than a word, brought back into one
+// ===================================================================
+
+// v saturated to the range of an int32.
+inline int32_t clamp_to_int32(int64_t v) {
+  return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
+}
+// v truncated toward zero and saturated to the range of an int32; NaN gives 0.
+inline int32_t trunc_to_int32(double v) {
+  if (v != v) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return int32_t(v);
+}
+
+// ===================================================================
 // Memory image and interpreter state
 // ===================================================================
 
-extern int32_t *mem;       // the memory image as words
-extern uint8_t *memb;      // the same storage as bytes
-extern uint16_t *memw;     // the same storage as 16-bit units
-extern int mem_words;      // words a game may address: record_area_end + 5376
-extern int record_area_end;       // end of the record area
-extern int first_record;           // first process record (odd)
-extern int record_template;           // process record template
-extern int record_len;       // record length in words (even)
-extern int record_public_len;   // public part of a record
-extern int next_private_local;  // record word of the next private local to initialise
-extern int temp_strings[4];  // word indices of the four temporary string buffers
-extern int next_temp_string;        // next temporary string buffer, 0..3
+// Declared and defined at once: inline variables have one copy in the
+// program.
+inline int32_t *mem = nullptr;      // the memory image as words
+inline uint8_t *memb = nullptr;     // the same storage as bytes
+inline uint16_t *memw = nullptr;    // the same storage as 16-bit units
+inline int mem_words = 0;           // words a game may address: record_area_end + 5376
+inline int record_area_end = 0;     // end of the record area
+inline int first_record = 0;        // first process record (odd)
+inline int record_template = 0;     // process record template
+inline int record_len = 0;          // record length in words (even)
+inline int record_public_len = 0;   // public part of a record
+inline int next_private_local = 0;  // record word of the next private local to initialise
+inline int temp_strings[4];         // word indices of the four temporary string buffers
+inline int next_temp_string = 0;    // next temporary string buffer, 0..3
 
-extern int32_t *eval_stack;      // evaluation stack, eval_stack_len words (index 0 unused)
-extern int sp;             // index of the top element of eval_stack; 0 = empty
-extern int ip;             // word index of the next instruction word
-extern int id;             // record of the running process
-extern int scheduled_id;            // process the scheduler started in this run
-extern int creator_id;            // creator of the process being made
-extern int scan_resume_id;         // where the scheduler's scan continues
-extern int root_id;        // root record
-extern int main_id;       // main process record
-extern int last_id;         // last record in use
-extern int process_count;       // records in use, root not counted
-extern int bp, oo;         // scratch words of the interpreter
+inline int32_t *eval_stack = nullptr;  // evaluation stack, eval_stack_len words (index 0 unused)
+inline int sp = 0;                  // index of the top element of eval_stack; 0 = empty
+inline int ip = 0;                  // word index of the next instruction word
+inline int id = 0;                  // record of the running process
+inline int scheduled_id = 0;        // process the scheduler started in this run
+inline int creator_id = 0;          // creator of the process being made
+inline int scan_resume_id = 0;      // where the scheduler's scan continues
+inline int root_id = 0;             // root record
+inline int main_id = 0;             // main process record
+inline int last_id = 0;             // last record in use
+inline int process_count = 0;       // records in use, root not counted
+inline int bp = 0, oo = 0;          // scratch words of the interpreter
 
-extern int ignore_errors;  // option bit 0x200: game_error() returns instead of stopping
-extern int demo_notice;           // option bit 0x400: the demo_notice notice is shown
+inline int ignore_errors = 0;       // option bit 0x200: game_error() returns instead of stopping
+inline int demo_notice = 0;         // option bit 0x400: the demo_notice notice is shown
 
 // Checked access to game-supplied indices. Every index that comes from the
 // game goes through one of these before it touches memory; a bad one stops
@@ -217,9 +146,18 @@ extern void (*mox_fatal_hook)();
 extern long mox_fuzz_budget;
 // Fatal stop with a message of its own ("Error: " + text).
 [[noreturn]] void mox_fatal(const char *text);
+// What mox_load_image gives back.
+enum load_result : int {
+  loaded = 0,
+  load_no_memory = 1,         // the image is too large, or its body does not inflate
+  refused_quietly = -1,       // kind 's': the program ends without a word
+  refused_version_1 = -2,     // kind 'D': an image of the first version
+  refused_unknown_kind = -3,  // any other kind the loader does not know
+  refused_short = -4,         // the file ends before its header does
+  refused_bad_header = -5,    // header sizes that no image can have
+};
 // Inflate a game image held in a byte buffer into a new memory image. Used
-// by the program and by tests; 0 on success, 1 out of memory, or a negative
-// load_refusal.
+// by the program and by tests; a load_result.
 int mox_load_image(const uint8_t *image, size_t len);
 // Copy up to 10 program arguments into the image.
 void mox_set_args(int count, char **args);

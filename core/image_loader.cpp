@@ -11,22 +11,7 @@
 #include <vector>
 
 #include "core/core.h"
-
-// ---- memory image ----
-int32_t *mem = nullptr;
-uint8_t *memb = nullptr;
-uint16_t *memw = nullptr;
-int mem_words = 0;
-int record_area_end = 0;
-int first_record = 0;
-int record_template = 0;
-int record_len = 0;
-int record_public_len = 0;
-int next_private_local = 0;
-int temp_strings[4];
-int next_temp_string = 0;
-int ignore_errors = 0;
-int demo_notice = 0;
+#include "core/image_format.h"
 
 // ---- loader state ----
 char start_directory[4097];
@@ -129,18 +114,13 @@ int64_t string_capacity(int s) {
 // ===================================================================
 
 int mox_load_image(const uint8_t *image, size_t len) {
-  if (len < 3) return -4;
-  size_t hdr_at;
-  switch (image[2]) {
-    case 's': return -1;
-    case 'D': return -2;
-    case 0x90: hdr_at = 11984; break;
-    case 'j': hdr_at = 602; break;
-    default: return -3;
-  }
-  if (len < hdr_at + 40) return -4;
-  int32_t h[10];
-  for (int i = 0; i < 10; i++) h[i] = int32_t(read_le32(image + hdr_at + 4 * i));
+  if (len <= image_format::kind_at) return refused_short;
+  const uint8_t kind = image[image_format::kind_at];
+  if (kind == image_format::kind_quiet) return refused_quietly;
+  if (kind == image_format::kind_version_1) return refused_version_1;
+  if (!image_format::loadable(kind)) return refused_unknown_kind;
+  int32_t h[image_format::header_words];
+  if (!image_format::read_header(image, len, h)) return refused_short;
 
   // Sizes of the record and of the image, computed wide so a lying header
   // cannot wrap them.
@@ -148,8 +128,9 @@ int mox_load_image(const uint8_t *image, size_t len) {
   int64_t rec = priv + pub;
   if (rec & 1) rec++;
   int64_t w8 = h[hdr::imem];
-  if (priv < 0 || pub < 39 || rec > max_image_words || w8 < gw::first_game_word || w8 > max_image_words)
-    return -5;
+  if (priv < 0 || pub < record_fixed_words || rec > max_image_words || w8 < gw::first_game_word ||
+      w8 > max_image_words)
+    return refused_bad_header;
   int64_t limit;
   if (h[hdr::process_limit] >= 1) {
     limit = w8 + rec * (int64_t(h[hdr::process_limit]) + 1) + 2;
@@ -158,14 +139,15 @@ int mox_load_image(const uint8_t *image, size_t len) {
     if (limit < 0x80000) limit = 0x80000;
     if (limit > 0x200000) limit = 0x200000;
   }
-  if (limit > max_image_words) return 1;
+  if (limit > max_image_words) return load_no_memory;
   int64_t words = limit + tail_words;
   int64_t body = uint32_t(h[hdr::body_len]);
   int64_t tpl = h[hdr::iloc];
-  if (body > (words - 9) * 4 || tpl < 0 || tpl + pub > w8 || w8 + 2 * rec + 2 > limit) return -5;
+  if (body > (words - image_format::body_first_word) * 4 || tpl < 0 || tpl + pub > w8 || w8 + 2 * rec + 2 > limit)
+    return refused_bad_header;
 
   auto *block = static_cast<int32_t *>(calloc(size_t(words + pad_words), sizeof(int32_t)));
-  if (!block) return 1;
+  if (!block) return load_no_memory;
   // Only the block this loader took is released (tests may point mem at
   // storage of their own).
   static int32_t *image_block = nullptr;
@@ -181,21 +163,19 @@ int mox_load_image(const uint8_t *image, size_t len) {
     temp_strings[i] = record_area_end + 1 + 258 * i;
   }
   next_temp_string = 0;
-  for (int i = 0; i < 10; i++) mem[i] = h[i];
+  for (int i = 0; i < image_format::header_words; i++) mem[i] = h[i];
 
-  const uint8_t *src = image + hdr_at + 40;
+  const size_t body_at = image_format::header_at(kind) + image_format::header_bytes;
+  uint8_t *body_out = memb + 4 * image_format::body_first_word;
   uLongf out_len = uLongf(body);
-  if (uncompress(memb + 36, &out_len, src, uLong(len - hdr_at - 40)) != Z_OK) return 1;
+  if (uncompress(body_out, &out_len, image + body_at, uLong(len - body_at)) != Z_OK) return load_no_memory;
 
-  ignore_errors = 0;
-  demo_notice = 0;
-  uint32_t flags = uint32_t(mem[hdr::image_flags]);
-  if (flags & 0x80) flags -= 0x80;
-  if (flags & 0x200) ignore_errors = 1, flags -= 0x200;
-  if (flags & 0x400) demo_notice = 1, flags -= 0x400;
-  mem[hdr::image_flags] = int32_t(flags);
+  const uint32_t flags = uint32_t(mem[hdr::image_flags]);
+  ignore_errors = (flags & image_format::option_ignore_errors) != 0;
+  demo_notice = (flags & image_format::option_demo_notice) != 0;
+  mem[hdr::image_flags] = image_format::without_options(int32_t(flags));
   alloc_eval_stack();
-  return 0;
+  return loaded;
 }
 
 void mox_set_args(int count, char **args) {

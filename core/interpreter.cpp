@@ -10,18 +10,6 @@
 #include "core/core.h"
 #include "core/opcodes.h"
 
-int32_t *eval_stack = nullptr;
-int sp = 0;
-int ip = 0;
-int id = 0;
-int scheduled_id = 0;
-int creator_id = 0;
-int scan_resume_id = 0;
-int root_id = 0;
-int main_id = 0;
-int last_id = 0;
-int process_count = 0;
-int bp = 0, oo = 0;
 int use_switch_dispatch = 0;
 
 namespace {

@@ -94,7 +94,7 @@ void load_messages_at(const char *path, long end) {
   if (end < 4 || fseek(f, end - 4, SEEK_SET) != 0) return;
   uint8_t l[4];
   if (fread(l, 1, 4, f) != 4) return;
-  int32_t n = int32_t(l[0] | l[1] << 8 | l[2] << 16 | uint32_t(l[3]) << 24);
+  int32_t n = int32_t(read_le32(l));
   if (n < 0 || int64_t(n) + 4 > end) return;
   if (fseek(f, end - 4 - n, SEEK_SET) != 0) return;
   char *buf = static_cast<char *>(malloc(size_t(n) + 1));

@@ -16,6 +16,7 @@
 #include "plugins/plugins.h"
 #include "resources/resources.h"
 #include "core/core.h"
+#include "core/image_format.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
 #include "sound/sound.h"
@@ -191,21 +192,17 @@ int mox_main(int argc, char **argv) {
   if (!getcwd(start_directory, sizeof start_directory)) start_directory[0] = 0;
 
   self_exe = mox_self_exe(argc > 0 ? argv[0] : nullptr);
-  uint32_t A = 0, B = 0;
+  // A self-contained game: the program file ends with a trailer.
+  image_format::trailer tail{};
   long self_size = 0;
   bool trailer = false;
   if (FILE *f = fopen(self_exe, "rb")) {
     file_ptr guard(f, fclose);
-    uint8_t t[10];
-    if (fseek(f, 0, SEEK_END) == 0 && (self_size = ftell(f)) >= 10 && fseek(f, -10, SEEK_END) == 0 &&
-        fread(t, 1, 10, f) == 10 && t[8] == 'D' && t[9] == 'X') {
-      A = read_le32(t);
-      B = read_le32(t + 4);
-      trailer = A != 0;
-    }
+    uint8_t t[image_format::trailer_bytes];
+    const long n = long(sizeof t);
+    trailer = fseek(f, 0, SEEK_END) == 0 && (self_size = ftell(f)) >= n && fseek(f, -n, SEEK_END) == 0 &&
+              fread(t, 1, sizeof t, f) == sizeof t && image_format::read_trailer(t, uint64_t(self_size), &tail);
   }
-  // A trailer whose sizes do not fit in the file is no trailer.
-  if (trailer && int64_t(A) + B + 10 > self_size) trailer = false;
 
   const char *game_file;
   long start = 0;
@@ -220,7 +217,7 @@ int mox_main(int argc, char **argv) {
   screen_height = 200;
   if (trailer) {
     game_file = self_exe;
-    start = long(self_size - 10 - A - B);
+    start = long(image_format::image_offset(tail, uint64_t(self_size)));
     if (argc == 1 && chdir("resources") != 0) {
     }
   } else {
@@ -238,8 +235,8 @@ int mox_main(int argc, char **argv) {
   // the program file when nothing is appended.
   load_messages_at(self_exe, trailer ? start : -1);
 
-  if (B != 0 && trailer) {
-    archive_offset = start + long(A);
+  if (trailer && tail.archive_bytes != 0) {
+    archive_offset = start + long(tail.image_bytes);
     snprintf(archive_program, sizeof archive_program, "%s", self_exe);
   }
 
@@ -250,12 +247,12 @@ int mox_main(int argc, char **argv) {
   }
   game.reset();
   switch (mox_load_image(image.data(), image.size())) {
-    case 0: break;
-    case -1: mox_quit();
-    case -2: printf("Cannot load MOX1 exe (yet!)\n"); mox_quit();
-    case -3: printf("Unknown mox code, aborting\n"); mox_quit();
-    case -4: printf("Error: Needs a MOX executable to load!\n"); mox_quit();
-    case -5: printf("Error: Needs a MOX executable to load.\n"); mox_quit();
+    case loaded: break;
+    case refused_quietly: mox_quit();
+    case refused_version_1: printf("Cannot load MOX1 exe (yet!)\n"); mox_quit();
+    case refused_unknown_kind: printf("Unknown mox code, aborting\n"); mox_quit();
+    case refused_short: printf("Error: Needs a MOX executable to load!\n"); mox_quit();
+    case refused_bad_header: printf("Error: Needs a MOX executable to load.\n"); mox_quit();
     default: fatal_error(1);
   }
   image.clear();

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/little_endian.h"
+
 namespace fntf {
 
 constexpr uint8_t signature[7] = {'f', 'n', 't', 26, 13, 10, 0};
@@ -26,20 +28,14 @@ struct glyph {
   int drawn_width() const { return width & 255; }  // only the low 8 bits are drawn
 };
 
-inline int32_t rd32(const uint8_t *p) {
-  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-inline void wr32(uint8_t *p, int32_t v) {
-  for (int i = 0; i < 4; i++) p[i] = uint8_t(uint32_t(v) >> (8 * i));
-}
-
 inline glyph entry(const uint8_t *img, int c) {
   const uint8_t *e = img + table + entry_size * size_t(c);
-  return {rd32(e), rd32(e + 4), rd32(e + 8), rd32(e + 12)};
+  return {int32_t(read_le32(e)), int32_t(read_le32(e + 4)), int32_t(read_le32(e + 8)), int32_t(read_le32(e + 12))};
 }
 inline void set_entry(uint8_t *img, int c, const glyph &g) {
   uint8_t *e = img + table + entry_size * size_t(c);
-  wr32(e, g.width), wr32(e + 4, g.height), wr32(e + 8, g.yoff), wr32(e + 12, g.offset);
+  write_le32(e, uint32_t(g.width)), write_le32(e + 4, uint32_t(g.height));
+  write_le32(e + 8, uint32_t(g.yoff)), write_le32(e + 12, uint32_t(g.offset));
 }
 
 inline bool has_signature(const uint8_t *img, size_t len) {

@@ -91,20 +91,15 @@ void scale_row(uint8_t *dst, const uint8_t *row, int count, int32_t u, int32_t d
   for (int i = 0; i < count; i++, u += du) sp_write<GHOST>(dst + i, row[u >> 8], mix);
 }
 
-// Clamp a box coordinate worked out in 64 bits into the int globals.
-int box_coord(int64_t v) {
-  return int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 // The unscaled sprite whose centre is at (x, y): corner from the centre and
 // the mirror bits, straight or clipped copy, box = the unclipped rectangle.
 void draw_unscaled(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int flags) {
   int64_t left = int64_t(x) - (flags & 1 ? w - cx - 1 : cx);
   int64_t top = int64_t(y) - (flags & 2 ? h - cy - 1 : cy);
-  drawn_x0 = box_coord(left);
-  drawn_y0 = box_coord(top);
-  drawn_x1 = box_coord(left + w - 1);
-  drawn_y1 = box_coord(top + h - 1);
+  drawn_x0 = clamp_to_int32(left);
+  drawn_y0 = clamp_to_int32(top);
+  drawn_x1 = clamp_to_int32(left + w - 1);
+  drawn_y1 = clamp_to_int32(top + h - 1);
   if (w <= 0 || h <= 0) return;
   if (left >= clipx0 && top >= clipy0 && left + w <= clipx1 && top + h <= clipy1)
     sprite_plain(pixels, int(left), int(top), w, h, flags);
@@ -169,7 +164,8 @@ void sprite_scaled(const uint8_t *pixels, int x, int y, int w, int h, int cx, in
   const int64_t by0 = y - s * (flags & 2 ? h - cy - 1 : cy) / 100;
   const int64_t sw = int64_t(w) * s / 100, sh = int64_t(h) * s / 100;
   const int64_t bx1 = bx0 + sw - 1, by1 = by0 + sh - 1;
-  drawn_x0 = box_coord(bx0), drawn_y0 = box_coord(by0), drawn_x1 = box_coord(bx1), drawn_y1 = box_coord(by1);
+  drawn_x0 = clamp_to_int32(bx0), drawn_y0 = clamp_to_int32(by0);
+  drawn_x1 = clamp_to_int32(bx1), drawn_y1 = clamp_to_int32(by1);
   if (bx1 < bx0 || by1 < by0 || w <= 0 || h <= 0) return;
   if (bx1 < clipx0 || by1 < clipy0 || bx0 >= clipx1 || by0 >= clipy1) return;
   const int32_t step_x = int32_t(float(w * 256) / float(sw)), step_y = int32_t(float(h * 256) / float(sh));
@@ -225,7 +221,7 @@ void draw_process_sprite() {
   const int32_t res = mem[pid + pr::resolution];
   if (res > 0) X /= res, Y /= res;
   if (coord == 1) X += plane->win_x - int64_t(plane->pos0_x), Y += plane->win_y - int64_t(plane->pos0_y);
-  const int x = box_coord(X), y = box_coord(Y);
+  const int x = clamp_to_int32(X), y = clamp_to_int32(Y);
   const int w = grf_width(rec), h = grf_height(rec);
   int cx, cy;
   sprite_centre(rec, &cx, &cy);

@@ -7,6 +7,7 @@
 
 #include "graphics/graphics.h"
 #include "graphics/sprite_internal.h"
+#include "core/core.h"
 
 int32_t sprite_corners[8];
 
@@ -19,8 +20,6 @@ int64_t float_to_coord(float f) {
   constexpr float lim = 1073741824.0f;
   return int64_t(std::clamp(f, -lim, lim));
 }
-
-int box_coord(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // count pixels from dst: pixel n samples (u + n du, v + n dv) in 16.16.
 // Every sample lies inside the graphic (0 <= u < 2^31); the sums run
@@ -82,8 +81,10 @@ void sp_corners(sp_polygon *pg, int64_t x, int64_t y, int w, int h, int cx, int 
 void sprite_rotated(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int angle, int size, int flags) {
   sp_polygon pg;
   sp_corners(&pg, x, y, w, h, cx, cy, angle, size, flags);
-  drawn_x0 = box_coord(*std::min_element(pg.x, pg.x + 4)), drawn_x1 = box_coord(*std::max_element(pg.x, pg.x + 4));
-  drawn_y0 = box_coord(*std::min_element(pg.y, pg.y + 4)), drawn_y1 = box_coord(*std::max_element(pg.y, pg.y + 4));
+  drawn_x0 = clamp_to_int32(*std::min_element(pg.x, pg.x + 4));
+  drawn_x1 = clamp_to_int32(*std::max_element(pg.x, pg.x + 4));
+  drawn_y0 = clamp_to_int32(*std::min_element(pg.y, pg.y + 4));
+  drawn_y1 = clamp_to_int32(*std::max_element(pg.y, pg.y + 4));
   if (w <= 0 || h <= 0) return;
   const bool inside = drawn_x0 >= clipx0 && drawn_x1 < clipx1;
   if (flags & 4)
@@ -95,11 +96,12 @@ void sprite_rotated(const uint8_t *pixels, int x, int y, int w, int h, int cx, i
 void rotated_box(int *x, int *y, int *w, int *h, int cx, int cy, int angle, int size, int flags) {
   sp_polygon pg;
   sp_corners(&pg, *x, *y, *w, *h, cx, cy, angle, size, flags);
-  for (int i = 0; i < 4; i++) sprite_corners[2 * i] = box_coord(pg.x[i]), sprite_corners[2 * i + 1] = box_coord(pg.y[i]);
-  *x = box_coord(*std::min_element(pg.x, pg.x + 4));
-  *y = box_coord(*std::min_element(pg.y, pg.y + 4));
-  *w = box_coord(*std::max_element(pg.x, pg.x + 4));
-  *h = box_coord(*std::max_element(pg.y, pg.y + 4));
+  for (int i = 0; i < 4; i++)
+    sprite_corners[2 * i] = clamp_to_int32(pg.x[i]), sprite_corners[2 * i + 1] = clamp_to_int32(pg.y[i]);
+  *x = clamp_to_int32(*std::min_element(pg.x, pg.x + 4));
+  *y = clamp_to_int32(*std::min_element(pg.y, pg.y + 4));
+  *w = clamp_to_int32(*std::max_element(pg.x, pg.x + 4));
+  *h = clamp_to_int32(*std::max_element(pg.y, pg.y + 4));
 }
 
 void scaled_box(int *x, int *y, int *w, int *h, int cx, int cy, int size, int flags) {
@@ -107,7 +109,7 @@ void scaled_box(int *x, int *y, int *w, int *h, int cx, int cy, int size, int fl
   const int64_t x0 = *x - s * (flags & 1 ? *w - cx - 1 : cx) / 100;
   const int64_t y0 = *y - s * (flags & 2 ? *h - cy - 1 : cy) / 100;
   const int64_t x1 = std::max(x0, x0 + s * *w / 100 - 1), y1 = std::max(y0, y0 + s * *h / 100 - 1);
-  *x = box_coord(x0), *y = box_coord(y0), *w = box_coord(x1), *h = box_coord(y1);
+  *x = clamp_to_int32(x0), *y = clamp_to_int32(y0), *w = clamp_to_int32(x1), *h = clamp_to_int32(y1);
 }
 
 void fill_sprite_polygon(const uint8_t *pixels, int w, int h, int flags) {

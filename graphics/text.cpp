@@ -25,8 +25,6 @@ namespace {
 constexpr size_t sys_font_len = fntf::pixels + 256 * 48;  // 17740 bytes
 constexpr int demo_slot = 256;
 
-int clamp32(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 // Width and height measures of a checked font image.
 void measure_font(const uint8_t *img, font_info *fi) {
   int64_t sum = 0, count = 0, height = 0;
@@ -41,10 +39,10 @@ void measure_font(const uint8_t *img, font_info *fi) {
     }
   }
   // A font whose characters all have width 0 gets widths of 0.
-  fi->avg_width = count ? clamp32(sum / count) : 0;
+  fi->avg_width = count ? clamp_to_int32(sum / count) : 0;
   fi->blank_width = fi->avg_width / 2;
   fi->reserved = 0;
-  fi->line_height = clamp32(height);
+  fi->line_height = clamp_to_int32(height);
 }
 
 // Remap a font's pixels to the screen palette and note it.
@@ -162,7 +160,7 @@ void paint_text(text_slot &t) {
   if (line == 1) l -= o >> 1;
   if (line == 2) l -= o;
   if (!(l < screen_height && l + o >= 1)) return;
-  t.px = clamp32(h), t.py = clamp32(l), t.pw = clamp32(width), t.ph = clamp32(o);
+  t.px = clamp_to_int32(h), t.py = clamp_to_int32(l), t.pw = clamp_to_int32(width), t.ph = clamp_to_int32(o);
   draw_string(fonts[j], s, h, l, blank);
 }
 

@@ -17,12 +17,14 @@ int alt_x = 0;
 
 namespace {
 
-struct key_scan {
-  int sym;
-  uint8_t scan;
+// An SDL code and the number the game sees for it.
+struct sdl_to_game {
+  int sdl;
+  int game;
 };
 
-constexpr key_scan key_table[] = {
+// Key symbols to PC set-1 scan codes.
+constexpr sdl_to_game key_table[] = {
     {SDLK_ESCAPE, 1},     {SDLK_1, 2},          {SDLK_2, 3},          {SDLK_3, 4},
     {SDLK_4, 5},          {SDLK_5, 6},          {SDLK_6, 7},          {SDLK_7, 8},
     {SDLK_8, 9},          {SDLK_9, 10},         {SDLK_0, 11},         {SDLK_MINUS, 12},
@@ -48,12 +50,8 @@ constexpr key_scan key_table[] = {
 };
 static_assert(std::size(key_table) == 87);
 
-struct mod_bit {
-  int mod;
-  int bit;
-};
-
-constexpr mod_bit mod_table[] = {
+// Modifier and lock bits to bits of the shift word.
+constexpr sdl_to_game mod_table[] = {
     {KMOD_LSHIFT, 2}, {KMOD_RSHIFT, 1}, {KMOD_LCTRL, 4}, {KMOD_RCTRL, 4},
     {KMOD_LALT, 8},   {KMOD_RALT, 8},   {KMOD_NUM, 32},  {KMOD_CAPS, 64},
 };
@@ -100,7 +98,7 @@ void keyboard_setup() {
   diagnostic("SDL KEY INIT\n");
   SDL_EnableUNICODE(1);
   SDL_EnableKeyRepeat(500, 30);
-  for (const key_scan &k : key_table) sdl_key_to_scan[k.sym] = k.scan;
+  for (const sdl_to_game &k : key_table) sdl_key_to_scan[k.sdl] = uint8_t(k.game);
 }
 
 void keyboard_init() {
@@ -111,8 +109,8 @@ void keyboard_init() {
 void keyboard_reset() {}
 
 void apply_modifiers(int mod) {
-  for (const mod_bit &m : mod_table)
-    if (mod & m.mod) mem[gw::shift_state] |= m.bit;
+  for (const sdl_to_game &m : mod_table)
+    if (mod & m.sdl) mem[gw::shift_state] |= m.game;
 }
 
 void pump_events() {

@@ -9,19 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace fmt {
+#include "core/little_endian.h"
 
-// ---- little-endian fields ----
-inline uint32_t le32(const uint8_t *p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline int32_t le32s(const uint8_t *p) { return int32_t(le32(p)); }
-inline unsigned le16(const uint8_t *p) { return p[0] | p[1] << 8; }
-inline int le16s(const uint8_t *p) { return int16_t(le16(p)); }
-inline void put32(uint8_t *p, uint32_t v) {
-  p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
-}
-inline void put16(uint8_t *p, unsigned v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
+namespace fmt {
 
 // ---- signatures: three letters, 0x1A 0x0D 0x0A 0x00, then a version byte ----
 using signature = std::array<uint8_t, 7>;
@@ -53,7 +43,7 @@ constexpr int max_side = 32768;       // largest width or height accepted from a
 // its header does not fit in `avail` bytes or its fields are out of range.
 inline size_t record_size(const uint8_t *rec, size_t avail) {
   if (avail < rec_header) return 0;
-  int64_t w = le32s(rec + 52), h = le32s(rec + 56), np = le32s(rec + 60);
+  int64_t w = int32_t(read_le32(rec + 52)), h = int32_t(read_le32(rec + 56)), np = int32_t(read_le32(rec + 60));
   if (w < 0 || h < 0 || w > max_side || h > max_side || np < 0 || np > 0xFFFF) return 0;
   uint64_t need = rec_header + 4 * uint64_t(np) + uint64_t(w) * uint64_t(h);
   return need <= avail ? size_t(need) : 0;
@@ -69,13 +59,13 @@ size_t fpg_walk(uint8_t *img, size_t len, F &&f) {
   size_t pos = fpg_records;
   while (pos < len && len - pos >= rec_header) {
     uint8_t *rec = img + pos;
-    int32_t code = le32s(rec);
+    int32_t code = int32_t(read_le32(rec));
     const size_t size = code < 1 || code > 999 ? 0 : record_size(rec, len - pos);
     if (size == 0) break;
     f(code, rec);
     // A length shorter than the record would put the next record inside its
     // pixels, where writes into one graphic change the other's header.
-    int32_t step = le32s(rec + 4);
+    int32_t step = int32_t(read_le32(rec + 4));
     if (step <= 0 || size_t(step) < size || size_t(step) > len - pos) {
       pos = len;
       break;
@@ -97,9 +87,9 @@ struct map_info {
 // inside the `len` bytes.
 inline bool map_parse(const uint8_t *img, size_t len, map_info *m) {
   if (!has_signature(img, len, sig_map) || len < map_points) return false;
-  m->w = int(le16(img + map_width));
-  m->h = int(le16(img + map_height));
-  m->np = int(le16(img + map_npoints));
+  m->w = int(read_le16(img + map_width));
+  m->h = int(read_le16(img + map_height));
+  m->np = int(read_le16(img + map_npoints));
   m->pixels = map_points + 4 * size_t(m->np);
   return m->pixels <= len && uint64_t(m->w) * uint64_t(m->h) <= len - m->pixels;
 }
@@ -116,12 +106,12 @@ inline void map_default_ranges(uint8_t *out) {
 inline void map_write_head(uint8_t *out, int w, int h, const uint8_t *pal, int np) {
   std::memset(out, 0, map_points);
   std::memcpy(out, sig_map.data(), sig_map.size());
-  put16(out + map_width, unsigned(w));
-  put16(out + map_height, unsigned(h));
-  put32(out + map_code, 1);
+  write_le16(out + map_width, unsigned(w));
+  write_le16(out + map_height, unsigned(h));
+  write_le32(out + map_code, 1);
   std::memcpy(out + map_palette, pal, pal_bytes);
   map_default_ranges(out + map_ranges);
-  put16(out + map_npoints, unsigned(np));
+  write_le16(out + map_npoints, unsigned(np));
 }
 
 // ---- PCX ----
@@ -138,9 +128,9 @@ inline bool pcx_accepts(const uint8_t *img, size_t len) {
 inline uint64_t pcx_max_coded(size_t len) { return (uint64_t(len) / 2 + 1) * 63; }
 inline pcx_info pcx_parse(const uint8_t *img) {
   pcx_info p;
-  p.w = le16s(img + 8) - le16s(img + 4) + 1;
-  p.h = le16s(img + 10) - le16s(img + 6) + 1;
-  p.line = int(le16(img + 66)) * img[65];
+  p.w = int16_t(read_le16(img + 8)) - int16_t(read_le16(img + 4)) + 1;
+  p.h = int16_t(read_le16(img + 10)) - int16_t(read_le16(img + 6)) + 1;
+  p.line = int(read_le16(img + 66)) * img[65];
   return p;
 }
 // Decode the pixels into dest (w x h bytes, zero-filled first). Runs are
@@ -210,14 +200,14 @@ inline size_t pcx_encode(const uint8_t *px, int w, int h, uint8_t *out) {
 inline void pcx_write_header(uint8_t *hd, int w, int h) {
   std::memset(hd, 0, pcx_header);
   hd[0] = 10, hd[1] = 5, hd[2] = 1, hd[3] = 8;
-  put16(hd + 8, unsigned(w - 1));
-  put16(hd + 10, unsigned(h - 1));
-  put16(hd + 12, unsigned(w));
-  put16(hd + 14, unsigned(h));
+  write_le16(hd + 8, unsigned(w - 1));
+  write_le16(hd + 10, unsigned(h - 1));
+  write_le16(hd + 12, unsigned(w));
+  write_le16(hd + 14, unsigned(h));
   hd[65] = 1;
-  put16(hd + 66, unsigned(w));
-  put16(hd + 70, unsigned(w));
-  put16(hd + 72, unsigned(h));
+  write_le16(hd + 66, unsigned(w));
+  write_le16(hd + 70, unsigned(w));
+  write_le16(hd + 72, unsigned(h));
 }
 
 }  // namespace fmt

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/image_format.h"
+
 constexpr uint32_t identity_start = 0x4D4F5821u;  // "MOX!"
 constexpr int identity_shift = 3;
 
@@ -18,18 +20,14 @@ inline uint32_t identity_fold(const int32_t *words9) {
 }
 
 // Identity of a game image file's bytes: the header words as the loader
-// leaves them in memory (option bits 0x80, 0x200 and 0x400 of word 0
-// cleared). False when the bytes are no game image.
+// leaves them in memory (option bits of word 0 cleared). False when the
+// bytes are no image the loader reads.
 inline bool identity_of_image(const uint8_t *img, size_t len, uint32_t *out) {
-  if (len < 3) return false;
-  size_t at = img[2] == 0x90 ? 11984 : img[2] == 'j' ? 602 : 0;
-  if (at == 0 || len < at + 40) return false;
-  int32_t w[9];
-  for (int i = 0; i < 9; i++) {
-    const uint8_t *p = img + at + 4 * i;
-    w[i] = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-  }
-  w[0] &= ~int32_t(0x80 | 0x200 | 0x400);
+  int32_t w[image_format::header_words];
+  if (len <= image_format::kind_at || !image_format::loadable(img[image_format::kind_at]) ||
+      !image_format::read_header(img, len, w))
+    return false;
+  w[0] = image_format::without_options(w[0]);
   *out = identity_fold(w);
   return true;
 }

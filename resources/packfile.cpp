@@ -44,9 +44,9 @@ bool try_packfile(const char *name, uint32_t h) {
   uint8_t head[pack_head];
   if (std::fread(head, 1, sizeof head, f.get()) != sizeof head) return false;
   if (std::memcmp(head, fmt::sig_dat.data(), 7) != 0) return false;
-  int32_t n = fmt::le32s(head + 20);
+  int32_t n = int32_t(read_le32(head + 20));
   if (n <= 0) return false;
-  if (fmt::le32(head + 8) != h && fmt::le32(head + 12) != h && fmt::le32(head + 16) != h) return false;
+  if (read_le32(head + 8) != h && read_le32(head + 12) != h && read_le32(head + 16) != h) return false;
   // It is the game's packfile; a directory that the file cannot hold is
   // not read (no packfile).
   long size = file_length(f.get());
@@ -62,9 +62,9 @@ bool try_packfile(const char *name, uint32_t h) {
     }
     std::memcpy(dir[i].name, raw, 16);
     dir[i].name[15] = 0;
-    dir[i].offset = fmt::le32s(raw + 16);
-    dir[i].len1 = fmt::le32s(raw + 20);
-    dir[i].len2 = fmt::le32s(raw + 24);
+    dir[i].offset = int32_t(read_le32(raw + 16));
+    dir[i].len1 = int32_t(read_le32(raw + 20));
+    dir[i].len2 = int32_t(read_le32(raw + 24));
   }
   std::free(packfile_dir);
   packfile_dir = dir;
@@ -147,9 +147,9 @@ void packfile_del(const char *name) {
   for (int k = 0; k < packfile_entries; k++) {
     uint8_t raw[28];
     std::memcpy(raw, packfile_dir[k].name, 16);
-    fmt::put32(raw + 16, uint32_t(packfile_dir[k].offset));
-    fmt::put32(raw + 20, uint32_t(packfile_dir[k].len1));
-    fmt::put32(raw + 24, uint32_t(packfile_dir[k].len2));
+    write_le32(raw + 16, uint32_t(packfile_dir[k].offset));
+    write_le32(raw + 20, uint32_t(packfile_dir[k].len1));
+    write_le32(raw + 24, uint32_t(packfile_dir[k].len2));
     std::fwrite(raw, 1, sizeof raw, f.get());
   }
 }

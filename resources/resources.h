@@ -82,10 +82,7 @@ using res_image_hook = void (*)(uint8_t *image, int len);
 extern res_image_hook process_fpg, process_map;
 
 // Graphic record fields (records lie at any byte position).
-inline int32_t grf_get(const uint8_t *rec, int byte) {
-  return int32_t(uint32_t(rec[byte]) | uint32_t(rec[byte + 1]) << 8 | uint32_t(rec[byte + 2]) << 16 |
-                 uint32_t(rec[byte + 3]) << 24);
-}
+inline int32_t grf_get(const uint8_t *rec, int byte) { return int32_t(read_le32(rec + byte)); }
 inline int32_t grf_width(const uint8_t *rec) { return grf_get(rec, 52); }
 inline int32_t grf_height(const uint8_t *rec) { return grf_get(rec, 56); }
 inline int32_t grf_points(const uint8_t *rec) { return grf_get(rec, 60); }
@@ -94,8 +91,8 @@ inline uint8_t *grf_pixels(uint8_t *rec) { return rec + 64 + 4 * grf_points(rec)
 inline bool grf_point(const uint8_t *rec, int n, int *x, int *y) {
   if (n < 0 || n >= grf_points(rec)) return false;
   const uint8_t *p = rec + 64 + 4 * n;
-  *x = p[0] | p[1] << 8;
-  *y = p[2] | p[3] << 8;
+  *x = read_le16(p);
+  *y = read_le16(p + 2);
   return true;
 }
 // Centre of a graphic: point 0, or (width / 2, height / 2) when it has none

@@ -50,9 +50,9 @@ int register_map(uint8_t *block) {
 }
 
 void set_map_record(uint8_t *block, int w, int h, int np) {
-  fmt::put32(block + fmt::map_record + 52, uint32_t(w));
-  fmt::put32(block + fmt::map_record + 56, uint32_t(h));
-  fmt::put32(block + fmt::map_record + 60, uint32_t(np));
+  write_le32(block + fmt::map_record + 52, uint32_t(w));
+  write_le32(block + fmt::map_record + 56, uint32_t(h));
+  write_le32(block + fmt::map_record + 60, uint32_t(np));
 }
 
 void init_graphic_store() {
@@ -112,8 +112,8 @@ void builtin_new_map() {
   if (!block) return game_error(100);
   std::memset(block, 0, map_block_head);
   set_map_record(block, w, h, 1);
-  fmt::put16(block + map_block_head, unsigned(cx));
-  fmt::put16(block + map_block_head + 2, unsigned(cy));
+  write_le16(block + map_block_head, unsigned(cx));
+  write_le16(block + map_block_head + 2, unsigned(cy));
   std::memset(block + map_block_head + 4, colour, n);
   eval_stack[sp] = register_map(block);
 }

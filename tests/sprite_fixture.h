@@ -42,12 +42,12 @@ struct Screen : harness::Game {
     const int np = cx >= 0 ? 1 : 0;
     auto rec = std::make_unique<std::vector<uint8_t>>(64 + 4 * np + size_t(w) * size_t(h), 0);
     uint8_t *r = rec->data();
-    auto put32 = [&](int at, int32_t v) { std::memcpy(r + at, &v, 4); };
+    auto put32 = [&](int at, int32_t v) { write_le32(r + at, uint32_t(v)); };
     put32(0, code);
     put32(52, w);
     put32(56, h);
     put32(60, np);
-    if (np) r[64] = uint8_t(cx), r[65] = uint8_t(cx >> 8), r[66] = uint8_t(cy), r[67] = uint8_t(cy >> 8);
+    if (np) write_le16(r + 64, unsigned(cx)), write_le16(r + 66, unsigned(cy));
     uint8_t *px = r + 64 + 4 * np;
     for (int j = 0; j < h; j++)
       for (int i = 0; i < w; i++) px[j * w + i] = uint8_t(f(i, j));

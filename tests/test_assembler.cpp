@@ -16,10 +16,6 @@
 
 namespace {
 
-uint32_t le32(const std::vector<uint8_t> &b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
 // The image as the loader sees it, read here with zlib directly: header
 // words at the offset the code byte names, body inflated into word 9 on.
 struct Loaded {
@@ -32,14 +28,14 @@ Loaded load(const std::vector<uint8_t> &image) {
   Loaded l;
   l.code = image.at(2);
   size_t off = l.code == 0x90 ? 11984 : 602;
-  for (int i = 0; i < 10; i++) l.header[i] = int32_t(le32(image, off + 4 * size_t(i)));
+  for (int i = 0; i < 10; i++) l.header[i] = int32_t(read_le32(&image[off + 4 * size_t(i)]));
   uLongf len = uLongf(l.header[hdr::body_len]);
   std::vector<uint8_t> body(len);
   EXPECT_EQ(uncompress(body.data(), &len, image.data() + off + 40, uLong(image.size() - off - 40)), Z_OK);
   EXPECT_EQ(len, uLongf(l.header[hdr::body_len]));
   l.mem.assign(9 + len / 4, 0);
   for (int i = 0; i < 9; i++) l.mem[i] = l.header[i];
-  for (size_t i = 0; i < len / 4; i++) l.mem[9 + i] = int32_t(le32(body, 4 * i));
+  for (size_t i = 0; i < len / 4; i++) l.mem[9 + i] = int32_t(read_le32(&body[4 * i]));
   return l;
 }
 
@@ -52,7 +48,9 @@ masm::AsmResult ok(const std::string &src) {
 std::string text_at(const std::vector<int32_t> &mem, int w) {
   std::string s;
   for (size_t b = size_t(w) * 4; b < mem.size() * 4; b++) {
-    char c = char(uint32_t(mem[b / 4]) >> (8 * (b % 4)));
+    uint8_t word[4];
+    write_le32(word, uint32_t(mem[b / 4]));
+    char c = char(word[b % 4]);
     if (!c) break;
     s += c;
   }
@@ -76,8 +74,8 @@ TEST(Assembler, HeaderAtTheOffsetOfTheLoaderCode) {
                            ".header image_flags = 0x601\nprocess main\n  frame\n");
     ASSERT_GT(r.image.size(), c.offset + 40) << c.loader;
     EXPECT_EQ(r.image[2], c.code);
-    EXPECT_EQ(le32(r.image, c.offset + 4 * hdr::image_flags), 0x601u);
-    EXPECT_EQ(le32(r.image, c.offset + 4 * hdr::process_limit), 12u);
+    EXPECT_EQ(read_le32(&r.image[c.offset + 4 * hdr::image_flags]), 0x601u);
+    EXPECT_EQ(read_le32(&r.image[c.offset + 4 * hdr::process_limit]), 12u);
     Loaded l = load(r.image);
     EXPECT_EQ(l.header[hdr::entry_ip], r.symbols.at("main"));
     EXPECT_EQ(l.mem[l.header[hdr::entry_ip]], op::begin_process);
@@ -231,7 +229,7 @@ process main
 .header body_len = 8
 .header 4 = -7
 )");
-  auto header = [&](int k) { return int32_t(le32(r.image, 602 + 4 * size_t(k))); };
+  auto header = [&](int k) { return int32_t(read_le32(&r.image[602 + 4 * size_t(k)])); };
   EXPECT_EQ(header(hdr::entry_ip), r.symbols.at("main"));  // main, not the first block
   EXPECT_EQ(header(hdr::imem), 5000);
   EXPECT_EQ(header(hdr::body_len), 8);
@@ -243,7 +241,7 @@ process main
   int tmpl_at = header(hdr::iloc);
   EXPECT_EQ(len, size_t(tmpl_at + 39 - 9) * 4);
   for (int k = 0; k < 39; k++)
-    EXPECT_EQ(int32_t(le32(body, size_t(tmpl_at - 9 + k) * 4)), k == 4 ? 2 : k == 16 ? -1 : k == 31 ? 100 : 0) << k;
+    EXPECT_EQ(int32_t(read_le32(&body[size_t(tmpl_at - 9 + k) * 4])), k == 4 ? 2 : k == 16 ? -1 : k == 31 ? 100 : 0) << k;
 }
 
 TEST(Assembler, ErrorsNameFileAndLine) {
@@ -376,11 +374,11 @@ TEST(MessageTable, PlainAndEncipheredBlobs) {
   std::vector<uint8_t> plain = masm::message_blob(text, false);
   ASSERT_EQ(plain.size(), body.size() + 4);
   EXPECT_EQ(std::string(plain.begin(), plain.end() - 4), body);
-  EXPECT_EQ(le32(plain, plain.size() - 4), body.size());
+  EXPECT_EQ(read_le32(&plain[plain.size() - 4]), body.size());
 
   std::vector<uint8_t> secret = masm::message_blob(text, true);
   ASSERT_EQ(secret.size(), body.size() + 8);
-  EXPECT_EQ(le32(secret, secret.size() - 4), body.size() + 4);
+  EXPECT_EQ(read_le32(&secret[secret.size() - 4]), body.size() + 4);
   EXPECT_EQ(0, memcmp(secret.data(), "Zk!\0", 4));
   std::vector<uint8_t> rest(secret.begin() + 4, secret.end() - 4);
   EXPECT_NE(std::string(rest.begin(), rest.end()), body);

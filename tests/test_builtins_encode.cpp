@@ -90,7 +90,7 @@ TEST_F(EncodeTest, CompressAndUncompressFiles) {
   std::string z = read_file("t.log");
   EXPECT_LT(z.size(), text_file.size());
   EXPECT_EQ(z.substr(0, 8), std::string("zx!\x1a\x0d\x0a\xff\x00", 8));
-  EXPECT_EQ(uint8_t(z[8]) | uint8_t(z[9]) << 8, int(text_file.size()));
+  EXPECT_EQ(read_le32(reinterpret_cast<const uint8_t *>(z.data()) + 8), text_file.size());
   EXPECT_EQ(read_file("n.log"), noise) << "no gain: left alone";
   EXPECT_GT(read_file("ten.log").size(), 10u) << "files below 12 bytes are always compressed";
 
@@ -115,6 +115,15 @@ TEST_F(EncodeTest, ConvertedFilesGoWhereSaveFilesGo) {
 
 TEST_F(EncodeTest, CorruptCompressedFilesStayAsTheyWere) {
   std::string sig("zx!\x1a\x0d\x0a\xff\x00", 8);
+  // "0123456789" compressed, announced as `announced` bytes.
+  auto ten_digits_as = [&](uint32_t announced) {
+    std::string length(4, 0);
+    write_le32(reinterpret_cast<uint8_t *>(length.data()), announced);
+    uLongf n = compressBound(10);
+    std::string packed(n, 0);
+    compress(reinterpret_cast<Bytef *>(packed.data()), &n, reinterpret_cast<const Bytef *>("0123456789"), 10);
+    return sig + length + packed.substr(0, n);
+  };
   struct {
     const char *what;
     std::string bytes;
@@ -122,20 +131,8 @@ TEST_F(EncodeTest, CorruptCompressedFilesStayAsTheyWere) {
       {"stream garbage", sig + std::string("\x10\x00\x00\x00", 4) + "not a zlib stream"},
       {"lying length", sig + std::string("\xff\xff\xff\x7f", 4) + "x"},
       {"header cut short", sig + "ab"},
-      {"length too large", [&] {
-         std::string s = sig + std::string("\xc8\x00\x00\x00", 4);
-         uLongf n = compressBound(10);
-         std::string packed(n, 0);
-         compress(reinterpret_cast<Bytef *>(packed.data()), &n, reinterpret_cast<const Bytef *>("0123456789"), 10);
-         return s + packed.substr(0, n);
-       }()},
-      {"length too small", [&] {
-         std::string s = sig + std::string("\x02\x00\x00\x00", 4);
-         uLongf n = compressBound(10);
-         std::string packed(n, 0);
-         compress(reinterpret_cast<Bytef *>(packed.data()), &n, reinterpret_cast<const Bytef *>("0123456789"), 10);
-         return s + packed.substr(0, n);
-       }()},
+      {"length too large", ten_digits_as(200)},
+      {"length too small", ten_digits_as(2)},
   };
   for (auto &c : cases) {
     write_file("bad.z", c.bytes);

@@ -223,8 +223,8 @@ TEST_F(VideoTest, ScreenshotsTakeTheNextFreeNumber) {
     std::vector<uint8_t> pcx((std::istreambuf_iterator<char>(f)), {});
     ASSERT_GT(pcx.size(), 128u + 769u);
     EXPECT_EQ(pcx[0], 10);
-    EXPECT_EQ(pcx[8] | pcx[9] << 8, 319);
-    EXPECT_EQ(pcx[10] | pcx[11] << 8, 199);
+    EXPECT_EQ(read_le16(&pcx[8]), 319);
+    EXPECT_EQ(read_le16(&pcx[10]), 199);
     EXPECT_EQ(pcx[pcx.size() - 769], 12);
   });
 }

@@ -73,8 +73,8 @@ Picture read_pcx(const std::string &path) {
   std::vector<uint8_t> f = harness::read_file(path);
   Picture p;
   if (f.size() < 128 + 769) return p;
-  p.w = (f[8] | f[9] << 8) - (f[4] | f[5] << 8) + 1;
-  p.h = (f[10] | f[11] << 8) - (f[6] | f[7] << 8) + 1;
+  p.w = read_le16(&f[8]) - read_le16(&f[4]) + 1;
+  p.h = read_le16(&f[10]) - read_le16(&f[6]) + 1;
   size_t i = 128;
   while (p.px.size() < size_t(p.w) * p.h && i < f.size() - 769) {
     int n = 1, v = f[i++];

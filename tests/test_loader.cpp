@@ -89,6 +89,42 @@ TEST(Loader, SelfContainedGameReadsItselfAndKeepsItsMessages) {
   EXPECT_EQ(e.out, "Error 101 (key) Invalid key code.\n\n");
 }
 
+TEST(Loader, TrailerCountsOnlyWhenItsLengthsFitTheFile) {
+  struct {
+    const char *what;
+    std::vector<uint8_t> last10;
+    uint64_t file_bytes;
+    bool found;
+    uint64_t image_at;
+  } cases[] = {
+      {"image, archive and trailer fill the file", {5, 0, 0, 0, 2, 0, 0, 0, 'D', 'X'}, 17, true, 0},
+      {"a program before them", {5, 0, 0, 0, 2, 0, 0, 0, 'D', 'X'}, 1017, true, 1000},
+      {"one byte too few", {5, 0, 0, 0, 2, 0, 0, 0, 'D', 'X'}, 16, false, 0},
+      {"an empty image", {0, 0, 0, 0, 2, 0, 0, 0, 'D', 'X'}, 1000, false, 0},
+      {"lengths that wrap 32 bits", {1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 'D', 'X'}, 1000, false, 0},
+      {"no DX", {5, 0, 0, 0, 2, 0, 0, 0, 'D', 'Y'}, 1000, false, 0},
+  };
+  for (auto &c : cases) {
+    image_format::trailer t{};
+    ASSERT_EQ(image_format::read_trailer(c.last10.data(), c.file_bytes, &t), c.found) << c.what;
+    if (c.found) {
+      EXPECT_EQ(image_format::image_offset(t, c.file_bytes), c.image_at) << c.what;
+    }
+  }
+
+  // A program file whose trailer does not fit is a plain run-time: it wants
+  // a game on its command line.
+  harness::TempDir dir;
+  auto exe = harness::read_file(MOX_BINARY);
+  const std::vector<uint8_t> too_long = {0xff, 0xff, 0xff, 0x7f, 0, 0, 0, 0, 'D', 'X'};
+  exe.insert(exe.end(), too_long.begin(), too_long.end());
+  dir.write("game", exe);
+  chmod(dir.file("game").c_str(), 0755);
+  auto r = run_program({dir.file("game")}, {}, dir.path);
+  EXPECT_EQ(r.status, 26);
+  EXPECT_NE(r.out.find("Usage"), std::string::npos) << r.out;
+}
+
 TEST(Loader, SelfContainedGameWithoutArgumentsWorksInItsResourcesDirectory) {
   harness::TempDir dir;
   mkdir(dir.file("resources").c_str(), 0755);

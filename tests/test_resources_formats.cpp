@@ -13,13 +13,13 @@ using namespace restest;
 namespace {
 
 res::bytes pcx_file(int w, int h, int bpl, const res::bytes &coded, bool palette = true) {
-  res::bytes f(fmt::pcx_header, 0);
-  f.reserve(f.size() + coded.size() + 769);
+  res::bytes f(fmt::pcx_header + coded.size(), 0);
+  f.reserve(f.size() + 769);
   f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8, f[65] = 1;
-  fmt::put16(&f[8], unsigned(w - 1));
-  fmt::put16(&f[10], unsigned(h - 1));
-  fmt::put16(&f[66], unsigned(bpl));
-  f.insert(f.end(), coded.begin(), coded.end());
+  write_le16(&f[8], unsigned(w - 1));
+  write_le16(&f[10], unsigned(h - 1));
+  write_le16(&f[66], unsigned(bpl));
+  std::copy(coded.begin(), coded.end(), f.begin() + fmt::pcx_header);
   if (palette) {
     f.push_back(12);
     for (int i = 0; i < 768; i++) f.push_back(uint8_t(i % 256));
@@ -114,8 +114,8 @@ TEST(ResourcesFpg, WalkRegistersCodesUntilTheFirstBadRecord) {
   res::bytes f = res::write_fpg(c);
   // Renumber the fourth record 1000: it ends the walk, code 4 is not seen.
   size_t rec = fmt::fpg_records;
-  for (int i = 0; i < 3; i++) rec += fmt::le32(&f[rec + 4]);
-  fmt::put32(&f[rec], 1000);
+  for (int i = 0; i < 3; i++) rec += read_le32(&f[rec + 4]);
+  write_le32(&f[rec], 1000);
   std::map<int, uint8_t> seen;
   fmt::fpg_walk(f.data(), f.size(), [&](int code, uint8_t *r) { seen[code] = r[64]; });
   EXPECT_EQ(seen.size(), 2u);
@@ -126,7 +126,7 @@ TEST(ResourcesFpg, RecordsThatLieAboutTheirSizeEndTheWalk) {
   res::collection c;
   c.images = {make_image(4, 4, 1), make_image(4, 4, 2)};
   const res::bytes good = res::write_fpg(c);
-  const size_t second = fmt::fpg_records + fmt::le32(&good[fmt::fpg_records + 4]);
+  const size_t second = fmt::fpg_records + read_le32(&good[fmt::fpg_records + 4]);
   struct lie {
     const char *what;
     size_t at;
@@ -143,7 +143,7 @@ TEST(ResourcesFpg, RecordsThatLieAboutTheirSizeEndTheWalk) {
   };
   for (const lie &l : lies) {
     res::bytes f = good;
-    fmt::put32(&f[l.at], l.value);
+    write_le32(&f[l.at], l.value);
     size_t n = 0;
     fmt::fpg_walk(f.data(), f.size(), [&](int, uint8_t *) { n++; });
     EXPECT_EQ(n, l.expect) << l.what;
@@ -155,9 +155,9 @@ TEST(ResourcesFpg, RecordsThatLieAboutTheirSizeEndTheWalk) {
   res::bytes f = res::write_fpg(big);
   uint8_t *px = &f[fmt::fpg_records + 64];
   std::fill(px, px + 64, 0);
-  fmt::put32(px, 2);
-  fmt::put32(px + 4, 64);
-  fmt::put32(&f[fmt::fpg_records + 4], 64);
+  write_le32(px, 2);
+  write_le32(px + 4, 64);
+  write_le32(&f[fmt::fpg_records + 4], 64);
   std::vector<int> codes;
   fmt::fpg_walk(f.data(), f.size(), [&](int code, uint8_t *) { codes.push_back(code); });
   EXPECT_EQ(codes, std::vector<int>{1}) << "records never overlap";
@@ -175,7 +175,7 @@ TEST(ResourcesMap, HeaderSizesAreCheckedAgainstTheFile) {
   ASSERT_TRUE(fmt::map_parse(f.data(), f.size(), &m));
   EXPECT_EQ(m.pixels, fmt::map_points + 4u);
   EXPECT_FALSE(fmt::map_parse(f.data(), f.size() - 1, &m)) << "one pixel short";
-  fmt::put16(&f[fmt::map_npoints], 2);
+  write_le16(&f[fmt::map_npoints], 2);
   EXPECT_FALSE(fmt::map_parse(f.data(), f.size(), &m)) << "one point more than the file holds";
   res::bytes shorter(f.begin(), f.begin() + 1000);
   EXPECT_FALSE(fmt::map_parse(shorter.data(), shorter.size(), &m));

@@ -89,8 +89,8 @@ TEST_F(ResourcesLookup, ZipArchiveMembers) {
   exe.insert(exe.end(), game.begin(), game.end());
   exe.insert(exe.end(), zip.begin(), zip.end());
   uint8_t trailer[10];
-  fmt::put32(trailer, uint32_t(game.size()));
-  fmt::put32(trailer + 4, uint32_t(zip.size()));
+  write_le32(trailer, uint32_t(game.size()));
+  write_le32(trailer + 4, uint32_t(zip.size()));
   trailer[8] = 'D', trailer[9] = 'X';
   exe.insert(exe.end(), trailer, trailer + 10);
   put("runtime.bin", exe);
@@ -117,7 +117,7 @@ TEST_F(ResourcesLookup, BrokenArchivesFindNothing) {
     res::bytes data;
   };
   res::bytes bad_crc = zip;
-  bad_crc[30 + fmt::le16(&zip[26]) + fmt::le16(&zip[28]) + 3] ^= 1;  // in the stored member's data
+  bad_crc[30 + read_le16(&zip[26]) + read_le16(&zip[28]) + 3] ^= 1;  // in the stored member's data
   const broken cases[] = {
       {"empty", {}},
       {"cut in half", res::bytes(zip.begin(), zip.begin() + long(zip.size() / 2))},
@@ -223,7 +223,7 @@ TEST_F(ResourcesPackfile, LyingDirectoriesAreRefused) {
   };
   for (const lie &l : lies) {
     res::bytes f = good;
-    fmt::put32(&f[l.at], l.value);
+    write_le32(&f[l.at], l.value);
     put("game.dat", f);
     packfile_entries = 0;
     find_packfile();
@@ -237,8 +237,8 @@ TEST_F(ResourcesPackfile, ToolMakesPackfilesForTheGameImage) {
   // that the loader clears before the identity is taken.
   res::bytes image(700, 0);
   image[2] = 'j';
-  for (int i = 0; i < 9; i++) fmt::put32(&image[602 + 4 * size_t(i)], uint32_t(header_words[i]));
-  fmt::put32(&image[602], uint32_t(header_words[0] | 0x200 | 0x80));
+  for (int i = 0; i < 9; i++) write_le32(&image[602 + 4 * size_t(i)], uint32_t(header_words[i]));
+  write_le32(&image[602], uint32_t(header_words[0] | 0x200 | 0x80));
   EXPECT_EQ(res::game_image_identity(image), game_identity(mem));
   EXPECT_THROW(res::game_image_identity(res::bytes(700, 0)), std::runtime_error);
   EXPECT_THROW(res::make_packfile({1}, {{"a_very_long_name.fpg", {}}}), std::runtime_error);

@@ -163,13 +163,13 @@ TEST_F(ResourcesStore, WritersReadBack) {
   ASSERT_EQ(f.size(), 128u + 4 + 1 + 768);
   EXPECT_EQ(res::bytes(f.begin() + 128, f.begin() + 133), (res::bytes{194, 5, 193, 200, 12}));
   EXPECT_EQ(f[133 + 3], 252);
-  EXPECT_EQ(fmt::le16(&f[8]), 2u);
-  EXPECT_EQ(fmt::le16(&f[66]), 3u);
+  EXPECT_EQ(read_le16(&f[8]), 2u);
+  EXPECT_EQ(read_le16(&f[66]), 3u);
   // MAP: header words, the colour ranges, no points.
   ASSERT_EQ(call(builtin_save_map, {0, tiny, str("tiny.map")}), 1);
   f = res::read_file("tiny.map");
   ASSERT_EQ(f.size(), 1394u + 3);
-  EXPECT_EQ(fmt::le32(&f[12]), 1u);
+  EXPECT_EQ(read_le32(&f[12]), 1u);
   EXPECT_EQ(f[816 + 36 * 2], 16);
   EXPECT_EQ(f[816 + 36 * 2 + 4], 32);
   EXPECT_EQ(f[1396], 200);
@@ -221,7 +221,7 @@ TEST_F(ResourcesStore, MalformedFilesAreRefusedSafely) {
     int error;
   };
   auto patched = [](res::bytes b, size_t at, unsigned v16) {
-    fmt::put16(&b[at], v16);
+    write_le16(&b[at], v16);
     return b;
   };
   const bad_file cases[] = {

@@ -25,13 +25,13 @@ int usage() {
 int list(const std::string &path) {
   res::bytes d = res::read_file(path);
   if (!fmt::has_signature(d.data(), d.size(), fmt::sig_dat) || d.size() < 24) throw std::runtime_error("not a packfile");
-  uint32_t n = fmt::le32(d.data() + 20);
-  std::printf("games %08x %08x %08x, %u entries\n", fmt::le32(d.data() + 8), fmt::le32(d.data() + 12),
-              fmt::le32(d.data() + 16), n);
+  uint32_t n = read_le32(d.data() + 20);
+  std::printf("games %08x %08x %08x, %u entries\n", read_le32(d.data() + 8), read_le32(d.data() + 12),
+              read_le32(d.data() + 16), n);
   for (uint32_t i = 0; i < n && 24 + 28 * size_t(i + 1) <= d.size(); i++) {
     const uint8_t *e = d.data() + 24 + 28 * size_t(i);
     std::printf("%-15.15s %10u %10u bytes%s\n", e[0] ? reinterpret_cast<const char *>(e) : "(deleted)",
-                fmt::le32(e + 24), fmt::le32(e + 20), "");
+                read_le32(e + 24), read_le32(e + 20), "");
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <exception>
 #include <vector>
 
+#include "core/little_endian.h"
 #include "tools/lib/resimage.h"
 
 int main() try {
@@ -52,8 +53,7 @@ int main() try {
     t[3 * N + i] = 36 + int32_t(rng() % uint32_t(H - 73 + 1));
   }
   res::bytes out(t.size() * 4);
-  for (size_t i = 0; i < t.size(); i++)
-    for (int b = 0; b < 4; b++) out[4 * i + b] = uint8_t(uint32_t(t[i]) >> (8 * b));
+  for (size_t i = 0; i < t.size(); i++) write_le32(&out[4 * i], uint32_t(t[i]));
   res::write_file("frames_pos.dat", out);
   return 0;
 } catch (const std::exception &e) {

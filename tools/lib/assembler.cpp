@@ -6,8 +6,10 @@
 #include <sstream>
 
 #include "core/builtin_table.h"
+#include "core/core.h"
+#include "core/layout.h"
+#include "core/little_endian.h"
 #include "core/opcodes.h"
-#include "tools/lib/layout_names.h"
 
 namespace masm {
 
@@ -149,10 +151,10 @@ std::vector<Toks> split_commas(const Toks &t, size_t from, int line) {
 // Zero-terminated text packed into little-endian words, padded with zeros
 // to at least min_bytes.
 std::vector<int32_t> pack_string(const std::string &text, size_t min_bytes = 0) {
-  size_t bytes = std::max(text.size() + 1, min_bytes);
-  std::vector<int32_t> w((bytes + 3) / 4, 0);
-  for (size_t i = 0; i < text.size(); i++)
-    w[i / 4] = int32_t(uint32_t(w[i / 4]) | uint32_t(static_cast<unsigned char>(text[i])) << (8 * (i % 4)));
+  std::vector<uint8_t> bytes((std::max(text.size() + 1, min_bytes) + 3) / 4 * 4, 0);
+  std::copy(text.begin(), text.end(), bytes.begin());
+  std::vector<int32_t> w(bytes.size() / 4);
+  for (size_t i = 0; i < w.size(); i++) w[i] = int32_t(read_le32(&bytes[4 * i]));
   return w;
 }
 
@@ -186,8 +188,8 @@ const std::map<std::string, int> &builtin_table() {
 const std::map<std::string, int> &predefined_table() {
   static const std::map<std::string, int> m = [] {
     std::map<std::string, int> r;
-    for (const NamedWord &n : global_names) r[n.name] = n.value;
-    for (const NamedWord &n : record_names) r[n.name] = n.value;
+    for (const layout_name &n : global_word_names) r[n.name] = n.word;
+    for (const layout_name &n : record_word_names) r[n.name] = n.word;
     return r;
   }();
   return m;
@@ -470,8 +472,8 @@ struct Assembler {
       if (i >= t.size() || !is_punct(t, i + 1, '=')) fail(line, "expected .header FIELD = value");
       int field = -1;
       if (t[i].kind == Tok::Num && t[i].num < header_words) field = int(t[i].num);
-      for (const NamedWord &h : header_names)
-        if (t[i].kind == Tok::Ident && t[i].text == h.name) field = h.value;
+      for (const layout_name &h : header_word_names)
+        if (t[i].kind == Tok::Ident && t[i].text == h.name) field = h.word;
       if (field < 0) fail(line, "unknown header field '" + (t[i].kind == Tok::Num ? std::to_string(t[i].num) : t[i].text) + "'");
       header_set[field] = later(Toks(t.begin() + long(i) + 2, t.end()), line, loc);
     } else if (d == "template") {
@@ -565,7 +567,7 @@ struct Assembler {
       if (header_set[k]) header[k] = word_value(*header_set[k]);
 
     for (const auto &[name, value] : syms) symbols[name] = int(value);
-    return build_image(uint8_t(loader.value_or(loader_near)), header,
+    return build_image(uint8_t(loader.value_or(image_format::kind_near)), header,
                        std::vector<int32_t>(mem.begin() + body_first_word, mem.end()));
   }
 };

@@ -5,9 +5,11 @@
 #include <set>
 
 #include "core/builtin_table.h"
+#include "core/core.h"
+#include "core/layout.h"
+#include "core/little_endian.h"
 #include "core/opcodes.h"
 #include "tools/lib/image.h"
-#include "tools/lib/layout_names.h"
 
 namespace masm {
 
@@ -47,11 +49,11 @@ std::string quoted(const std::string &s) {
 
 // "name" or "name+offset" for a predefined word address.
 std::string global_name(int a) {
-  const NamedWord *best = nullptr;
-  for (const NamedWord &n : global_names)
-    if (n.value <= a) best = &n;
+  const layout_name *best = nullptr;
+  for (const layout_name &n : global_word_names)
+    if (n.word <= a) best = &n;
   if (!best) return std::to_string(a);
-  return a == best->value ? best->name : std::string(best->name) + "+" + std::to_string(a - best->value);
+  return a == best->word ? best->name : std::string(best->name) + "+" + std::to_string(a - best->word);
 }
 
 struct Lister {
@@ -62,7 +64,11 @@ struct Lister {
   std::set<int> targets;    // jump, call and clone targets and the entry point
   std::set<int> labels;     // the targets that start a line
 
-  uint8_t byte_at(size_t b) const { return uint8_t(uint32_t(w[b / 4]) >> (8 * (b % 4))); }
+  uint8_t byte_at(size_t b) const {
+    uint8_t word[4];
+    write_le32(word, uint32_t(w[b / 4]));
+    return word[b % 4];
+  }
 
   // Text of the zero-terminated string at word p, if it is one that ends
   // inside the listing.
@@ -135,8 +141,8 @@ struct Lister {
     if (p >= tmpl_at && p < tmpl_end) {
       text = ".word " + std::to_string(w[p]);
       note = p == tmpl_at ? "template" : "";
-      for (const NamedWord &n : record_names)
-        if (n.value == p - tmpl_at) note += (note.empty() ? "" : " ") + std::string(n.name);
+      for (const layout_name &n : record_word_names)
+        if (n.word == p - tmpl_at) note += (note.empty() ? "" : " ") + std::string(n.name);
       return 1;
     }
     if (auto c = code.find(p); c != code.end()) {
@@ -211,8 +217,8 @@ bool disassemble(const std::vector<uint8_t> &file, std::string &out, std::string
   out += ".loader " + (c >= 33 && c < 127 && c != '\'' && c != '\\' ? std::string("'") + char(c) + "'" : hex(c)) + "\n";
   for (int k = 0; k < header_words; k++) {
     std::string name = std::to_string(k);
-    for (const NamedWord &n : header_names)
-      if (n.value == k) name = n.name;
+    for (const layout_name &n : header_word_names)
+      if (n.word == k) name = n.name;
     std::string value = std::to_string(h[k]);
     if (k == hdr::entry_ip && l.labels.count(h[k])) value = "L" + value;
     out += ".header " + name + " = " + value + "\n";

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/little_endian.h"
+
 namespace masm {
 
 namespace {
@@ -15,24 +17,14 @@ constexpr size_t max_body_bytes = size_t(64) << 20;
 using file_ptr = std::unique_ptr<FILE, int (*)(FILE *)>;
 }  // namespace
 
-int header_offset_for(uint8_t loader) { return loader == loader_far ? 11984 : 602; }
-
-void put_le32(std::vector<uint8_t> &out, uint32_t v) {
-  for (int i = 0; i < 4; i++) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-uint32_t get_le32(const uint8_t *p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 std::vector<uint8_t> build_image(uint8_t loader, const std::array<int32_t, header_words> &header,
                                  const std::vector<int32_t> &body_words) {
-  std::vector<uint8_t> out(size_t(header_offset_for(loader)), 0);
-  out[2] = loader;
-  for (int32_t w : header) put_le32(out, uint32_t(w));
+  std::vector<uint8_t> out(image_format::header_at(loader), 0);
+  out[image_format::kind_at] = loader;
+  for (int32_t w : header) append_le32(out, uint32_t(w));
   std::vector<uint8_t> raw;
   raw.reserve(body_words.size() * 4);
-  for (int32_t w : body_words) put_le32(raw, uint32_t(w));
+  for (int32_t w : body_words) append_le32(raw, uint32_t(w));
   uLongf packed_len = compressBound(uLong(raw.size()));
   std::vector<uint8_t> packed(packed_len);
   if (compress2(packed.data(), &packed_len, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
@@ -43,18 +35,17 @@ std::vector<uint8_t> build_image(uint8_t loader, const std::array<int32_t, heade
 
 bool parse_image(const std::vector<uint8_t> &file, Image &out, std::string &error) {
   out = Image{};
-  if (file.size() < 3) {
+  if (file.size() <= image_format::kind_at) {
     error = "file too short for a game image";
     return false;
   }
-  out.loader = file[2];
-  out.header_offset = header_offset_for(out.loader);
-  size_t body_at = size_t(out.header_offset) + header_words * 4;
-  if (file.size() < body_at) {
+  out.loader = file[image_format::kind_at];
+  out.header_offset = int(image_format::header_at(out.loader));
+  if (!image_format::read_header(file.data(), file.size(), out.header.data())) {
     error = "file too short for its header";
     return false;
   }
-  for (int i = 0; i < header_words; i++) out.header[i] = int32_t(get_le32(&file[out.header_offset + 4 * i]));
+  const size_t body_at = size_t(out.header_offset) + image_format::header_bytes;
 
   std::vector<uint8_t> body;
   z_stream zs{};
@@ -83,7 +74,7 @@ bool parse_image(const std::vector<uint8_t> &file, Image &out, std::string &erro
   for (int i = 0; i < body_first_word; i++) out.words[i] = out.header[i];
   body.resize((out.words.size() - body_first_word) * 4, 0);
   for (size_t i = 0; i + body_first_word < out.words.size(); i++)
-    out.words[body_first_word + i] = int32_t(get_le32(&body[4 * i]));
+    out.words[body_first_word + i] = int32_t(read_le32(&body[4 * i]));
   return true;
 }
 
@@ -93,10 +84,9 @@ std::vector<uint8_t> make_self_contained(const std::vector<uint8_t> &runtime_exe
   std::vector<uint8_t> out(runtime_exe);
   out.insert(out.end(), image.begin(), image.end());
   out.insert(out.end(), zip.begin(), zip.end());
-  put_le32(out, uint32_t(image.size()));
-  put_le32(out, uint32_t(zip.size()));
-  out.push_back('D');
-  out.push_back('X');
+  uint8_t trailer[image_format::trailer_bytes];
+  image_format::write_trailer(trailer, {uint32_t(image.size()), uint32_t(zip.size())});
+  out.insert(out.end(), trailer, trailer + sizeof trailer);
   return out;
 }
 

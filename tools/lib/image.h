@@ -1,6 +1,7 @@
-// The game image container: loader code byte, 10 header words and a zlib
-// body holding the memory image from word 9 on; the self-contained form of
-// the run-time with an appended image and zip archive; small file helpers.
+// The game image container (core/image_format.h): loader code byte, 10
+// header words and a zlib body holding the memory image from word 9 on; the
+// self-contained form of the run-time with an appended image and zip
+// archive; small file helpers.
 #pragma once
 
 #include <array>
@@ -8,17 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/image_format.h"
+#include "core/layout.h"
+
 namespace masm {
 
-constexpr int header_words = 10;
-constexpr int body_first_word = 9;   // the inflated body starts at this word
-constexpr int code_start = 1597;     // the game's code and data start here
-constexpr uint8_t loader_far = 0x90; // header at byte 11984
-constexpr uint8_t loader_near = 'j'; // header at byte 602
-
-// Byte offset of the header for a loader code byte: 11984 for 0x90, else
-// 602 (the run-time reads no header for the other codes).
-int header_offset_for(uint8_t loader);
+using image_format::body_first_word;
+using image_format::header_words;
+constexpr int code_start = gw::first_game_word;  // the game's code and data start here
 
 // An image file: code byte at byte 2 of a zero prefix, the header, then the
 // zlib-compressed bytes of body_words (memory words from 9 on).
@@ -39,14 +37,10 @@ struct Image {
 // false with a message when the file is short or the body does not inflate.
 bool parse_image(const std::vector<uint8_t> &file, Image &out, std::string &error);
 
-// Run-time program + image + zip + 10-byte trailer (image size, zip size,
-// both little-endian, then "DX").
+// Run-time program + image + zip + trailer.
 std::vector<uint8_t> make_self_contained(const std::vector<uint8_t> &runtime_exe,
                                          const std::vector<uint8_t> &image,
                                          const std::vector<uint8_t> &zip);
-
-void put_le32(std::vector<uint8_t> &out, uint32_t v);
-uint32_t get_le32(const uint8_t *p);
 
 bool read_file(const std::string &path, std::vector<uint8_t> &out);
 bool write_file(const std::string &path, const std::vector<uint8_t> &data);

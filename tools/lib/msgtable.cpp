@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/cipher.h"
+#include "core/little_endian.h"
 #include "tools/lib/image.h"
 
 namespace masm {
@@ -32,7 +33,7 @@ std::vector<uint8_t> message_blob(const std::string &text, bool encipher) {
     body.insert(body.begin(), cipher_tag, cipher_tag + 4);
   }
   uint32_t n = uint32_t(body.size());
-  put_le32(body, n);
+  append_le32(body, n);
   return body;
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/image_format.h"
 #include "resources/formats.h"
 #include "resources/identity.h"
 #include "tools/lib/resimage.h"
@@ -13,11 +14,11 @@ namespace res {
 
 uint32_t game_image_identity(const bytes &d) {
   size_t start = 0;
-  // A run-time with a game appended ends with sizes A, B and "DX".
-  if (d.size() >= 10 && d[d.size() - 2] == 'D' && d[d.size() - 1] == 'X') {
-    uint64_t a = fmt::le32(d.data() + d.size() - 10), b = fmt::le32(d.data() + d.size() - 6);
-    if (a != 0 && a + b + 10 <= d.size()) start = size_t(d.size() - 10 - a - b);
-  }
+  // A run-time with a game appended ends with a trailer.
+  image_format::trailer t;
+  if (d.size() >= image_format::trailer_bytes &&
+      image_format::read_trailer(d.data() + d.size() - image_format::trailer_bytes, d.size(), &t))
+    start = size_t(image_format::image_offset(t, d.size()));
   uint32_t id;
   if (!identity_of_image(d.data() + start, d.size() - start, &id)) throw std::runtime_error("not a game image");
   return id;
@@ -29,8 +30,8 @@ bytes make_packfile(const std::vector<uint32_t> &ids, const std::vector<pack_mem
   const size_t dir_at = 24, entry = 28;
   bytes out(dir_at + entry * members.size(), 0);
   std::memcpy(out.data(), fmt::sig_dat.data(), fmt::sig_dat.size());
-  for (size_t i = 0; i < 3; i++) fmt::put32(out.data() + 8 + 4 * i, ids[std::min(i, ids.size() - 1)]);
-  fmt::put32(out.data() + 20, uint32_t(members.size()));
+  for (size_t i = 0; i < 3; i++) write_le32(out.data() + 8 + 4 * i, ids[std::min(i, ids.size() - 1)]);
+  write_le32(out.data() + 20, uint32_t(members.size()));
   std::set<std::string> seen;
   for (size_t i = 0; i < members.size(); i++) {
     const pack_member &m = members[i];
@@ -45,9 +46,9 @@ bytes make_packfile(const std::vector<uint32_t> &ids, const std::vector<pack_mem
       throw std::runtime_error("cannot compress " + m.name);
     uint8_t *e = out.data() + dir_at + entry * i;
     std::memcpy(e, base.data(), base.size());
-    fmt::put32(e + 16, uint32_t(out.size()));
-    fmt::put32(e + 20, uint32_t(zlen));
-    fmt::put32(e + 24, uint32_t(m.data.size()));
+    write_le32(e + 16, uint32_t(out.size()));
+    write_le32(e + 20, uint32_t(zlen));
+    write_le32(e + 24, uint32_t(m.data.size()));
     out.insert(out.end(), z.begin(), z.begin() + long(zlen));
   }
   return out;

@@ -18,7 +18,7 @@ namespace {
 
 std::vector<point> read_points(const uint8_t *p, int n) {
   std::vector<point> pts(static_cast<size_t>(n));
-  for (int i = 0; i < n; i++) pts[size_t(i)] = {int16_t(fmt::le16(p + 4 * i)), int16_t(fmt::le16(p + 4 * i + 2))};
+  for (int i = 0; i < n; i++) pts[size_t(i)] = {int16_t(read_le16(p + 4 * i)), int16_t(read_le16(p + 4 * i + 2))};
   return pts;
 }
 
@@ -65,8 +65,8 @@ collection read_fpg(const bytes &data) {
   fmt::fpg_walk(d.data(), d.size(), [&](int code, uint8_t *rec) {
     image img;
     img.code = code;
-    img.w = fmt::le32s(rec + 52), img.h = fmt::le32s(rec + 56);
-    int np = fmt::le32s(rec + 60);
+    img.w = int32_t(read_le32(rec + 52)), img.h = int32_t(read_le32(rec + 56));
+    int np = int32_t(read_le32(rec + 60));
     img.description.assign(reinterpret_cast<const char *>(rec + 8), strnlen(reinterpret_cast<const char *>(rec + 8), 32));
     img.points = read_points(rec + 64, np);
     const uint8_t *px = rec + 64 + 4 * np;
@@ -109,8 +109,8 @@ bytes write_map(const image &img, const palette &pal) {
   bytes out(fmt::map_points + 4 * img.points.size());
   fmt::map_write_head(out.data(), img.w, img.h, pal.data(), int(img.points.size()));
   for (size_t i = 0; i < img.points.size(); i++) {
-    fmt::put16(out.data() + fmt::map_points + 4 * i, uint16_t(img.points[i].x));
-    fmt::put16(out.data() + fmt::map_points + 4 * i + 2, uint16_t(img.points[i].y));
+    write_le16(out.data() + fmt::map_points + 4 * i, uint16_t(img.points[i].x));
+    write_le16(out.data() + fmt::map_points + 4 * i + 2, uint16_t(img.points[i].y));
   }
   out.insert(out.end(), img.pixels.begin(), img.pixels.end());
   return out;
@@ -128,15 +128,15 @@ bytes write_fpg(const collection &c) {
     size_t at = out.size();
     out.resize(at + len, 0);
     uint8_t *r = out.data() + at;
-    fmt::put32(r, uint32_t(img.code));
-    fmt::put32(r + 4, uint32_t(len));
+    write_le32(r, uint32_t(img.code));
+    write_le32(r + 4, uint32_t(len));
     std::memcpy(r + 8, img.description.data(), std::min<size_t>(img.description.size(), 31));
-    fmt::put32(r + 52, uint32_t(img.w));
-    fmt::put32(r + 56, uint32_t(img.h));
-    fmt::put32(r + 60, uint32_t(img.points.size()));
+    write_le32(r + 52, uint32_t(img.w));
+    write_le32(r + 56, uint32_t(img.h));
+    write_le32(r + 60, uint32_t(img.points.size()));
     for (size_t i = 0; i < img.points.size(); i++) {
-      fmt::put16(r + 64 + 4 * i, uint16_t(img.points[i].x));
-      fmt::put16(r + 66 + 4 * i, uint16_t(img.points[i].y));
+      write_le16(r + 64 + 4 * i, uint16_t(img.points[i].x));
+      write_le16(r + 66 + 4 * i, uint16_t(img.points[i].y));
     }
     std::memcpy(r + 64 + 4 * img.points.size(), img.pixels.data(), img.pixels.size());
   }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/little_endian.h"
+
 namespace {
 
 constexpr int W = 320, H = 200;
@@ -73,14 +75,6 @@ colour pixel(int x, int y) {
   return c;
 }
 
-void put32(std::vector<uint8_t> &v, uint32_t x) {
-  for (int i = 0; i < 4; i++) v.push_back(uint8_t(x >> (8 * i)));
-}
-void put16(std::vector<uint8_t> &v, uint16_t x) {
-  v.push_back(uint8_t(x));
-  v.push_back(uint8_t(x >> 8));
-}
-
 }  // namespace
 
 std::vector<uint8_t> splash_bmp() {
@@ -90,36 +84,36 @@ std::vector<uint8_t> splash_bmp() {
   // File header.
   v.push_back('B');
   v.push_back('M');
-  put32(v, header + image);
-  put32(v, 0);
-  put32(v, header);
+  append_le32(v, header + image);
+  append_le32(v, 0);
+  append_le32(v, header);
   // Info header (124 bytes): bit fields, sRGB.
-  put32(v, 124);
-  put32(v, W);
-  put32(v, H);  // rows bottom-up
-  put16(v, 1);
-  put16(v, 32);
-  put32(v, 3);  // bit fields
-  put32(v, image);
-  put32(v, 2835);
-  put32(v, 2835);
-  put32(v, 0);
-  put32(v, 0);
-  put32(v, 0x00FF0000);  // red
-  put32(v, 0x0000FF00);  // green
-  put32(v, 0x000000FF);  // blue
-  put32(v, 0xFF000000);  // alpha
-  put32(v, 0x73524742);  // 'sRGB'
-  for (int i = 0; i < 9 + 3; i++) put32(v, 0);  // end points, gamma
-  put32(v, 4);  // rendering intent: pictures
-  put32(v, 0);
-  put32(v, 0);
-  put32(v, 0);
+  append_le32(v, 124);
+  append_le32(v, W);
+  append_le32(v, H);  // rows bottom-up
+  append_le16(v, 1);
+  append_le16(v, 32);
+  append_le32(v, 3);  // bit fields
+  append_le32(v, image);
+  append_le32(v, 2835);
+  append_le32(v, 2835);
+  append_le32(v, 0);
+  append_le32(v, 0);
+  append_le32(v, 0x00FF0000);  // red
+  append_le32(v, 0x0000FF00);  // green
+  append_le32(v, 0x000000FF);  // blue
+  append_le32(v, 0xFF000000);  // alpha
+  append_le32(v, 0x73524742);  // 'sRGB'
+  for (int i = 0; i < 9 + 3; i++) append_le32(v, 0);  // end points, gamma
+  append_le32(v, 4);  // rendering intent: pictures
+  append_le32(v, 0);
+  append_le32(v, 0);
+  append_le32(v, 0);
   for (int y = H - 1; y >= 0; y--)
     for (int x = 0; x < W; x++) {
       colour c = pixel(x, y);
       auto q = [](double u) { return uint32_t(std::clamp(std::lround(u), 0L, 255L)); };
-      put32(v, 0xFF000000u | q(c.r) << 16 | q(c.g) << 8 | q(c.b));
+      append_le32(v, 0xFF000000u | q(c.r) << 16 | q(c.g) << 8 | q(c.b));
     }
   return v;
 }

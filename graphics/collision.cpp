@@ -209,6 +209,9 @@ int search(int caller, int from, int32_t t, int plane, const sprite_box &box, in
     return mask[size_t((my - mask_y0) * mask_w + (mx - mask_x0))] ? caller : 0;
   }
   const int64_t bcx = (box.x0 + box.x1) / 2, bcy = (box.y0 + box.y1) / 2;
+  const uint8_t *last_rec = nullptr;
+  int last_w = 0, last_h = 0, last_cx = 0, last_cy = 0;
+  int32_t last_file = -1, last_graph = 0;  // the code of last_rec when it was taken with no direction table
   for (int a = from; a <= last_id; a += record_len) {
     const int32_t *r = mem + a;
     if (a == caller || r[pr::process_type] != t || (r[pr::status] != st_alive && r[pr::status] != st_frozen))
@@ -225,12 +228,31 @@ int search(int caller, int from, int32_t t, int plane, const sprite_box &box, in
         through = plane;
       }
     }
-    int32_t angle;
-    const uint8_t *rec = process_graphic(a, false, &angle);
-    if (!rec) continue;
     int64_t x, y;
     process_position(a, &x, &y);
     if (through >= 0) x += plane_dx(through), y += plane_dy(through);
+    const bool plain = r[pr::angle] == 0 && r[pr::size] == 100 && r[pr::graph_table] <= 0;
+    int32_t angle;
+    const uint8_t *rec;
+    if (plain && last_rec && r[pr::file] == last_file && r[pr::graph] == last_graph) {
+      rec = last_rec, angle = 0;
+    } else {
+      rec = process_graphic(a, false, &angle);
+      if (!rec) continue;
+    }
+    if (angle == 0 && r[pr::size] == 100) {
+      // The common case rejected on the spot: the plain rectangle, with the
+      // size and centre of the graphic the candidates before it mostly share.
+      if (rec != last_rec) {
+        last_rec = rec, last_w = grf_width(rec), last_h = grf_height(rec);
+        sprite_centre(rec, &last_cx, &last_cy);
+        last_file = plain ? r[pr::file] : -1, last_graph = r[pr::graph];
+      }
+      const int32_t flags = r[pr::flags];
+      const int64_t x0 = x - (flags & 1 ? last_w - 1 - last_cx : last_cx);
+      const int64_t y0 = y - (flags & 2 ? last_h - 1 - last_cy : last_cy);
+      if (x0 > box.x1 || x0 + last_w - 1 < box.x0 || y0 > box.y1 || y0 + last_h - 1 < box.y0) continue;
+    }
     sprite_place s;
     sp_polygon pg;
     if (angle != 0) {

@@ -198,7 +198,14 @@ void pen_ellipse(bool fill, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   const double W = double(x1 - x0), c = double(y0 + y1 + 1) / 2.0;
   for (double o = double(y0) + 0.5;; o += 1.0) {
     const double u = 1.0 - (o - double(y0)) / (c - double(y0));
-    const double xr_f = double(x0) + W / 2.0 + 0.5 + std::cos(std::asin(std::clamp(u, -1.0, 1.0))) * W / 2.0;
+    // cos(asin(u)) is sqrt(1 - u^2); the square root is several times
+    // cheaper, and where the two could round to different columns (a sum
+    // within a hair of a whole number) the defining form decides.
+    const double base = double(x0) + W / 2.0 + 0.5;
+    double xr_f = base + std::sqrt(std::max(0.0, 1.0 - u * u)) * W / 2.0;
+    const double hair = 1e-9 + std::abs(W) * 1e-12;
+    if (xr_f - std::floor(xr_f) < hair || std::ceil(xr_f) - xr_f < hair)
+      xr_f = base + std::cos(std::asin(std::clamp(u, -1.0, 1.0))) * W / 2.0;
     // Rounded down, not toward zero: an ellipse reaching above the screen
     // or left of it keeps the shape it has elsewhere.
     const int64_t xr = int64_t(std::floor(xr_f)), row = int64_t(std::floor(o));

@@ -3,6 +3,7 @@
 // errors of these built-ins as the game sees them.
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <climits>
 #include <cstdlib>
 #include <set>
@@ -273,6 +274,22 @@ TEST(Primitives, PutIntoTheBackgroundAndIntoGraphics) {
   EXPECT_EQ(call(builtin_graphic_info, {0, 1, 3}), 0);
 }
 
+TEST(Primitives, LoadScreenPutsTheFileAndReleasesIt) {
+  spr::Screen s(0, ".strvar name[16] = \"screen.map\"\n");
+  harness::TempDir dir;
+  const std::string old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
+  s.add(1, 6, 3, [](int i, int j) { return 10 + i + 6 * j; }, 5, 2);
+  ASSERT_EQ(call(builtin_save_map, {0, 1, s.addr("name")}), 1);
+  background_buffer[100 * 320 + 100] = 3;
+  EXPECT_EQ(call(builtin_load_screen, {s.addr("name")}), 0);
+  EXPECT_EQ(background_buffer[0], 10);  // top-left corner at the screen's, whatever the centre
+  EXPECT_EQ(background_buffer[2 * 320 + 5], 27);
+  EXPECT_EQ(background_buffer[100 * 320 + 100], 0);
+  for (int code = 1000; code < 2000; code++) EXPECT_EQ(graphic_slots[0].grf[code], nullptr);
+  std::filesystem::current_path(old);
+}
+
 TEST(Primitives, BlockCopyWithinOneGraphicReadsTheOldPixels) {
   spr::Screen s;
   s.add(1, 8, 1, [](int i, int) { return i + 1; });
@@ -350,7 +367,18 @@ TEST(Primitives, PointsOfAGraphic) {
   me[pr::resolution] = 10, me[pr::x] = 1000, me[pr::y] = 500;
   call(builtin_get_real_point, {0, s.addr("px"), s.addr("py")});
   EXPECT_EQ(mem[s.addr("px")], 1000);
-  me[pr::resolution] = 0;
+  me[pr::resolution] = 0, me[pr::x] = 100, me[pr::y] = 50;
+  // out_region: the graphic's box (20 x 10 from 96, 45) against regions
+  call(builtin_define_region, {1, 0, 0, 96, 45});
+  call(builtin_define_region, {2, 0, 0, 97, 200});
+  EXPECT_EQ(call(builtin_out_region, {id, 1}), 1);
+  EXPECT_EQ(call(builtin_out_region, {id, 2}), 0);
+  me[pr::size] = 50;  // 10 x 5 from 98, 48
+  call(builtin_define_region, {2, 0, 0, 98, 200});
+  EXPECT_EQ(call(builtin_out_region, {id, 2}), 1);
+  me[pr::angle] = 90000, me[pr::size] = 100;  // turned upright: 10 columns from 95
+  EXPECT_EQ(call(builtin_out_region, {id, 2}), 0);
+  EXPECT_EQ(call(builtin_out_region, {12345, 2}), 1);  // not a process
 }
 
 TEST(Primitives, ErrorsAsTheGameSeesThem) {

@@ -322,7 +322,8 @@ void builtin_collision() {
   sp_polygon pg;
   place_sprite(rec, caller, angle, x, y, &s, &pg);
   const int64_t an = s.box.x1 - s.box.x0 + 1, al = s.box.y1 - s.box.y0 + 1;
-  const int64_t reach0 = int64_t(std::sqrt(double((an * an + al * al) / 4)));
+  // In floating point: the box of a hugely scaled caller squares beyond 64 bits.
+  const int64_t reach0 = int64_t(std::sqrt((double(an) * double(an) + double(al) * double(al)) / 4));
   sprite_box m = clip_mask_box(s.box);
   if (m.x1 < m.x0 || m.y1 < m.y0) return;
   mask_x0 = m.x0, mask_y0 = m.y0, mask_w = m.x1 - m.x0 + 1, mask_h = m.y1 - m.y0 + 1;

@@ -20,9 +20,9 @@
   X(3, load_fpg, "load_fpg", ready) \
   X(4, start_scroll, "start_scroll", pending) \
   X(5, stop_scroll, "stop_scroll", pending) \
-  X(6, out_region, "out_region", pending) \
-  X(7, graphic_info, "graphic_info", pending) \
-  X(8, collision, "collision", pending) \
+  X(6, out_region, "out_region", ready) \
+  X(7, graphic_info, "graphic_info", ready) \
+  X(8, collision, "collision", ready) \
   X(9, get_id, "get_id", ready) \
   X(10, get_distx, "get_distx", ready) \
   X(11, get_disty, "get_disty", ready) \
@@ -37,16 +37,16 @@
   X(20, unload_fpg, "unload_fpg", ready) \
   X(21, rand, "rand", ready) \
   X(22, define_region, "define_region", ready) \
-  X(23, xput, "xput", pending) \
-  X(24, put, "put", pending) \
-  X(25, put_screen, "put_screen", pending) \
-  X(26, map_xput, "map_xput", pending) \
-  X(27, map_put, "map_put", pending) \
-  X(28, put_pixel, "put_pixel", pending) \
-  X(29, get_pixel, "get_pixel", pending) \
-  X(30, map_put_pixel, "map_put_pixel", pending) \
-  X(31, map_get_pixel, "map_get_pixel", pending) \
-  X(32, get_point, "get_point", pending) \
+  X(23, xput, "xput", ready) \
+  X(24, put, "put", ready) \
+  X(25, put_screen, "put_screen", ready) \
+  X(26, map_xput, "map_xput", ready) \
+  X(27, map_put, "map_put", ready) \
+  X(28, put_pixel, "put_pixel", ready) \
+  X(29, get_pixel, "get_pixel", ready) \
+  X(30, map_put_pixel, "map_put_pixel", ready) \
+  X(31, map_get_pixel, "map_get_pixel", ready) \
+  X(32, get_point, "get_point", ready) \
   X(33, clear_screen, "clear_screen", ready) \
   X(34, save, "save", ready) \
   X(35, load, "load", ready) \
@@ -77,16 +77,16 @@
   X(60, rand_seed, "rand_seed", ready) \
   X(61, sqrt, "sqrt", ready) \
   X(62, pow, "pow", ready) \
-  X(63, map_block_copy, "map_block_copy", pending) \
+  X(63, map_block_copy, "map_block_copy", ready) \
   X(64, move_scroll, "move_scroll", pending) \
   X(65, near_angle, "near_angle", ready) \
   X(66, let_me_alone, "let_me_alone", ready) \
   X(67, exit, "exit", ready) \
   X(68, roll_palette, "roll_palette", ready) \
-  X(69, get_real_point, "get_real_point", pending) \
+  X(69, get_real_point, "get_real_point", ready) \
   X(70, get_joy_button, "get_joy_button", ready) \
   X(71, get_joy_position, "get_joy_position", ready) \
-  X(72, convert_palette, "convert_palette", pending) \
+  X(72, convert_palette, "convert_palette", ready) \
   X(73, load_map, "load_map/pcx", ready) \
   X(74, reset_sound, "reset_sound", pending) \
   X(75, unload_map, "unload_map/pcx", ready) \
@@ -125,7 +125,7 @@
   X(108, strupr, "strupr", ready) \
   X(109, strlwr, "strlwr", ready) \
   X(110, strdel, "strdel", ready) \
-  X(111, screen_copy, "screen_copy", pending) \
+  X(111, screen_copy, "screen_copy", ready) \
   X(112, sort, "sort", ready) \
   X(113, load_song, "load_song", pending) \
   X(114, unload_song, "unload_song", pending) \
@@ -162,11 +162,11 @@
   X(145, acos, "acos", ready) \
   X(146, atan, "atan", ready) \
   X(147, atan2, "atan2", ready) \
-  X(148, draw, "draw", pending) \
-  X(149, delete_draw, "delete_draw", pending) \
-  X(150, move_draw, "move_draw", pending) \
+  X(148, draw, "draw", ready) \
+  X(149, delete_draw, "delete_draw", ready) \
+  X(150, move_draw, "move_draw", ready) \
   X(151, save_map, "save_map", ready) \
-  X(152, write_in_map, "write_in_map", pending) \
+  X(152, write_in_map, "write_in_map", ready) \
   X(153, calculate, "calculate", ready) \
   X(154, itoa, "itoa", ready) \
   X(155, change_channel, "change_channel", pending) \
@@ -178,7 +178,7 @@
   X(161, compress_file, "compress_file", ready) \
   X(162, uncompress_file, "uncompress_file", ready) \
   X(163, find_color, "find_color", ready) \
-  X(164, load_screen, "load_screen", pending) \
+  X(164, load_screen, "load_screen", ready) \
   X(165, force_pal, "force_pal", ready)
 
 // Declarations of the routines that exist.

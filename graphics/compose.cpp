@@ -160,6 +160,7 @@ void enter_dirty_rectangles() {
     const text_slot &t = text_slots[i];
     if (t.font && t.pw) mark_dirty(t.px, t.py, t.pw, t.ph);
   }
+  enter_drawing_rectangles();
 }
 
 void compose_frame(int restore_mode) {

@@ -128,6 +128,10 @@ void sprite_rotated(const uint8_t *pixels, int x, int y, int w, int h, int cx, i
 void rotated_box(int *x, int *y, int *w, int *h, int cx, int cy, int angle, int size, int flags);
 void scaled_box(int *x, int *y, int *w, int *h, int cx, int cy, int size, int flags);  // unrotated
 void fill_sprite_polygon(const uint8_t *pixels, int w, int h, int flags);  // fill the polygon in p, opaque, uncut spans
+// The graphic of direction table `table` for *angle (left normalised to
+// 0..359999), and whether the entry asks for a mirror; false for a table
+// whose count is outside 1..256 or that leaves the image.
+bool graph_for_direction(int32_t table, int32_t *angle, int32_t *code, bool *mirrored);
 // Centre of graphic record rec (control point 0, else the middle).
 void sprite_centre(const uint8_t *rec, int *cx, int *cy);
 
@@ -147,8 +151,39 @@ extern int current_scroll;              // current scroll plane
 void paint_scroll_one_map();         // paint scroll plane current_scroll (one map)
 void paint_scroll_two_maps();       // paint scroll plane current_scroll (two maps)
 void paint_mode7(int n);         // paint mode-7 plane n
-int drawings_in_use();        // 1 when any drawing slot is in use
-void paint_drawings();        // paint the drawings
+
+// ---- primitive drawings (drawings.cpp) ----
+// One persistent drawing; kind 0 = slot free. Its identifier is 2 x slot + 1.
+struct drawing_slot {
+  int32_t kind;     // 1 line, 2 box outline, 3 filled box, 4 ellipse outline, 5 filled ellipse
+  int32_t colour;   // 0..255
+  int32_t opacity;  // 0..15 (15 opaque)
+  int32_t region;   // 0..31
+  int32_t x0, y0, x1, y1;
+};
+constexpr int max_drawings = 256;
+extern drawing_slot drawings[max_drawings];  // the drawing slots
+void clear_drawings();         // free every drawing slot
+int drawings_in_use();         // 1 when any drawing slot is in use
+void paint_drawings();         // paint the drawings, each clipped to its region
+void enter_drawing_rectangles();  // the boxes the drawings covered this frame become dirty rectangles
+// The pen: primitives paint the frame buffer within the clip rectangle with
+// the colour and opacity (0..15, 15 opaque) set last.
+void set_pen(int colour, int opacity);
+void pen_pixel(int64_t x, int64_t y);
+void pen_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1);    // Bresenham, both ends included
+void pen_box(int64_t x, int64_t y, int64_t w, int64_t h);         // outline
+void pen_filled_box(int64_t x, int64_t y, int64_t w, int64_t h);  // filled
+void pen_ellipse(bool fill, int64_t x0, int64_t y0, int64_t x1, int64_t y1);  // inside the box; nothing above 1024 rows
+
+// ---- collision (collision.cpp) ----
+struct sprite_box {
+  int64_t x0, y0, x1, y1;  // inclusive
+};
+// Box of graphic rec as the rasteriser draws it for process pid at its x, y
+// (resolution applied) with this angle (its size and mirror bits taken from
+// the process): rotated corners, scaled box, or the plain rectangle.
+sprite_box box_of_sprite(const uint8_t *rec, int pid, int angle);
 
 // ---- fonts and texts (text.cpp, font_06x08.cpp) ----
 extern const uint8_t system_font_bits[1536];  // the system font, 1 bit per pixel, 6 x 8 per character
@@ -183,6 +218,9 @@ void system_font();       // install the built-in 6x8 font in slot 0
 void paint_text_slots(int first);  // paint text slots first..255, or slot 256 alone
 void checkpal_font(int slot);  // bring a loaded font's pixels in line with the palette
 void text_out(const char *s, int x, int y);  // system-font text at (x, y), clipped to the screen
+int64_t text_width(int slot, const uint8_t *s);  // width of s in loaded font `slot`
+// s in loaded font `slot` from (x, y) into the frame buffer, colour 0 transparent, clipped.
+void draw_text(int slot, const uint8_t *s, int64_t x, int64_t y);
 void init_sin_tables();   // sine and cosine tables of mode 7
 
 // ---- frame composition (compose.cpp) ----

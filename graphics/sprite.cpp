@@ -121,24 +121,15 @@ bool clip_to_region(int n, int an, int al) {
   return clipx0 < an && clipx1 > 0 && clipy0 < al && clipy1 > 0;
 }
 
-// Entry k of a direction table for the process's angle (the angle is left
+// The direction table's graphic for the process's angle (the angle is left
 // normalised, bit 0 of flags set for a negative entry); false for a bad
 // table.
 bool graph_by_direction(int pid, int table) {
-  if (!valid_word(table)) return false;
-  int32_t n = mem[table];
-  if (n < 1 || n > 256 || !valid_range(table, int64_t(n) + 1)) return false;
-  int32_t &angle = mem[pid + pr::angle];
-  angle %= 360000;
-  if (angle < 0) angle += 360000;
+  bool mirrored = false;
+  int32_t code = 0;
+  if (!graph_for_direction(table, &mem[pid + pr::angle], &code, &mirrored)) return false;
   mem[pid + pr::flags] &= ~1;
-  int k = int(int64_t(n) * (360000 / (2 * n) + angle) / 360000);
-  if (k >= n) k = 0;
-  int32_t code = mem[table + 1 + k];
-  if (code < 0) {
-    code = code == std::numeric_limits<int32_t>::min() ? 0 : -code;
-    mem[pid + pr::flags] |= 1;
-  }
+  if (mirrored) mem[pid + pr::flags] |= 1;
   mem[pid + pr::graph] = code;
   return true;
 }
@@ -146,6 +137,20 @@ bool graph_by_direction(int pid, int table) {
 }  // namespace
 
 void sprite_centre(const uint8_t *rec, int *cx, int *cy) { grf_centre(rec, cx, cy); }
+
+bool graph_for_direction(int32_t table, int32_t *angle, int32_t *code, bool *mirrored) {
+  if (!valid_word(table)) return false;
+  int32_t n = mem[table];
+  if (n < 1 || n > 256 || !valid_range(table, int64_t(n) + 1)) return false;
+  *angle %= 360000;
+  if (*angle < 0) *angle += 360000;
+  int k = int(int64_t(n) * (360000 / (2 * n) + *angle) / 360000);
+  if (k >= n) k = 0;
+  *code = mem[table + 1 + k];
+  *mirrored = *code < 0;
+  if (*code < 0) *code = *code == std::numeric_limits<int32_t>::min() ? 0 : -*code;
+  return true;
+}
 
 void sprite_plain(const uint8_t *pixels, int x, int y, int w, int h, int flags) {
   copy_variants[flags & 7](pixels, w, h, x, y, 0, w, 0, h);
@@ -158,17 +163,17 @@ void sprite_clipped(const uint8_t *pixels, int x, int y, int w, int h, int flags
   copy_variants[flags & 7](pixels, w, h, x, y, int(i0), int(i1), int(j0), int(j1));
 }
 
-void sprite_scaled(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int size, int flags) {
+bool scaled_setup(int x, int y, int w, int h, int cx, int cy, int size, int flags, scaled_walk *sw) {
   const int64_t s = size;
   const int64_t bx0 = x - s * (flags & 1 ? w - cx - 1 : cx) / 100;
   const int64_t by0 = y - s * (flags & 2 ? h - cy - 1 : cy) / 100;
-  const int64_t sw = int64_t(w) * s / 100, sh = int64_t(h) * s / 100;
-  const int64_t bx1 = bx0 + sw - 1, by1 = by0 + sh - 1;
+  const int64_t sw_w = int64_t(w) * s / 100, sh = int64_t(h) * s / 100;
+  const int64_t bx1 = bx0 + sw_w - 1, by1 = by0 + sh - 1;
   drawn_x0 = clamp_to_int32(bx0), drawn_y0 = clamp_to_int32(by0);
   drawn_x1 = clamp_to_int32(bx1), drawn_y1 = clamp_to_int32(by1);
-  if (bx1 < bx0 || by1 < by0 || w <= 0 || h <= 0) return;
-  if (bx1 < clipx0 || by1 < clipy0 || bx0 >= clipx1 || by0 >= clipy1) return;
-  const int32_t step_x = int32_t(float(w * 256) / float(sw)), step_y = int32_t(float(h * 256) / float(sh));
+  if (bx1 < bx0 || by1 < by0 || w <= 0 || h <= 0) return false;
+  if (bx1 < clipx0 || by1 < clipy0 || bx0 >= clipx1 || by0 >= clipy1) return false;
+  const int32_t step_x = int32_t(float(w * 256) / float(sw_w)), step_y = int32_t(float(h * 256) / float(sh));
   const int64_t skip_x = bx0 < clipx0 ? clipx0 - bx0 : 0, skip_y = by0 < clipy0 ? clipy0 - by0 : 0;
   const int64_t cols = std::min<int64_t>(bx1 + 1, clipx1) - (bx0 + skip_x);
   int64_t rows = std::min<int64_t>(by1 + 1, clipy1) - (by0 + skip_y);
@@ -182,11 +187,19 @@ void sprite_scaled(const uint8_t *pixels, int x, int y, int w, int h, int cx, in
   int64_t n_cols = cols;
   while (n_cols > 0 && !(inside(u, w) && inside(u + (n_cols - 1) * du, w))) n_cols--;
   while (rows > 0 && !(inside(v, h) && inside(v + (rows - 1) * dv, h))) rows--;
-  if (n_cols <= 0 || rows <= 0) return;
-  uint8_t *dst = frame_buffer + (by0 + skip_y) * screen_width + (bx0 + skip_x);
+  if (n_cols <= 0 || rows <= 0) return false;
+  *sw = {bx0 + skip_x, by0 + skip_y, n_cols, rows, u, du, v, dv};
+  return true;
+}
+
+void sprite_scaled(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int size, int flags) {
+  scaled_walk s;
+  if (!scaled_setup(x, y, w, h, cx, cy, size, flags, &s)) return;
+  uint8_t *dst = frame_buffer + s.top * screen_width + s.left;
   auto row_fn = flags & 4 ? scale_row<true> : scale_row<false>;
-  for (int64_t j = 0; j < rows; j++, v += dv, dst += screen_width)
-    row_fn(dst, pixels + (v >> 8) * w, int(n_cols), int32_t(u), int32_t(du));
+  int64_t v = s.v;
+  for (int64_t j = 0; j < s.rows; j++, v += s.dv, dst += screen_width)
+    row_fn(dst, pixels + (v >> 8) * w, int(s.cols), int32_t(s.u), int32_t(s.du));
 }
 
 void store_drawn_box() {

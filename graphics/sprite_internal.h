@@ -134,6 +134,45 @@ void sp_walk(const sp_polygon &pg, int64_t y_from, int64_t y_to, Span &&span) {
   }
 }
 
+// a / b truncated, as a 32-bit division when both fit (the common case, and
+// several times cheaper than a 64-bit one); the quotient is the same.
+inline int64_t span_quotient(int64_t a, int64_t b) {
+  if (a == int32_t(a) && b == int32_t(b) && b != -1) return int32_t(a) / int32_t(b);
+  return a / b;
+}
+
+// The pixels of one span of a rotated sprite: `count` columns from a, the
+// first sampling (u, v) in 16.16 and each next one (u + du, v + dv). Every
+// sample lies inside the graphic (0 <= u < 2^31); the sums run unsigned
+// because the step after the last pixel may pass 2^31.
+struct sp_span {
+  int64_t a, count;
+  uint32_t u, v, du, dv;
+};
+// The span xl..xr of row j with texture ends (ul, vl), (ur, vr), within the
+// clip rows; with CUT its pixels are limited to the clip columns. False when
+// nothing of it is drawn.
+template <bool CUT>
+bool sp_span_setup(int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr, sp_span *s) {
+  if (j < clipy0 || j >= clipy1 || xl >= clipx1 || xr < clipx0 || xl >= xr) return false;
+  const int64_t du = span_quotient(ur - ul, xr - xl), dv = span_quotient(vr - vl, xr - xl);
+  int64_t a = xl, b = xr;
+  if constexpr (CUT) a = std::max<int64_t>(xl, clipx0), b = std::min<int64_t>(xr, clipx1 - 1);
+  const int64_t skip = a - xl;
+  *s = {a, b - a + 1, uint32_t(ul + skip * du), uint32_t(vl + skip * dv), uint32_t(du), uint32_t(dv)};
+  return true;
+}
+
+// The scaled copy's walk: `cols` x `rows` pixels from (left, top); pixel
+// (i, j) samples source column (u + i du) >> 8 of source row (v + j dv) >> 8.
+struct scaled_walk {
+  int64_t left, top, cols, rows, u, du, v, dv;
+};
+// The walk of a sprite of w x h with centre (cx, cy) at (x, y), scaled by
+// size and mirrored by flags, within the clip rectangle; sets the drawn box.
+// False when nothing of it is drawn.
+bool scaled_setup(int x, int y, int w, int h, int cx, int cy, int size, int flags, scaled_walk *sw);
+
 // The four corners of a sprite of w x h with centre (cx, cy), turned by
 // angle and scaled by size, placed at (x, y), mirrored by the flags.
 void sp_corners(sp_polygon *pg, int64_t x, int64_t y, int w, int h, int cx, int cy, int angle, int size, int flags);

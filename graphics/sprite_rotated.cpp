@@ -33,25 +33,14 @@ template <bool GHOST>
     sp_write<GHOST>(dst + n, pixels[int64_t(w) * int32_t(v >> 16) + int32_t(u >> 16)], mix);
 }
 
-// a / b truncated, as a 32-bit division when both fit (the common case, and
-// several times cheaper than a 64-bit one); the quotient is the same.
-int64_t span_quotient(int64_t a, int64_t b) {
-  if (a == int32_t(a) && b == int32_t(b) && b != -1) return int32_t(a) / int32_t(b);
-  return a / b;
-}
-
 // Span xl..xr of row j with texture ends (ul, vl), (ur, vr); with CUT the
 // pixels are limited to the clip columns.
 template <bool GHOST, bool CUT>
 void span(const uint8_t *pixels, int w, int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur,
           int64_t vr) {
-  if (j < clipy0 || j >= clipy1 || xl >= clipx1 || xr < clipx0 || xl >= xr) return;
-  const int64_t du = span_quotient(ur - ul, xr - xl), dv = span_quotient(vr - vl, xr - xl);
-  int64_t a = xl, b = xr;
-  if constexpr (CUT) a = std::max<int64_t>(xl, clipx0), b = std::min<int64_t>(xr, clipx1 - 1);
-  const int64_t skip = a - xl;
-  scan<GHOST>(frame_buffer + j * screen_width + a, int(b - a + 1), pixels, w, uint32_t(ul + skip * du), uint32_t(vl + skip * dv),
-              uint32_t(du), uint32_t(dv));
+  sp_span s;
+  if (!sp_span_setup<CUT>(j, xl, xr, ul, vl, ur, vr, &s)) return;
+  scan<GHOST>(frame_buffer + j * screen_width + s.a, int(s.count), pixels, w, s.u, s.v, s.du, s.dv);
 }
 
 template <bool GHOST, bool CUT>

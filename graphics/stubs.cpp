@@ -1,5 +1,5 @@
 // Entry points of the graphics subsystem whose owners have not built them
-// yet: mode 7, scroll planes and the primitive drawings. Each is a
+// yet: mode 7 and scroll planes. Each is a
 // placeholder that says so; the frame composition already calls them.
 #include "graphics/graphics.h"
 #include "core/core.h"
@@ -16,7 +16,3 @@ void stop_all_planes() {}
 void paint_scroll_one_map() {}
 void paint_scroll_two_maps() {}
 void paint_mode7(int) {}
-
-// Not built yet: no drawing slot is ever in use.
-int drawings_in_use() { return 0; }
-void paint_drawings() {}

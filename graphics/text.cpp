@@ -150,8 +150,7 @@ void paint_text(text_slot &t) {
   if (!s) return;
   painting_font = fonts[j] + fntf::table;
   const int blank = font_infos[j].blank_width;
-  int64_t width = 0;
-  for (const uint8_t *c = s; *c; c++) width += advance(fonts[j], *c, blank);
+  const int64_t width = text_width(j, s);
   const int64_t o = font_infos[j].line_height;
   int64_t h = t.x, l = t.y;
   const int col = t.code % 3, line = t.code / 3;
@@ -193,7 +192,7 @@ void init_texts() {
   std::memset(fonts + 1, 0, sizeof(fonts[0]) * (max_fonts - 1));
   std::memset(font_infos + 1, 0, sizeof(font_infos[0]) * (max_fonts - 1));
   std::memset(text_slots, 0, sizeof text_slots);
-  // (the drawing table belongs to the primitives, not built yet)
+  clear_drawings();
   mem[gw::num_video_modes] = 0;
   std::memset(mem + gw::video_modes, 0, 32 * 3 * sizeof(int32_t));
 }
@@ -248,6 +247,16 @@ void checkpal_font(int j) {
     fi.crc_pix = palette_checksum;
   else
     fit_pixels(j);
+}
+
+int64_t text_width(int slot, const uint8_t *s) {
+  int64_t width = 0;
+  for (; *s; s++) width += advance(fonts[slot], *s, font_infos[slot].blank_width);
+  return width;
+}
+
+void draw_text(int slot, const uint8_t *s, int64_t x, int64_t y) {
+  draw_string(fonts[slot], s, x, y, font_infos[slot].blank_width);
 }
 
 void text_out(const char *s, int x, int y) {

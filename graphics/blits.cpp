@@ -1,0 +1,319 @@
+// Graphics put into the background and into other graphics, single pixels,
+// control points, graphic properties, copies between the screen and
+// graphics, the out-of-region test and text made into a new graphic.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/builtin_table.h"
+#include "core/core.h"
+#include "graphics/fnt_format.h"
+#include "graphics/graphics.h"
+#include "resources/resources.h"
+
+namespace {
+
+// Into the background with every parameter.
+void put_background(int file, int graph, int x, int y, int angle, int size, int flags, int reg) {
+  put_sprite(file, graph, x, y, angle, size, flags, reg, background_buffer, screen_width, screen_height);
+}
+
+// Graphic src of the file into the pixels of graphic dest (looked up first).
+void put_in_graphic(int file, int dest, int src, int x, int y, int angle, int size, int flags) {
+  uint8_t *rec = res_graphic(file, dest);
+  if (!rec) return;
+  put_sprite(file, src, x, y, angle, size, flags, -1, grf_pixels(rec), grf_width(rec), grf_height(rec));
+}
+
+void put_screen_graphic(int file, int graph) {
+  uint8_t *rec = res_graphic(file, graph);
+  if (!rec) return;
+  std::memset(background_buffer, 0, size_t(screen_width) * size_t(screen_height));
+  int cx, cy;
+  sprite_centre(rec, &cx, &cy);
+  put_background(file, graph, cx, cy, 0, 100, 0, 0);
+}
+
+// A word index the game gave for a result: its word, or null after error 122.
+int32_t *result_word(int32_t at) {
+  if (!valid_data(at)) return game_error(122), nullptr;
+  return mem + at;
+}
+
+}  // namespace
+
+// put(file, graph, x, y) -> file
+void builtin_put() {
+  put_background(arg(4, 1), arg(4, 2), arg(4, 3), arg(4, 4), 0, 100, 0, 0);
+  builtin_return(4, arg(4, 1));
+}
+
+// xput(file, graph, x, y, angle, size, flags, region) -> file
+void builtin_xput() {
+  put_background(arg(8, 1), arg(8, 2), arg(8, 3), arg(8, 4), arg(8, 5), arg(8, 6), arg(8, 7), arg(8, 8));
+  builtin_return(8, arg(8, 1));
+}
+
+// map_put(file, dest, src, x, y) -> file
+void builtin_map_put() {
+  put_in_graphic(arg(5, 1), arg(5, 2), arg(5, 3), arg(5, 4), arg(5, 5), 0, 100, 0);
+  builtin_return(5, arg(5, 1));
+}
+
+// map_xput(file, dest, src, x, y, angle, size, flags) -> file
+void builtin_map_xput() {
+  put_in_graphic(arg(8, 1), arg(8, 2), arg(8, 3), arg(8, 4), arg(8, 5), arg(8, 6), arg(8, 7), arg(8, 8));
+  builtin_return(8, arg(8, 1));
+}
+
+// put_screen(file, graph) -> file
+void builtin_put_screen() {
+  put_screen_graphic(arg(2, 1), arg(2, 2));
+  builtin_return(2, arg(2, 1));
+}
+
+// load_screen(name) -> 0: the MAP or PCX file becomes the background
+void builtin_load_screen() {
+  char *name = string_at(arg(1, 1));
+  builtin_return(1, 0);
+  const int code = load_map_file(name);
+  put_screen_graphic(0, code);
+  if (code) free_map(code);
+}
+
+// map_block_copy(file, dest, dx, dy, src, sx, sy, w, h) -> file
+void builtin_map_block_copy() {
+  const int32_t file = arg(9, 1), dest = arg(9, 2), dx = arg(9, 3), dy = arg(9, 4), src = arg(9, 5);
+  const int32_t sx = arg(9, 6), sy = arg(9, 7), w = arg(9, 8), h = arg(9, 9);
+  builtin_return(9, file);
+  if (file < 0 || file >= max_fpg_slots) return game_error(109);
+  const int bound = file ? fpg_codes : slot0_codes;
+  if (dest < 1 || dest >= bound || src < 1 || src >= bound) return game_error(110);
+  if (!graphic_slots[file].grf) return game_error(111);
+  uint8_t *to = graphic_slots[file].grf[dest], *from = graphic_slots[file].grf[src];
+  if (!to || !from) return game_error(121);
+  const int tw = grf_width(to), th = grf_height(to), fw = grf_width(from), fh = grf_height(from);
+  const int64_t x0 = std::max<int64_t>(dx, 0), y0 = std::max<int64_t>(dy, 0);
+  const int64_t x1 = std::min<int64_t>(int64_t(dx) + w, tw), y1 = std::min<int64_t>(int64_t(dy) + h, th);
+  if (x0 >= x1 || y0 >= y1 || fw <= 0 || fh <= 0) return;
+  const int64_t left = int64_t(dx) - sx, top = int64_t(dy) - sy;
+  if (left >= x1 || top >= y1 || left + fw <= x0 || top + fh <= y0) return;
+  // A block copied within one graphic reads the pixels as they were before
+  // the copy, whichever way the two rectangles overlap.
+  std::vector<uint8_t> snapshot;
+  const uint8_t *pixels = grf_pixels(from);
+  if (from == to) {
+    snapshot.assign(pixels, pixels + size_t(fw) * size_t(fh));
+    pixels = snapshot.data();
+  }
+  uint8_t *old_buffer = frame_buffer;
+  const int old_an = screen_width, old_al = screen_height;
+  frame_buffer = grf_pixels(to), screen_width = tw, screen_height = th;
+  clipx0 = int(x0), clipy0 = int(y0), clipx1 = int(x1), clipy1 = int(y1);
+  sprite_clipped(pixels, int(left), int(top), fw, fh, 0);
+  frame_buffer = old_buffer, screen_width = old_an, screen_height = old_al;
+}
+
+// screen_copy(region, file, graph, x, y, w, h) -> region: the region of the
+// screen as last composed, scaled into a rectangle of the graphic
+void builtin_screen_copy() {
+  const int32_t reg = arg(7, 1), file = arg(7, 2), graph = arg(7, 3);
+  int64_t x = arg(7, 4), y = arg(7, 5), w = arg(7, 6), h = arg(7, 7);
+  builtin_return(7, reg);
+  if (reg < 0 || reg > 31) return game_error(108);
+  uint8_t *rec = res_graphic(file, graph);
+  if (!rec) return;
+  const int gw = grf_width(rec), gh = grf_height(rec);
+  x = std::max<int64_t>(x, 0), y = std::max<int64_t>(y, 0);
+  if (x + w > gw) w = gw - x;
+  if (y + h > gh) h = gh - y;
+  const region_t &r = region[reg];
+  const int64_t rw = int64_t(r.x1) - r.x0, rh = int64_t(r.y1) - r.y0;
+  if (w <= 0 || h <= 0 || rw <= 0 || rh <= 0) return;
+  const int64_t step_x = int64_t(float(rw * 256) / float(w)), step_y = int64_t(float(rh * 256) / float(h));
+  uint8_t *out = grf_pixels(rec);
+  for (int64_t j = 0; j < h; j++) {
+    const int64_t fy = r.y0 + ((j * step_y) >> 8);
+    uint8_t *row = out + (y + j) * gw + x;
+    for (int64_t i = 0; i < w; i++) {
+      const int64_t fx = r.x0 + ((i * step_x) >> 8);
+      // A region table a plug-in changed may name pixels off the screen.
+      row[i] = fx >= 0 && fx < screen_width && fy >= 0 && fy < screen_height ? frame_buffer[fy * screen_width + fx] : 0;
+    }
+  }
+}
+
+// put_pixel(x, y, colour) -> x
+void builtin_put_pixel() {
+  const int32_t x = arg(3, 1), y = arg(3, 2), colour = arg(3, 3);
+  builtin_return(3, x);
+  if (x >= 0 && x < screen_width && y >= 0 && y < screen_height)
+    background_buffer[int64_t(y) * screen_width + x] = uint8_t(colour);
+}
+
+// get_pixel(x, y) -> the background's colour there, 0 outside
+void builtin_get_pixel() {
+  const int32_t x = arg(2, 1), y = arg(2, 2);
+  const bool inside = x >= 0 && x < screen_width && y >= 0 && y < screen_height;
+  builtin_return(2, inside ? background_buffer[int64_t(y) * screen_width + x] : 0);
+}
+
+// map_put_pixel(file, graph, x, y, colour) -> file
+void builtin_map_put_pixel() {
+  const int32_t file = arg(5, 1), graph = arg(5, 2), x = arg(5, 3), y = arg(5, 4), colour = arg(5, 5);
+  builtin_return(5, file);
+  uint8_t *rec = res_graphic(file, graph);
+  if (rec && x >= 0 && x < grf_width(rec) && y >= 0 && y < grf_height(rec))
+    grf_pixels(rec)[int64_t(y) * grf_width(rec) + x] = uint8_t(colour);
+}
+
+// map_get_pixel(file, graph, x, y) -> colour, 0 outside
+void builtin_map_get_pixel() {
+  const int32_t file = arg(4, 1), graph = arg(4, 2), x = arg(4, 3), y = arg(4, 4);
+  builtin_return(4, 0);
+  uint8_t *rec = res_graphic(file, graph);
+  if (rec && x >= 0 && x < grf_width(rec) && y >= 0 && y < grf_height(rec))
+    eval_stack[sp] = grf_pixels(rec)[int64_t(y) * grf_width(rec) + x];
+}
+
+// get_point(file, graph, n, word for x, word for y) -> 0
+void builtin_get_point() {
+  const int32_t file = arg(5, 1), graph = arg(5, 2), n = arg(5, 3), px = arg(5, 4), py = arg(5, 5);
+  builtin_return(5, 0);
+  uint8_t *rec = res_graphic(file, graph);
+  int x, y;
+  if (!rec || !grf_point(rec, n, &x, &y)) return;
+  int32_t *wx = result_word(px), *wy = wx ? result_word(py) : nullptr;
+  if (wx && wy) *wx = int16_t(x), *wy = int16_t(y);
+}
+
+// get_real_point(n, word for x, word for y) -> n: control point n of the
+// caller's graphic where the caller's sprite shows it
+void builtin_get_real_point() {
+  const int32_t n = arg(3, 1), px = arg(3, 2), py = arg(3, 3);
+  builtin_return(3, n);
+  const int32_t *r = mem + id;
+  uint8_t *rec = res_graphic(r[pr::file], r[pr::graph]);
+  if (!rec) return;
+  int ux, uy;
+  if (!grf_point(rec, n, &ux, &uy)) return game_error(133);
+  int cx, cy;
+  sprite_centre(rec, &cx, &cy);
+  const int64_t dx = int64_t(int16_t(ux)) - cx, dy = int64_t(int16_t(uy)) - cy;
+  const int32_t res = r[pr::resolution], angle = r[pr::angle], size = r[pr::size], flags = r[pr::flags];
+  int64_t X = r[pr::x], Y = r[pr::y];
+  if (res > 0) X /= res, Y /= res;
+  if (angle != 0 && (dx != 0 || dy != 0)) {
+    float phi = dx == 0 ? (dy <= 0 ? 1.5708f : -1.5708f) : float(std::atan2(double(-dy), double(dx)));
+    const float theta = phi + float(angle) / 57295.77951f;
+    const float dist = std::sqrt(float(dx * dx + dy * dy)) * float(size) / 100.0f;
+    const float ox = std::cos(theta) * dist, oy = std::sin(theta) * dist;
+    X = trunc_to_int32(flags & 1 ? double(X) - ox : double(X) + ox);
+    Y = trunc_to_int32(flags & 2 ? double(Y) + oy : double(Y) - oy);
+  } else if (angle == 0) {
+    int64_t ox = flags & 1 ? cx - int64_t(int16_t(ux)) : dx, oy = flags & 2 ? -dy : dy;
+    if (size != 100) ox = ox * size / 100, oy = oy * size / 100;
+    X += ox, Y += oy;
+  }
+  if (res > 0) X *= res, Y *= res;
+  int32_t *wx = result_word(px), *wy = wx ? result_word(py) : nullptr;
+  if (wx && wy) *wx = clamp_to_int32(X), *wy = clamp_to_int32(Y);
+}
+
+// graphic_info(file, graph, code) -> width, height, centre x or centre y
+void builtin_graphic_info() {
+  const int32_t file = arg(3, 1), graph = arg(3, 2), code = arg(3, 3);
+  builtin_return(3, 0);
+  uint8_t *rec = res_graphic(file, graph);
+  if (!rec) return;
+  int cx, cy;
+  sprite_centre(rec, &cx, &cy);
+  if (code < 0 || code > 3) return game_error(138);
+  const int32_t v[4] = {grf_width(rec), grf_height(rec), cx, cy};
+  eval_stack[sp] = v[code];
+}
+
+// out_region(process, region) -> 1 when the process's graphic lies wholly
+// outside the region
+void builtin_out_region() {
+  const int32_t pid = arg(2, 1), n = arg(2, 2);
+  builtin_return(2, 1);
+  if (!valid_record(pid)) return;
+  int32_t *r = mem + pid;
+  if (r[pr::coord_type] == 2) return game_error(137);
+  if (n < 0 || n > 31) return game_error(108);
+  if (r[pr::file] < 0 || r[pr::file] >= max_fpg_slots) return game_error(109);
+  int32_t angle = r[pr::angle], graph = r[pr::graph];
+  if (r[pr::graph_table] > 0) {
+    bool mirrored = false;
+    if (!graph_for_direction(r[pr::graph_table], &angle, &graph, &mirrored)) return;
+    r[pr::flags] = (r[pr::flags] & ~1) | (mirrored ? 1 : 0);
+    angle = 0;
+  }
+  uint8_t *rec = res_graphic(r[pr::file], graph);
+  if (!rec) return;
+  sprite_box box = box_of_sprite(rec, pid, angle);
+  auto overlaps = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    const region_t &g = region[n];
+    return x0 <= x1 && y0 <= y1 && x0 < g.x1 && x1 >= g.x0 && y0 < g.y1 && y1 >= g.y0;
+  };
+  if (r[pr::coord_type] == 0) {
+    if (overlaps(box.x0, box.y0, box.x1, box.y1)) eval_stack[sp] = 0;
+    return;
+  }
+  if (r[pr::coord_type] != 1) return;
+  for (int i = 0; i < 10; i++) {
+    const plane_rt &pl = scroll_planes[i];
+    if (!pl.on || (r[pr::plane_mask] != 0 && !(r[pr::plane_mask] & (1 << i)))) continue;
+    const int64_t ox = int64_t(pl.win_x) - pl.pos0_x, oy = int64_t(pl.win_y) - pl.pos0_y;
+    const int64_t x0 = std::max<int64_t>(box.x0 + ox, pl.win_x), y0 = std::max<int64_t>(box.y0 + oy, pl.win_y);
+    const int64_t x1 = std::min<int64_t>(box.x1 + ox, int64_t(pl.win_x) + pl.win_width - 1);
+    const int64_t y1 = std::min<int64_t>(box.y1 + oy, int64_t(pl.win_y) + pl.win_height - 1);
+    if (overlaps(x0, y0, x1, y1)) {
+      eval_stack[sp] = 0;
+      return;
+    }
+  }
+}
+
+// write_in_map(font, string, alignment) -> the code of a new map showing the text
+void builtin_write_in_map() {
+  const int32_t font = arg(3, 1), text = arg(3, 2), code = arg(3, 3);
+  builtin_return(3, 0);
+  if (font < 0 || font >= max_fonts || !fonts[font]) return game_error(116);
+  if (uint32_t(code) > 8) return game_error(117);
+  checkpal_font(font);
+  const auto *s = reinterpret_cast<const uint8_t *>(string_at(text));
+  const int64_t w = text_width(font, s), h = font_infos[font].line_height;
+  // A text wider or taller than any map can be is refused like a failed allocation.
+  if (w < 0 || h < 0 || w > fmt::max_side || h > fmt::max_side) return game_error(100);
+  auto *block = static_cast<uint8_t *>(std::calloc(map_block_head + 4 + size_t(w) * size_t(h), 1));
+  if (!block) return game_error(100);
+  set_map_record(block, int(w), int(h), 1);
+  const int64_t px[3] = {0, w / 2, w - 1}, py[3] = {0, h / 2, h - 1};
+  write_le16(block + map_block_head, unsigned(px[code % 3]));
+  write_le16(block + map_block_head + 2, unsigned(py[code / 3]));
+  uint8_t *old_buffer = frame_buffer;
+  const int old_an = screen_width, old_al = screen_height;
+  frame_buffer = block + map_block_head + 4, screen_width = int(w), screen_height = int(h);
+  draw_text(font, s, 0, 0);
+  frame_buffer = old_buffer, screen_width = old_an, screen_height = old_al;
+  eval_stack[sp] = register_map(block);
+}
+
+// convert_palette(file, graph, table) -> file: every pixel p becomes word table + p
+void builtin_convert_palette() {
+  const int32_t file = arg(3, 1), graph = arg(3, 2), table = arg(3, 3);
+  builtin_return(3, file);
+  if (!data_bytes(table, 256 * 4)) return game_error(136);
+  uint8_t *rec = res_graphic(file, graph);
+  if (!rec) return;
+  uint8_t map[256];
+  for (int c = 0; c < 256; c++) map[c] = uint8_t(mem[table + c]);
+  uint8_t *p = grf_pixels(rec);
+  const size_t n = size_t(grf_width(rec)) * size_t(grf_height(rec));
+  for (size_t i = 0; i < n; i++) p[i] = map[p[i]];
+}

@@ -3,7 +3,6 @@
 // the program's output shows what loaded, which hooks ran and in what order.
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 
 #include "include/mox_plugin.h"  // the public header compiles as C++ (the plug-ins compile it as C)
@@ -119,8 +118,16 @@ process main
   EXPECT_LT(video, fpg) << r.raw;
   EXPECT_LT(fpg, palette) << "the collection's palette is adopted after the hook\n" << r.raw;
   EXPECT_LT(fnt, long(a_lines.size())) << r.raw;
-  EXPECT_TRUE(std::regex_search(r.raw, std::regex("\\[A\\] put_sprite \\d+ 40 70 \\d+ \\d+ \\d+ \\d+ 0 100 0\n")))
-      << r.raw;
+  // pixel, x, y, width, height, centre x, centre y, angle, size, flags
+  const std::vector<std::string> sprites = lines_of(r.raw, "[A] put_sprite ");
+  ASSERT_FALSE(sprites.empty()) << r.raw;
+  std::istringstream fields(sprites[0]);
+  int v[10] = {};
+  for (int &f : v) fields >> f;
+  EXPECT_EQ(std::vector<int>(v + 1, v + 3), (std::vector<int>{40, 70}));
+  EXPECT_GT(v[3], 0);
+  EXPECT_GT(v[4], 0);
+  EXPECT_EQ(std::vector<int>(v + 7, v + 10), (std::vector<int>{0, 100, 0}));
 }
 
 TEST(Plugins, StartUpSearchFailures) {
@@ -188,9 +195,19 @@ process main
   ASSERT_EQ(r.status, 0) << r.raw;
   EXPECT_TRUE(has(r.out, "Loading dll [./sub/f1.so]\n")) << "backslashes become slashes\n" << r.out;
   EXPECT_TRUE(has(r.out, "Loading dll [./missing.so]\nNot found\n")) << r.out;
-  EXPECT_TRUE(std::regex_search(
-      r.out, std::regex("tag\\[0\\] [0-9a-f]+ 0 \nadd\\[1\\] [0-9a-f]+ 2 \n(.|\n)*tag\\[2\\] [0-9a-f]+ 0 \nadd\\[3\\] ")))
-      << r.out;
+  // "name[number] address parameters " lines, numbered over both loads.
+  std::vector<std::string> registered;
+  for (const char *name : {"tag[", "add["})
+    for (const std::string &line : lines_of(r.out, name)) {
+      std::istringstream fields(line);
+      std::string number, address, parameters;
+      fields >> number >> address >> parameters;
+      registered.push_back(name + number + " " + parameters);
+    }
+  std::sort(registered.begin(), registered.end(), [](const std::string &a, const std::string &b) {
+    return std::stoi(a.substr(4)) < std::stoi(b.substr(4));
+  });
+  EXPECT_EQ(registered, (std::vector<std::string>{"tag[0] 0", "add[1] 2", "tag[2] 0", "add[3] 2"})) << r.out;
   // The start-up search kept nothing (no marker); the game's two stay and end last first.
   EXPECT_TRUE(has(r.out, "[F2] end\n[F1] end\n7 20 10\n")) << r.out;
   EXPECT_EQ(lines_of(r.out, "[F1] end").size(), 1u);

@@ -59,8 +59,6 @@ int process_y() { return mem_at(int64_t(id) + pr::y); }
 
 // ---- the search ----
 
-int cell_key(int cell) { return greedy_mode ? path_estimates[cell] : int(path_costs[cell]); }
-
 // Put `cell` into the open list after `current`, before the first following
 // cell whose key is not smaller (the newest first among equal keys).
 void add_cell(int current, int cell, uint32_t cost) {
@@ -70,9 +68,13 @@ void add_cell(int current, int cell, uint32_t cost) {
     const int dy = std::abs(cell / path_grid_stride - target_cell / path_grid_stride);
     path_estimates[cell] = uint16_t(dx > dy ? dx + dy / 4 : dy + dx / 4);
   }
-  const int key = cell_key(cell);
   int before = current;
-  while (path_next[before] != path_list_end && cell_key(path_next[before]) < key) before = path_next[before];
+  if (greedy_mode) {
+    const uint16_t key = path_estimates[cell];
+    while (path_next[before] != path_list_end && path_estimates[path_next[before]] < key) before = path_next[before];
+  } else {
+    while (path_next[before] != path_list_end && path_costs[path_next[before]] < cost) before = path_next[before];
+  }
   path_next[cell] = path_next[before];
   path_next[before] = uint16_t(cell);
   if (cell == target_cell) target_reached = true;
@@ -85,20 +87,18 @@ void expand(int cell) {
   const bool up = !cell_blocked(cx, cy - 1), down = !cell_blocked(cx, cy + 1);
   struct step {
     bool possible;
-    int offset;
+    int dx, dy;
   };
-  const step orthogonal[4] = {{left, -1}, {right, 1}, {up, -path_grid_stride}, {down, path_grid_stride}};
-  for (const step &s : orthogonal)
-    if (s.possible && path_costs[cell + s.offset] == 0) add_cell(cell, cell + s.offset, cost + 10);
+  const step orthogonal[4] = {{left, -1, 0}, {right, 1, 0}, {up, 0, -1}, {down, 0, 1}};
+  for (const step &s : orthogonal) {
+    const int n = cell + s.dx + s.dy * path_grid_stride;
+    if (s.possible && path_costs[n] == 0) add_cell(cell, n, cost + 10);
+  }
   // A diagonal needs both orthogonal cells beside it open (the corner is not cut).
-  const step diagonal[4] = {{left && up, -path_grid_stride - 1},
-                            {left && down, path_grid_stride - 1},
-                            {right && up, -path_grid_stride + 1},
-                            {right && down, path_grid_stride + 1}};
+  const step diagonal[4] = {{left && up, -1, -1}, {left && down, -1, 1}, {right && up, 1, -1}, {right && down, 1, 1}};
   for (const step &s : diagonal) {
-    if (!s.possible || path_costs[cell + s.offset] != 0) continue;
-    const int n = cell + s.offset;
-    if (!cell_blocked(n % path_grid_stride, n / path_grid_stride)) add_cell(cell, n, cost + 14);
+    const int n = cell + s.dx + s.dy * path_grid_stride;
+    if (s.possible && path_costs[n] == 0 && !cell_blocked(cx + s.dx, cy + s.dy)) add_cell(cell, n, cost + 14);
   }
 }
 
@@ -168,28 +168,36 @@ int route_points(int32_t *table, int capacity, int start, int start_x, int start
     return true;
   };
   auto blocked_to = [&](int cell) { return path_line_blocked(origin_x, origin_y, centre_x(cell), centre_y(cell)); };
-  int cell = end_cell;
+  // ahead[0] is the walk's cell, ahead[1..known] the cells the step rule
+  // leads to from it (kept across advances: the rule depends on the cell alone).
+  int ahead[9] = {end_cell};
+  int known = 0;
+  auto look_ahead = [&](int steps) {
+    for (; known < steps; known++) ahead[known + 1] = step_back(ahead[known], start);
+  };
+  auto advance = [&](int steps) {
+    std::memmove(ahead, ahead + steps, size_t(known - steps + 1) * sizeof *ahead);
+    known -= steps;
+  };
   // Every step lowers the cost, so the walk ends; the bound only guards it.
-  for (int guard = 0; cell != start && guard < grid_cells; guard++) {
-    const int before = cell;
-    bool blocked;
-    if (path_costs[cell] <= 112) {
-      cell = step_back(cell, start);
-      blocked = blocked_to(cell);
+  for (int guard = 0; ahead[0] != start && guard < grid_cells; guard++) {
+    const int before = ahead[0];
+    bool blocked = false;
+    if (path_costs[before] <= 112) {
+      look_ahead(1);
+      advance(1);
+      blocked = blocked_to(ahead[0]);
     } else {
-      int ahead[9];
-      ahead[0] = cell;
-      for (int i = 1; i <= 8; i++) ahead[i] = step_back(ahead[i - 1], start);
-      blocked = false;
+      look_ahead(8);
       if (!blocked_to(ahead[8])) {
-        cell = ahead[8];
+        advance(8);
       } else if (!blocked_to(ahead[4])) {
-        cell = ahead[4];
+        advance(4);
       } else if (!blocked_to(ahead[2])) {
-        cell = ahead[2];
+        advance(2);
       } else {
-        cell = ahead[1];
-        blocked = blocked_to(cell);
+        advance(1);
+        blocked = blocked_to(ahead[0]);
       }
     }
     if (blocked && !add_waypoint(before)) return 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "builtins/builtins.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
@@ -22,24 +23,6 @@ constexpr int records = 100000;
 constexpr int record_words = 4;
 constexpr int repetitions = 7;
 constexpr int calc_iterations = 3000;
-
-double cpu_seconds() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-uint32_t xorshift(uint32_t &x) {
-  x ^= x << 13;
-  x ^= x >> 17;
-  x ^= x << 5;
-  return x;
-}
 
 // ---- sort ----
 std::vector<int32_t> sort_input() {

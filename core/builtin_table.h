@@ -58,7 +58,7 @@
   X(41, change_sound, "change_sound", pending) \
   X(42, set_fps, "set_fps", ready) \
   X(43, start_fli, "start_fli", ready) \
-  X(44, frame_fli, "frame_fli", pending) \
+  X(44, frame_fli, "frame_fli", ready) \
   X(45, end_fli, "end_fli", ready) \
   X(46, reset_fli, "reset_fli", ready) \
   X(47, system, "system", ready) \
@@ -98,9 +98,9 @@
   X(81, stop_mode8, "stop_mode8", none) \
   X(82, x_advance, "x_advance", ready) \
   X(83, char, "char", ready) \
-  X(84, path_find, "path_find", pending) \
-  X(85, path_line, "path_line", pending) \
-  X(86, path_free, "path_free", pending) \
+  X(84, path_find, "path_find", ready) \
+  X(85, path_line, "path_line", ready) \
+  X(86, path_free, "path_free", ready) \
   X(87, new_map, "new_map", ready) \
   X(88, load_wld, "load_wld", none) \
   X(89, start_mode8, "start_mode8", none) \

@@ -50,3 +50,6 @@ void bind_builtins();  // fill the core's routine table from the built-in table
 extern int hooks_looked_up;  // the hooks were looked up (first frame end)
 void register_exports();     // the 27 exports of start-up, in order
 void look_up_hooks();        // set every hook point from the export table
+// Unload the kept plug-ins, last first, and clear the hook points (the end of
+// the run must not call into a closed library).
+void unload_plugins_and_hooks();

@@ -46,31 +46,39 @@ void register_exports() {
 
 namespace {
 
+// Every hook point with its name: `found` sets it from the export table,
+// otherwise it is cleared.
 template <class T>
-void import_hook(T &hook, const char *name) {
-  hook = reinterpret_cast<T>(MOX_import(name));
+void set_hook(T &hook, const char *name, bool found) {
+  hook = found ? reinterpret_cast<T>(MOX_import(name)) : nullptr;
+}
+
+void set_all_hooks(bool found) {
+  set_hook(set_video_mode, "set_video_mode", found);
+  set_hook(process_palette, "process_palette", found);
+  set_hook(process_active_palette, "process_active_palette", found);
+  set_hook(process_sound, "process_sound", found);
+  set_hook(process_fpg, "process_fpg", found);
+  set_hook(process_map, "process_map", found);
+  set_hook(process_fnt, "process_fnt", found);
+  set_hook(background_to_buffer, "background_to_buffer", found);
+  set_hook(buffer_to_video, "buffer_to_video", found);
+  set_hook(post_process_scroll, "post_process_scroll", found);
+  set_hook(post_process_m7, "post_process_m7", found);
+  set_hook(post_process_buffer, "post_process_buffer", found);
+  set_hook(pre_process_buffer, "pre_process_buffer", found);
+  set_hook(post_process, "post_process", found);
+  set_hook(sprite_draw_hook, "put_sprite", found);
+  set_hook(ss_init, "ss_init", found);
+  set_hook(ss_frame, "ss_frame", found);
+  set_hook(ss_end, "ss_end", found);
 }
 
 }  // namespace
 
-void look_up_hooks() {
-  import_hook(set_video_mode, "set_video_mode");
-  import_hook(process_palette, "process_palette");
-  import_hook(process_active_palette, "process_active_palette");
-  import_hook(process_sound, "process_sound");
-  import_hook(process_fpg, "process_fpg");
-  import_hook(process_map, "process_map");
-  import_hook(process_fnt, "process_fnt");
-  import_hook(background_to_buffer, "background_to_buffer");
-  import_hook(buffer_to_video, "buffer_to_video");
-  import_hook(post_process_scroll, "post_process_scroll");
-  import_hook(post_process_m7, "post_process_m7");
-  import_hook(post_process_buffer, "post_process_buffer");
-  import_hook(pre_process_buffer, "pre_process_buffer");
-  import_hook(post_process, "post_process");
-  import_hook(sprite_draw_hook, "put_sprite");
-  import_hook(ss_init, "ss_init");
-  import_hook(ss_frame, "ss_frame");
-  import_hook(ss_end, "ss_end");
-}
+void look_up_hooks() { set_all_hooks(true); }
 
+void unload_plugins_and_hooks() {
+  unload_all_plugins();
+  set_all_hooks(false);
+}

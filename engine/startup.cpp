@@ -149,7 +149,7 @@ void start_up() {
 }
 
 void shut_down() {
-  unload_all_plugins();
+  unload_plugins_and_hooks();
   fade_out_for_exit();
   while (fade_step_pending()) {
     fade_step();
@@ -175,7 +175,7 @@ void run_game_loop() {
 // exit(text, code): ends the program with the game's exit status
 void builtin_exit() {
   int txt = arg(2, 1), code = arg(2, 2);
-  unload_all_plugins();
+  unload_plugins_and_hooks();
   if (display_open) restore_window();
   keyboard_reset();
   if (valid_word(txt)) printf("%s\n", string_at(txt));

@@ -21,7 +21,11 @@ void CMP_export(const char *name, void *fn, int nparams);  // registration numbe
 }
 
 extern mox_export_entry *export_table;   // the export table, newest first
-extern const char *plugin_error;    // "No error" at start; null during a good load
+// The load error: "No error" at start, null during a good load, the failure
+// message after a missing entry point. A plug-in may set it from its entry
+// points to refuse to load: the program exports this one symbol to them.
+extern "C" const char *dll_error;
+inline const char *&plugin_error = dll_error;  // the same, by its plain name
 extern com_export_fn plugin_registrar; // registration function handed to plug-ins
 constexpr int max_dlls = 128;
 extern void *plugin_handles[max_dlls];       // plug-in handles kept loaded

@@ -175,8 +175,8 @@ TEST(Loader, FatalErrorsStopWithTheirMessage) {
       {"bad string operand", "push_const2 -300, 1\n string_concat", "Error: Invalid memory access!\n"},
       {"jump outside", "jump 0x7ffffff0", "Error: Invalid jump!\n"},
       {"call outside", "call_process -4", "Error: Invalid jump!\n"},
-      {"not yet built", "push_const 0\n call_builtin frame_fli",
-       "Error: the built-in frame_fli (44) is not available in this run-time yet\n"},
+      {"not yet built", "push_const 0\n call_builtin load_screen",
+       "Error: the built-in load_screen (164) is not available in this run-time yet\n"},
   };
   for (auto &c : cases) {
     auto r = run_game(std::string(".global d\nprocess main\n") + c.code + "\n frame\n");

@@ -1,0 +1,52 @@
+/* calc.so - numbered functions a game calls.
+ *
+ * Registers, in this order (so the game numbers them 0, 1, 2 when this is
+ * the first plug-in it loads):
+ *   0  max(a, b)             the larger of two numbers
+ *   1  clamp(v, low, high)   v limited to low..high
+ *   2  digits(n)             how many decimal digits n has (sign not counted)
+ *
+ * Build:  cc -shared -fPIC -O2 -I include -o calc.so examples/plugins/calc.c
+ */
+#include "mox_plugin.h"
+
+static int32_t *stack; /* the evaluation stack ("stack") */
+static int *sp;        /* index of its top ("sp") */
+
+/* Parameters are on the stack, the first deepest; a function pops them all
+ * and pushes one result. */
+static int32_t pop(void) { return stack[(*sp)--]; }
+static void push(int32_t value) { stack[++*sp] = value; }
+
+static void calc_max(void) {
+  int32_t b = pop(), a = pop();
+  push(a > b ? a : b);
+}
+
+static void calc_clamp(void) {
+  int32_t high = pop(), low = pop(), v = pop();
+  push(v < low ? low : v > high ? high : v);
+}
+
+static void calc_digits(void) {
+  int64_t n = pop();
+  int32_t count = 1;
+  if (n < 0) n = -n;
+  while (n >= 10) {
+    n /= 10;
+    count++;
+  }
+  push(count);
+}
+
+void moxmain(mox_import_fn import_fn, mox_export_fn export_fn) {
+  (void)export_fn;
+  stack = (int32_t *)import_fn("stack");
+  sp = (int *)import_fn("sp");
+}
+
+void moxlibrary(mox_register_fn register_fn) {
+  register_fn("max", (void *)calc_max, 2);
+  register_fn("clamp", (void *)calc_clamp, 3);
+  register_fn("digits", (void *)calc_digits, 1);
+}

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/builtin_table.h"
 #include "core/core.h"
@@ -133,7 +134,12 @@ int load_sound(const uint8_t *data, size_t length, int loop) {
     return -1;
   }
   if (pcm.bytes > 0x7fff0000u) return -1;  // more than a WAV image can say
-  std::vector<uint8_t> image = wav_image(pcm);
+  std::vector<uint8_t> image;
+  try {
+    image = wav_image(pcm);
+  } catch (const std::bad_alloc &) {
+    return -1;  // no memory for the work buffer
+  }
   Mix_Chunk *chunk = Mix_LoadWAV_RW(SDL_RWFromMem(image.data(), int(image.size())), 1);
   if (chunk && chunk->alen < unsigned(frame_bytes)) {
     // nothing to play: the mixer would spin on an empty looping chunk

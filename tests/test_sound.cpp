@@ -133,20 +133,21 @@ TEST(SoundFile, RawBytesAreEightBitMonoPcm) {
   EXPECT_EQ(img[45], 0xff);
 }
 
-TEST(SoundFile, WavImagesAreReadWithinTheirBytes) {
+struct WavCase {
+  const char *what;
+  std::vector<uint8_t> file;
+  bool ok;       // a playable sound
+  size_t bytes;  // of sample data
+};
+// Well-formed, truncated and lying WAV images.
+std::vector<WavCase> wav_cases() {
   const std::vector<uint8_t> frames(12, 7);  // three 16-bit stereo frames
   const auto fmt = fmt_body(1, 2, 22050, 16);
-  struct Case {
-    const char *what;
-    std::vector<uint8_t> file;
-    bool ok;
-    size_t bytes;
-  };
   std::vector<uint8_t> cut_mid_frame = riff({{"fmt ", fmt}, {"data", frames}});
   cut_mid_frame.resize(cut_mid_frame.size() - 3);
   std::vector<uint8_t> fmt_cut = riff({{"fmt ", fmt}});
   fmt_cut.resize(fmt_cut.size() - 4);
-  const Case cases[] = {
+  std::vector<WavCase> cases = {
       {"well formed", riff({{"fmt ", fmt}, {"data", frames}}), true, 12},
       {"an odd chunk before the format is skipped with its pad byte",
        riff({{"LIST", {1, 2, 3, 0}, 3}, {"fmt ", fmt}, {"data", frames}}), true, 12},
@@ -164,7 +165,16 @@ TEST(SoundFile, WavImagesAreReadWithinTheirBytes) {
       {"a rate of 4 GHz", riff({{"fmt ", fmt_body(1, 1, -1, 16)}, {"data", frames}}), false, 0},
       {"12-bit samples", riff({{"fmt ", fmt_body(1, 1, 22050, 12)}, {"data", frames}}), false, 0},
   };
-  for (const Case &c : cases) {
+  // every truncation of the well-formed image
+  const std::vector<uint8_t> whole = riff({{"fmt ", fmt}, {"data", frames}});
+  for (size_t len = 12; len < whole.size(); len++)
+    cases.push_back({"a truncation", std::vector<uint8_t>(whole.begin(), whole.begin() + long(len)), len >= 44,
+                     len >= 44 ? (len - 44) / 4 * 4 : 0});
+  return cases;
+}
+
+TEST(SoundFile, WavImagesAreReadWithinTheirBytes) {
+  for (const WavCase &c : wav_cases()) {
     pcm_sound s;
     const char *why = nullptr;
     const bool ok = read_sound_file(c.file.data(), c.file.size(), &s, &why);
@@ -175,16 +185,6 @@ TEST(SoundFile, WavImagesAreReadWithinTheirBytes) {
     EXPECT_EQ(s.rate, 22050) << c.what;
     EXPECT_GE(s.data, c.file.data()) << c.what;
     EXPECT_LE(s.data + s.bytes, c.file.data() + c.file.size()) << c.what;
-  }
-  // Every truncation of a well-formed image reads inside its bytes.
-  const std::vector<uint8_t> whole = riff({{"fmt ", fmt}, {"data", frames}});
-  for (size_t len = 0; len <= whole.size(); len++) {
-    std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(len));
-    pcm_sound s;
-    const char *why = nullptr;
-    if (read_sound_file(cut.data(), cut.size(), &s, &why) && s.bytes) {
-      EXPECT_LE(s.data + s.bytes, cut.data() + cut.size()) << len;
-    }
   }
 }
 
@@ -231,6 +231,19 @@ TEST_F(SoundBuiltins, SoundsTakeTheLowestFreeSlot) {
   for (int slot = 2; slot < 128; slot++) ASSERT_EQ(load("blip.pcm", 0), slot);
   EXPECT_EQ(load("blip.pcm", 0), -1);  // the 129th
   EXPECT_EQ(sound_slots_in_use(), 128);
+}
+
+TEST_F(SoundBuiltins, MalformedWavFilesLoadOrFailCleanly) {
+  for (const WavCase &c : wav_cases()) {
+    write_file("case.wav", std::string(c.file.begin(), c.file.end()));
+    const int slot = load("case.wav", 0);
+    EXPECT_EQ(slot >= 0, c.ok && c.bytes > 0) << c.what;
+    if (slot >= 0) {
+      EXPECT_GE(call(builtin_sound, {slot, 256, 700}), 0) << c.what;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    call(builtin_unload_pcm, {slot});
+  }
 }
 
 TEST_F(SoundBuiltins, ChannelsVolumesAndSpeeds) {

@@ -51,11 +51,11 @@
   X(34, save, "save", ready) \
   X(35, load, "load", ready) \
   X(36, set_mode, "set_mode", ready) \
-  X(37, load_pcm, "load_pcm/wav", pending) \
-  X(38, unload_pcm, "unload_pcm/wav", pending) \
-  X(39, sound, "sound", pending) \
-  X(40, stop_sound, "stop_sound", pending) \
-  X(41, change_sound, "change_sound", pending) \
+  X(37, load_pcm, "load_pcm/wav", ready) \
+  X(38, unload_pcm, "unload_pcm/wav", ready) \
+  X(39, sound, "sound", ready) \
+  X(40, stop_sound, "stop_sound", ready) \
+  X(41, change_sound, "change_sound", ready) \
   X(42, set_fps, "set_fps", ready) \
   X(43, start_fli, "start_fli", ready) \
   X(44, frame_fli, "frame_fli", ready) \
@@ -65,8 +65,8 @@
   X(48, refresh_scroll, "refresh_scroll", pending) \
   X(49, fget_dist, "fget_dist", ready) \
   X(50, fget_angle, "fget_angle", ready) \
-  X(51, play_cd, "play_cd", pending) \
-  X(52, stop_cd, "stop_cd", pending) \
+  X(51, play_cd, "play_cd", ready) \
+  X(52, stop_cd, "stop_cd", ready) \
   X(53, is_playing_cd, "is_playing_cd", ready) \
   X(54, start_mode7, "start_mode7", pending) \
   X(55, stop_mode7, "stop_mode7", pending) \
@@ -88,10 +88,10 @@
   X(71, get_joy_position, "get_joy_position", ready) \
   X(72, convert_palette, "convert_palette", ready) \
   X(73, load_map, "load_map/pcx", ready) \
-  X(74, reset_sound, "reset_sound", pending) \
+  X(74, reset_sound, "reset_sound", ready) \
   X(75, unload_map, "unload_map/pcx", ready) \
   X(76, unload_fnt, "unload_fnt", ready) \
-  X(77, set_volume, "set_volume", pending) \
+  X(77, set_volume, "set_volume", ready) \
   X(78, set_color, "set_color", ready) \
   X(79, net_join_game, "net_join_game", none) \
   X(80, net_get_games, "net_get_games", none) \
@@ -127,15 +127,15 @@
   X(110, strdel, "strdel", ready) \
   X(111, screen_copy, "screen_copy", ready) \
   X(112, sort, "sort", ready) \
-  X(113, load_song, "load_song", pending) \
-  X(114, unload_song, "unload_song", pending) \
-  X(115, song, "song", pending) \
-  X(116, stop_song, "stop_song", pending) \
-  X(117, set_song_pos, "set_song_pos", pending) \
-  X(118, get_song_pos, "get_song_pos", pending) \
-  X(119, get_song_line, "get_song_line", pending) \
-  X(120, is_playing_sound, "is_playing_sound", pending) \
-  X(121, is_playing_song, "is_playing_song", pending) \
+  X(113, load_song, "load_song", ready) \
+  X(114, unload_song, "unload_song", ready) \
+  X(115, song, "song", ready) \
+  X(116, stop_song, "stop_song", ready) \
+  X(117, set_song_pos, "set_song_pos", ready) \
+  X(118, get_song_pos, "get_song_pos", ready) \
+  X(119, get_song_line, "get_song_line", ready) \
+  X(120, is_playing_sound, "is_playing_sound", ready) \
+  X(121, is_playing_song, "is_playing_song", ready) \
   X(122, fopen, "fopen", ready) \
   X(123, fclose, "fclose", ready) \
   X(124, fread, "fread", ready) \
@@ -169,7 +169,7 @@
   X(152, write_in_map, "write_in_map", ready) \
   X(153, calculate, "calculate", ready) \
   X(154, itoa, "itoa", ready) \
-  X(155, change_channel, "change_channel", pending) \
+  X(155, change_channel, "change_channel", ready) \
   X(156, malloc, "malloc", ready) \
   X(157, free, "free", ready) \
   X(158, encode, "encode", ready) \

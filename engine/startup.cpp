@@ -157,6 +157,7 @@ void shut_down() {
   }
   restore_window();
   keyboard_reset();
+  sound_end();
 }
 
 void run_game_loop() {
@@ -178,6 +179,7 @@ void builtin_exit() {
   unload_plugins_and_hooks();
   if (display_open) restore_window();
   keyboard_reset();
+  sound_end();
   if (valid_word(txt)) printf("%s\n", string_at(txt));
   else printf("\n");
   if (start_directory[0] && chdir(start_directory) != 0) {

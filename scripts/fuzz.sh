@@ -13,12 +13,12 @@ CC=clang CXX=clang++ cmake -S . -B $B -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   -DMOX_SANITIZE=ON >/dev/null
 TARGETS=("$@")
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_image fuzz_fpg fuzz_map fuzz_pcx fuzz_palette fuzz_packfile fuzz_zip fuzz_calculate
-  fuzz_decoders fuzz_fnt)
+  fuzz_decoders fuzz_fnt fuzz_sound)
 cmake --build $B -j2 --target moxpng moxpack moxasm "${TARGETS[@]}"
 
 # Seeds: one well-formed file of each kind.
 SEEDS=$B/seeds
-rm -rf $SEEDS && mkdir -p $SEEDS/{image,fpg,map,pcx,palette,packfile,zip,calculate,decoders,fnt}
+rm -rf $SEEDS && mkdir -p $SEEDS/{image,fpg,map,pcx,palette,packfile,zip,calculate,decoders,fnt,sound}
 for src in examples/*.mxs bench/w1/w1a.mxs; do $B/moxasm $src -o $SEEDS/image/$(basename $src .mxs).img; done
 D=tests/data
 $B/moxpng $D/im_odd33.pcx $SEEDS/map/odd.map >/dev/null
@@ -32,6 +32,11 @@ cp examples/demo.fnt $SEEDS/fnt/
 # targets' memory image).
 printf '\0\0j' > $SEEDS/game.img && head -c 700 /dev/zero >> $SEEDS/game.img
 (cd $SEEDS && printf 'member' > a.txt && ../moxpack -o packfile/game.dat -g game.img a.txt >/dev/null)
+
+# sound: a WAV image and raw PCM.
+printf 'RIFF\054\0\0\0WAVEfmt \020\0\0\0\001\0\002\0\042\126\0\0\210\130\001\0\004\0\020\0data\010\0\0\0abcdefgh' \
+  > $SEEDS/sound/tone.wav
+printf '\200\377\200\001' > $SEEDS/sound/raw.pcm
 
 # calculate: texts; decoders: a first byte choosing the reader (odd: compressed,
 # even: enciphered), then the file.

@@ -4,7 +4,8 @@
 set -e
 PKGS=(build-essential cmake ninja-build pkg-config libsdl1.2-dev libsdl-mixer1.2-dev
       zlib1g-dev libminizip-dev libpng-dev libgtest-dev clang libclang-rt-14-dev
-      lua5.4 xvfb xdotool x11-apps imagemagick zip unzip liballegro4-dev valgrind)
+      lua5.4 xvfb xdotool x11-apps imagemagick zip unzip liballegro4-dev valgrind
+      sox freepats)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

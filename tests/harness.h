@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -57,15 +58,25 @@ struct Run {
   std::string raw;   // standard output as written
 };
 
+// The audio start-up's line of the decoders found ("FLAC MOD OGG ", "None").
+inline bool is_decoder_line(const std::string &line) {
+  if (line == "None\n") return true;
+  std::string rest = line;
+  for (const char *name : {"FLAC ", "MOD ", "MP3 ", "OGG ", "FLUIDSYNTH "})
+    if (rest.rfind(name, 0) == 0) rest.erase(0, std::strlen(name));
+  return rest == "\n" && line != "\n";
+}
+
 // Standard output without the lines every start-up prints ("SDL KEY INIT",
-// "setting new video mode ...", "Set mode: ...").
+// "setting new video mode ...", "Set mode: ...", the audio start-up's).
 inline std::string without_startup_lines(const std::string &raw) {
   std::string out;
   for (size_t at = 0; at < raw.size();) {
     size_t end = raw.find('\n', at);
     end = end == std::string::npos ? raw.size() : end + 1;
     std::string line = raw.substr(at, end - at);
-    if (line != "SDL KEY INIT\n" && line.rfind("setting new video mode ", 0) != 0 && line.rfind("Set mode: ", 0) != 0)
+    if (line != "SDL KEY INIT\n" && line.rfind("setting new video mode ", 0) != 0 && line.rfind("Set mode: ", 0) != 0 &&
+        line.rfind("Mix_Init error: ", 0) != 0 && !is_decoder_line(line))
       out += line;
     at = end;
   }

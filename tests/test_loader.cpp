@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstring>
+#include <string>
+
+#include "core/builtin_table.h"
 #include "tests/harness.h"
 #include "tools/lib/image.h"
 
@@ -175,14 +179,24 @@ TEST(Loader, FatalErrorsStopWithTheirMessage) {
       {"bad string operand", "push_const2 -300, 1\n string_concat", "Error: Invalid memory access!\n"},
       {"jump outside", "jump 0x7ffffff0", "Error: Invalid jump!\n"},
       {"call outside", "call_process -4", "Error: Invalid jump!\n"},
-      {"not yet built", "push_const 0\n call_builtin load_screen",
-       "Error: the built-in load_screen (164) is not available in this run-time yet\n"},
   };
   for (auto &c : cases) {
     auto r = run_game(std::string(".global d\nprocess main\n") + c.code + "\n frame\n");
     EXPECT_EQ(r.status, 26) << c.what;
     EXPECT_EQ(r.out, c.out) << c.what;
   }
+}
+
+// A built-in whose subsystem is not built yet stops the game with its name
+// and number (tried on the first such built-in of the table, when any is left).
+TEST(Loader, BuiltinNotBuiltYetStopsTheGame) {
+  int n = 0;
+  while (n < num_builtins && (builtin_states[n] != builtin_state::pending || std::strchr(fname[n], '/'))) n++;
+  if (n == num_builtins) GTEST_SKIP() << "every built-in is built";
+  auto r = run_game(std::string(".global d\nprocess main\n push_const 0\n call_builtin ") + fname[n] + "\n frame\n");
+  EXPECT_EQ(r.status, 26);
+  EXPECT_EQ(r.out, "Error: the built-in " + std::string(fname[n]) + " (" + std::to_string(n) +
+                       ") is not available in this run-time yet\n");
 }
 
 // Shutdown steps for the fatal path: one that would put the machine back,

@@ -1,0 +1,252 @@
+// Sound effects: the 128 sound slots, the channel records, the speed effect
+// that the mixer runs on its audio thread, and the sound built-ins.
+#include <SDL/SDL.h>
+#include <SDL/SDL_mixer.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/builtin_table.h"
+#include "core/core.h"
+#include "resources/resources.h"
+#include "sound/sound.h"
+
+channel_record channels[channel_record_count];
+
+namespace {
+
+struct sound_slot {
+  uint8_t loaded;    // 1 while the slot holds a sound
+  Mix_Chunk *chunk;  // the sound in the mixer's output format
+  uint8_t loop;      // 1: the sound repeats
+};
+sound_slot sound_slots[sound_slot_count];
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+// Frames of the output format: 16-bit stereo.
+constexpr int frame_bytes = 4;
+
+// The mixer's effect for every started channel: the channel's sound read
+// at the channel's speed. A sound that does not loop and has ended is left
+// to expire at the mixer's next pass: halting the channel here would free
+// the effect list the mixer is walking.
+void speed_effect(int channel, void *stream, int len, void *) {
+  if (channel < 0 || channel >= channel_record_count || len <= 0) return;
+  channel_record &r = channels[channel];
+  auto *out = static_cast<int16_t *>(stream);
+  const int frames = len / frame_bytes;
+  std::memset(static_cast<uint8_t *>(stream) + frames * frame_bytes, 0, size_t(len % frame_bytes));
+  const int32_t slot = r.sound_no.load(relaxed);
+  const Mix_Chunk *chunk = slot >= 0 && slot < sound_slot_count ? sound_slots[slot].chunk : nullptr;
+  if (!chunk) {
+    std::memset(stream, 0, size_t(len));
+    return;
+  }
+  if (resample_channel(r, reinterpret_cast<const int16_t *>(chunk->abuf), chunk->alen / frame_bytes,
+                       sound_slots[slot].loop == 1, out, frames))
+    Mix_ExpireChannel(channel, 1);
+}
+
+int clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
+
+}  // namespace
+
+int fetch_sound_file(char *name, int notfound_error, uint8_t **bytes, size_t *len) {
+  if (packfile_entries) {
+    const int r = read_packfile(name);
+    if (r == -2) return game_error(100), 0;
+    if (r > 0) {
+      *bytes = packfile_member, *len = size_t(r);
+      packfile_member = nullptr;
+      return 1;
+    }
+    if (r != -1) return game_error(200), 0;
+  }
+  FILE *f = mox_open_file(name);
+  if (!f) return game_error(notfound_error), -1;
+  const long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+  std::rewind(f);
+  *bytes = size >= 0 ? static_cast<uint8_t *>(std::malloc(size_t(size) + 1)) : nullptr;
+  if (!*bytes) {
+    std::fclose(f);
+    return game_error(100), 0;
+  }
+  *len = std::fread(*bytes, 1, size_t(size), f);
+  std::fclose(f);
+  return 1;
+}
+
+bool resample_channel(channel_record &record, const int16_t *source, uint32_t source_frames, bool loop,
+                      int16_t *out, int out_frames) {
+  int32_t freq = record.freq.load(relaxed);
+  if (freq > 1024 || freq < 0) record.freq.store(freq = freq < 0 ? 0 : 1024, relaxed);
+  const uint32_t speed = uint32_t(freq);  // source frames per output frame, in 256ths
+  const uint32_t start = uint32_t(record.pos.load(relaxed)) / 2;
+  // Output frame k takes source frame start + k * speed / 256 (the nearest
+  // lower one) while that lies inside the sound.
+  uint64_t count = 0;
+  if (out_frames > 0 && start < source_frames) {
+    const uint64_t left = source_frames - start;
+    count = speed ? ((left << 8) + speed - 1) / speed : uint64_t(out_frames);
+    if (count > uint64_t(out_frames)) count = uint64_t(out_frames);
+    const int16_t *from = source + size_t(start) * 2;
+    if (speed == 256) {
+      std::memcpy(out, from, size_t(count) * 2 * sizeof(int16_t));
+    } else {
+      uint64_t at = 0;  // position in 256ths of a frame
+      for (uint64_t k = 0; k < count; k++, at += speed) std::memcpy(out + 2 * k, from + 2 * (at >> 8), 2 * sizeof(int16_t));
+    }
+  }
+  if (int64_t(count) < out_frames) std::memset(out + 2 * count, 0, size_t(uint64_t(out_frames) - count) * 2 * sizeof(int16_t));
+  uint64_t next = start + ((count * speed) >> 8);
+  bool ended = false;
+  if (next >= source_frames) {
+    if (loop) next = 0;
+    else ended = true;
+  }
+  record.pos.store(int32_t(uint32_t(next) * 2), relaxed);
+  return ended;
+}
+
+int sound_slots_in_use() {
+  int n = 0;
+  for (const sound_slot &s : sound_slots) n += s.loaded;
+  return n;
+}
+
+void unload_all_sounds() {
+  for (int i = 0; i < sound_slot_count; i++) unload_sound(i);
+}
+
+// ---- internal operations ----
+
+int load_sound(const uint8_t *data, size_t length, int loop) {
+  int slot = 0;
+  while (slot < sound_slot_count && sound_slots[slot].loaded) slot++;
+  if (slot == sound_slot_count) return -1;
+  pcm_sound pcm;
+  const char *why = nullptr;
+  if (!read_sound_file(data, length, &pcm, &why)) {
+    diagnostic("Mix_LoadWAV: %s\n", why);
+    return -1;
+  }
+  if (pcm.bytes > 0x7fff0000u) return -1;  // more than a WAV image can say
+  std::vector<uint8_t> image;
+  try {
+    image = wav_image(pcm);
+  } catch (const std::bad_alloc &) {
+    return -1;  // no memory for the work buffer
+  }
+  Mix_Chunk *chunk = Mix_LoadWAV_RW(SDL_RWFromMem(image.data(), int(image.size())), 1);
+  if (chunk && chunk->alen < unsigned(frame_bytes)) {
+    // nothing to play: the mixer would spin on an empty looping chunk
+    Mix_FreeChunk(chunk);
+    chunk = nullptr;
+    SDL_SetError("empty sound");
+  }
+  if (!chunk) {
+    diagnostic("Mix_LoadWAV: %s\n", SDL_GetError());
+    return -1;
+  }
+  SDL_LockAudio();
+  sound_slots[slot] = {1, chunk, uint8_t(loop)};
+  SDL_UnlockAudio();
+  return slot;
+}
+
+void unload_sound(int slot) {
+  if (slot < 0 || slot >= sound_slot_count || !sound_slots[slot].chunk) return;
+  SDL_LockAudio();
+  Mix_FreeChunk(sound_slots[slot].chunk);  // stops the channels that play it
+  sound_slots[slot] = {};
+  SDL_UnlockAudio();
+}
+
+int play_sound(int slot, int volume, int freq) {
+  if (slot < 0 || slot >= sound_slot_count || !sound_slots[slot].chunk || !audio_open) return -1;
+  // The channel starts, gets its record and its effect in one piece: no
+  // mixer pass sees it half set up.
+  SDL_LockAudio();
+  const int channel = Mix_PlayChannelTimed(-1, sound_slots[slot].chunk, -1, -1);
+  if (channel >= 0 && channel < channel_record_count) {
+    channel_record &r = channels[channel];
+    r.pos.store(0, relaxed);
+    r.freq.store(freq, relaxed);
+    r.volume.store(volume, relaxed);
+    r.sound_no.store(slot, relaxed);
+    r.channel.store(channel, relaxed);
+    Mix_RegisterEffect(channel, speed_effect, nullptr, nullptr);
+    Mix_Volume(channel, volume / 2);
+  } else if (channel >= 0) {
+    Mix_HaltChannel(channel);  // a channel with no record never plays
+  }
+  SDL_UnlockAudio();
+  return channel < channel_record_count ? channel : -1;
+}
+
+// ---- built-ins ----
+
+void run_load_builtin(int notfound_error, int (*load)(const uint8_t *, size_t, int)) {
+  char *name = string_at(arg(2, 1));
+  const int loop = arg(2, 2);
+  builtin_return(2, 0);
+  uint8_t *bytes = nullptr;
+  size_t len = 0;
+  const int got = fetch_sound_file(name, notfound_error, &bytes, &len);
+  eval_stack[sp] = got == 1 ? load(bytes, len, loop) : got;
+  std::free(bytes);
+}
+
+// load_pcm(name, loop): sound slot or -1
+void builtin_load_pcm() { run_load_builtin(128, load_sound); }
+
+// unload_pcm(slot)
+void builtin_unload_pcm() { unload_sound(arg(1, 1)); }
+
+// sound(slot, volume, speed): mixer channel or -1
+void builtin_sound() {
+  const int slot = arg(3, 1), volume = clamp(arg(3, 2), 0, 511), freq = arg(3, 3) < 8 ? 8 : arg(3, 3);
+  builtin_return(3, play_sound(slot, volume, freq));
+}
+
+// stop_sound(channel): 0; -1 stops every channel
+void builtin_stop_sound() {
+  const int channel = arg(1, 1);
+  if (audio_open && channel >= -1 && channel < channel_record_count && Mix_Playing(channel)) Mix_HaltChannel(channel);
+  builtin_return(1, 0);
+}
+
+// change_sound(channel, volume, speed): the speed is taken up at the
+// effect's next pass
+void builtin_change_sound() {
+  const int channel = arg(3, 1), volume = clamp(arg(3, 2), 0, 511), freq = arg(3, 3) < 8 ? 8 : arg(3, 3);
+  builtin_return(3, channel);
+  if (channel < 0 || channel >= channel_record_count) return;
+  channels[channel].freq.store(freq, relaxed);
+  if (audio_open) Mix_Volume(channel, volume / 2);
+}
+
+// change_channel(channel, volume, panning): no panning on this platform
+void builtin_change_channel() { builtin_return(3, arg(3, 1)); }
+
+// is_playing_sound(channel): 1 or 0; with -1 the number of playing channels
+void builtin_is_playing_sound() {
+  const int channel = arg(1, 1);
+  builtin_return(1, audio_open && channel >= -1 && channel < channel_record_count ? Mix_Playing(channel) : 0);
+}
+
+// reset_sound(): nothing to reset
+void builtin_reset_sound() { builtin_return(0, 0); }
+
+// set_volume(): the three setup volumes kept within 0..15; there is no
+// mixer hardware to hand them to, and the channels keep their volumes
+void builtin_set_volume() {
+  for (int word : {5, 6, 7}) {
+    int32_t &v = mem[gw::setup + word];
+    v = clamp(v, 0, 15);
+  }
+  builtin_return(0, 0);
+}

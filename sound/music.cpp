@@ -1,0 +1,92 @@
+// Songs: the 128 song slots and the music built-ins. One song plays at a
+// time, on the mixer's music channel; position and state are not tracked.
+#include <SDL/SDL.h>
+#include <SDL/SDL_mixer.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/builtin_table.h"
+#include "core/core.h"
+#include "sound/sound.h"
+
+namespace {
+
+struct song_slot {
+  uint8_t *data;     // the slot's own copy of the song file, null = slot free
+  int32_t loop;      // not 0: the song repeats without end
+  int32_t spare;     // unused
+  Mix_Music *music;  // the decoded song, streamed from `rw`
+  SDL_RWops *rw;     // reader over `data`
+};
+song_slot song_slots[song_slot_count];
+
+void play_song(int slot) {
+  if (slot < 0 || slot >= song_slot_count || !song_slots[slot].data) return;
+  Mix_HaltMusic();
+  if (song_slots[slot].music) Mix_PlayMusic(song_slots[slot].music, song_slots[slot].loop ? -1 : 0);
+}
+
+}  // namespace
+
+int load_song(const uint8_t *bytes, size_t size, int loop) {
+  if (size > 0x7fffffff) return -1;
+  // The mixer reads a song while it plays: the slot keeps its own copy.
+  auto *data = static_cast<uint8_t *>(std::malloc(size ? size : 1));
+  if (!data) return -1;
+  std::memcpy(data, bytes, size);
+  SDL_RWops *rw = SDL_RWFromMem(data, int(size));
+  Mix_Music *music = rw ? Mix_LoadMUS_RW(rw) : nullptr;
+  int slot = 0;
+  while (slot < song_slot_count && song_slots[slot].data) slot++;
+  if (!music || slot == song_slot_count) {
+    if (music) Mix_FreeMusic(music);
+    if (rw) SDL_FreeRW(rw);
+    std::free(data);
+    return -1;
+  }
+  song_slots[slot] = {data, loop, 0, music, rw};
+  return slot;
+}
+
+void unload_song(int slot) {
+  if (slot < 0 || slot >= song_slot_count || !song_slots[slot].data) return;
+  song_slot &s = song_slots[slot];
+  Mix_FreeMusic(s.music);  // stops it when it plays
+  SDL_FreeRW(s.rw);
+  std::free(s.data);
+  s = {};
+}
+
+void unload_all_songs() {
+  for (int i = 0; i < song_slot_count; i++) unload_song(i);
+}
+
+int songs_loaded() {
+  int n = 0;
+  for (const song_slot &s : song_slots) n += s.data != nullptr;
+  return n;
+}
+
+// load_song(name, loop): song slot or -1
+void builtin_load_song() { run_load_builtin(167, load_song); }
+
+// unload_song(slot)
+void builtin_unload_song() { unload_song(arg(1, 1)); }
+
+// song(slot): plays it, stopping the song before
+void builtin_song() { play_song(arg(1, 1)); }
+
+// stop_song(): 0
+void builtin_stop_song() {
+  if (audio_open) Mix_HaltMusic();
+  builtin_return(0, 0);
+}
+
+// set_song_pos(position): positions are not tracked
+void builtin_set_song_pos() {}
+
+// get_song_pos(), get_song_line(), is_playing_song(): not tracked; always 0
+void builtin_get_song_pos() { builtin_return(0, 0); }
+void builtin_get_song_line() { builtin_return(0, 0); }
+void builtin_is_playing_song() { builtin_return(0, 0); }

@@ -1,0 +1,120 @@
+// Sounds made by a real producer (sox) played by the real program through
+// SDL's disk audio driver, which writes the mixed output to a file: the
+// speed shows in the length and pitch of what was written.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/harness.h"
+
+namespace {
+
+// Plays beep.wav once at SPEED and ends the game (printing "ended") once
+// is_playing_sound says the channel has stopped.
+const char *const play_once = R"(
+.equ SPEED = 256
+.global s = 0
+.global ch = 0
+process main
+    push_const s
+    push_const "beep.wav"
+    push_const 0
+    call_builtin load_pcm
+    assign_drop
+    push_const ch
+    push_global s
+    push_const 256
+    push_const SPEED
+    call_builtin sound
+    assign_drop
+wait:
+    frame
+    push_global ch
+    call_builtin is_playing_sound
+    jump_false done
+    jump wait
+done:
+    push_const "ended"
+    push_const 0
+    call_builtin exit
+)";
+
+struct Stretch {
+  long frames = 0;                              // from the first to the last loud frame
+  int left_crossings = 0, right_crossings = 0;  // sign changes inside it
+};
+
+// The loud part of 16-bit stereo output.
+Stretch loud_stretch(const std::vector<uint8_t> &raw) {
+  const auto *v = reinterpret_cast<const int16_t *>(raw.data());
+  const long n = long(raw.size() / 4);
+  long first = -1, last = -1;
+  for (long i = 0; i < n; i++)
+    if (std::abs(v[2 * i]) > 2000) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  Stretch s;
+  if (first < 0) return s;
+  s.frames = last - first + 1;
+  for (long i = first + 1; i <= last; i++) {
+    s.left_crossings += (v[2 * i] < 0) != (v[2 * i - 2] < 0);
+    s.right_crossings += (v[2 * i + 1] < 0) != (v[2 * i - 1] < 0);
+  }
+  return s;
+}
+
+TEST(SoundPlayback, SpeedChangesLengthAndPitchAndTheSoundEndsByItself) {
+  struct Case {
+    int speed;
+    long frames;  // expected length of the loud stretch
+  };
+  for (Case c : {Case{256, 11025}, Case{512, 5513}}) {
+    harness::TempDir dir;
+    // 0.25 s, left 441 Hz, right 882 Hz: the two channels must stay apart
+    const std::string sox = "sox -n -r 44100 -c 2 -b 16 '" + dir.file("beep.wav") +
+                            "' synth 0.25 sine 441 sine 882 vol 0.5 2>/dev/null";
+    ASSERT_EQ(system(sox.c_str()), 0) << "needs sox";
+    std::string src = play_once;
+    src.replace(src.find("SPEED = 256"), 11, "SPEED = " + std::to_string(c.speed));
+    dir.write("game.img", harness::assemble(src).image);
+    harness::Run r = harness::run_program({MOX_BINARY, "game.img"},
+                                          {{"SDL_AUDIODRIVER", "disk"},
+                                           {"SDL_DISKAUDIOFILE", dir.file("out.raw")},
+                                           {"SDL_DISKAUDIODELAY", "5"},
+                                           {"MOX_UNPACED", "0"},
+                                           {"MOX_FRAMES", "240"}},
+                                          dir.path);
+    EXPECT_EQ(r.out, "ended\n") << c.speed;
+    const Stretch s = loud_stretch(harness::read_file(dir.file("out.raw")));
+    EXPECT_NEAR(s.frames, c.frames, 30) << c.speed;
+    // 0.25 s of 441 Hz has about 220 sign changes, whatever the speed
+    EXPECT_NEAR(s.left_crossings, 220, 6) << c.speed;
+    EXPECT_NEAR(s.right_crossings, 441, 6) << c.speed;
+  }
+}
+
+TEST(SoundPlayback, MissingFilesAreGameErrors) {
+  const char *const src = R"(
+process main
+    push_const "nothere.wav"
+    push_const 0
+    call_builtin NAME
+    drop
+    push_const "ran on"
+    push_const 0
+    call_builtin exit
+)";
+  for (auto [builtin, error] : {std::pair{"load_pcm", "Error 128 "}, std::pair{"load_song", "Error 167 "}}) {
+    std::string game = src;
+    game.replace(game.find("NAME"), 4, builtin);
+    harness::Run r = harness::run_game(game);
+    EXPECT_EQ(r.status, 26) << builtin;
+    EXPECT_NE(r.out.find(error), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("ran on"), std::string::npos) << r.out;
+  }
+}
+
+}  // namespace

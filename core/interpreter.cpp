@@ -242,6 +242,11 @@ uint16_t *slow_short(int64_t u) {
 }
 
 void bad_jump() { fatal_error(5); }
+
+void long_run() {
+  backward_jumps_left = backward_jumps_per_check;
+  if (long_run_check) long_run_check();
+}
 void bad_stack(int v) { fatal_error(v < 0 ? 6 : 3); }
 
 bool proc_call(int32_t entry) {

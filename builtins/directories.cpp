@@ -1,5 +1,6 @@
 // Operating-system shims of the file built-ins: the directory search with
-// masks and attributes, path splitting.
+// masks and attributes (in the directory the mask names, else the working
+// directory), path splitting.
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -39,15 +40,18 @@ void find_close() {
 }
 
 int dir_find_first(const char *mask, unsigned attribute, dir_entry *record) {
-  find_mask = lower_copy(mask);
+  // A mask with a directory part searches that directory for its last part.
+  path_parts parts = split_path(mask);
+  find_mask = lower_copy((parts.name + parts.ext).c_str());
   find_attr = attribute;
   find_close();
+  const std::string dir = parts.dir.empty() ? "." : parts.dir;
   dirent **names = nullptr;
-  int n = scandir(".", &names, nullptr, alphasort);
+  int n = scandir(dir.c_str(), &names, nullptr, alphasort);
   for (int i = 0; i < n; i++) {
     struct stat st;
-    bool dir = stat(names[i]->d_name, &st) == 0 && S_ISDIR(st.st_mode);
-    find_list.push_back({names[i]->d_name, dir});
+    bool is_dir = stat((dir + "/" + names[i]->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    find_list.push_back({names[i]->d_name, is_dir});
     std::free(names[i]);
   }
   std::free(names);
@@ -58,6 +62,7 @@ int dir_find_next(dir_entry *record) {
   while (find_pos < find_list.size()) {
     const find_entry &f = find_list[find_pos++];
     if (f.name[0] == '.' && f.name.compare(0, 2, "..") != 0) continue;
+    if (is_unfinished_save(f.name)) continue;  // a save being written, or left by a killed run
     int attrib = -1;
     if (f.dir && find_attr == 16 && find_mask.find('*') != std::string::npos)
       attrib = 16;

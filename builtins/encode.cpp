@@ -1,5 +1,4 @@
 // Enciphering of data in memory and of files, and compression of files.
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -121,11 +120,6 @@ struct file_closer {
   void operator()(FILE *f) const { std::fclose(f); }
 };
 
-bool same_file(const std::string &a, const std::string &b) {
-  struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 // Converts one file; false after reporting its error. The converted file is
 // written aside and moved into place only when complete, so the original
 // stays intact until then.
@@ -147,13 +141,12 @@ bool convert_file(convert_op op, const std::string &path, const char *password) 
   int r = convert_bytes(op, in.data(), in.size(), password, out);
   if (r < 0) return true;
   if (r > 0) return game_error(r), false;
-  std::string name = path;
-  save_file target(name.data());
+  // The converted file replaces the original in its own place, never a file
+  // of the same name in a directory named after the extension.
+  save_file target(path, save_file::exact_place{});
   if (!target.stream()) return game_error(105), false;
   bool ok = out.empty() || std::fwrite(out.data(), 1, out.size(), target.stream()) == out.size();
   if (!target.commit() || !ok) return game_error(105), false;
-  // The new file goes where save files go; the original leaves its old place.
-  if (!same_file(path, target.path())) std::remove(path.c_str());
   return true;
 }
 

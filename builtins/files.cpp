@@ -201,8 +201,9 @@ void builtin_get_fileinfo() {
     // Not under that spelling: look for it in the working directory
     // without regard to letter case (the mask may hold wildcards).
     dir_entry f;
-    if (dir_find_first(name.c_str(), 0, &f) != 0 || stat(f.name, &st) != 0) return;
-    name = f.name;
+    std::string found = split_path(name).dir;
+    if (dir_find_first(name.c_str(), 0, &f) != 0 || stat((found += f.name).c_str(), &st) != 0) return;
+    name = found;
   }
   char path[4096];
   full_path(path, name.c_str(), sizeof path);
@@ -249,8 +250,9 @@ void builtin_mkdir() {
 void builtin_remove() {
   std::string pattern = string_at(arg(1, 1));
   builtin_return(1, 0);
-  std::string dir = split_path(pattern).dir;
-  std::string lower = pattern;
+  path_parts parts = split_path(pattern);
+  const std::string &dir = parts.dir;
+  std::string lower = parts.name + parts.ext;  // names found are matched without the directory
   strlwr(lower.data());
   dir_entry f;
   for (int r = dir_find_first(pattern.c_str(), 0, &f); r == 0; r = dir_find_next(&f))

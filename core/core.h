@@ -142,8 +142,14 @@ void run_shutdown_steps();
 // before anything else. It must not return: it throws, so that the frames it
 // leaves release what they hold (a long jump would skip their destructors).
 extern void (*mox_fatal_hook)();
-// Fuzzing builds: backward jumps left before the game is stopped.
-extern long mox_fuzz_budget;
+// A frame that runs long without reaching `frame`: every
+// backward_jumps_per_check backward jumps of one frame the interpreter calls
+// long_run_check (when set). The engine's looks for the user's request to
+// quit, so a game stuck in a loop can still be closed; fuzzing ends such
+// games there. The count starts afresh with every frame.
+extern void (*long_run_check)();
+extern long backward_jumps_per_check;
+extern long backward_jumps_left;
 // Fatal stop with a message of its own ("Error: " + text).
 [[noreturn]] void mox_fatal(const char *text);
 // What mox_load_image gives back.

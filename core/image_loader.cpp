@@ -49,7 +49,9 @@ static const char *const exer_text[] = {"",
                                         "Stack underflow!"};
 
 void (*mox_fatal_hook)() = nullptr;
-long mox_fuzz_budget = 0;
+void (*long_run_check)() = nullptr;
+long backward_jumps_per_check = 1L << 22;
+long backward_jumps_left = 1L << 22;
 
 void mox_exit(int status) {
   if (mox_fatal_hook) mox_fatal_hook();
@@ -168,7 +170,16 @@ int mox_load_image(const uint8_t *image, size_t len) {
   const size_t body_at = image_format::header_at(kind) + image_format::header_bytes;
   uint8_t *body_out = memb + 4 * image_format::body_first_word;
   uLongf out_len = uLongf(body);
-  if (uncompress(body_out, &out_len, image + body_at, uLong(len - body_at)) != Z_OK) return load_no_memory;
+  int inflated = uncompress(body_out, &out_len, image + body_at, uLong(len - body_at));
+  if (inflated != Z_OK) {
+    // The user sees "Out of memory!" as the language defines it; the real
+    // cause goes to standard error.
+    if (inflated == Z_DATA_ERROR)
+      fprintf(stderr, "mox: the game image is damaged: its compressed body is corrupt or cut short\n");
+    else if (inflated == Z_BUF_ERROR)
+      fprintf(stderr, "mox: the game image is damaged: its body is longer than its header says\n");
+    return load_no_memory;
+  }
 
   const uint32_t flags = uint32_t(mem[hdr::image_flags]);
   ignore_errors = (flags & image_format::option_ignore_errors) != 0;

@@ -242,6 +242,12 @@ uint16_t *slow_short(int64_t u) {
 }
 
 void bad_jump() { fatal_error(5); }
+
+long long_run() {
+  backward_jumps_left = backward_jumps_per_check;
+  if (long_run_check) long_run_check();
+  return backward_jumps_per_check;
+}
 void bad_stack(int v) { fatal_error(v < 0 ? 6 : 3); }
 
 bool proc_call(int32_t entry) {

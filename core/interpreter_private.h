@@ -71,6 +71,7 @@ int32_t *slow_word(int64_t a);                 // word a
 uint8_t *slow_byte(int64_t b);                 // byte b of the byte view
 uint16_t *slow_short(int64_t u);               // unit u of the 16-bit view
 [[noreturn]] void bad_jump();                  // a jump outside the image
+long long_run();                               // a frame ran long: long_run_check; the count to start again from
 [[noreturn]] void bad_stack(int sp_value);     // sp outside the evaluation stack
 
 }  // namespace interp

@@ -23,6 +23,7 @@ void begin_process_frame() {
 
 void run_processes() {
   int last = 0, in_a_row = 0;
+  backward_jumps_left = backward_jumps_per_check;
   for (;;) {
     int p = scan_resume_id;
     while (p <= last_id && !(mem[p + pr::status] == st_alive && mem[p + pr::executed] == 0))

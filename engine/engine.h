@@ -15,6 +15,9 @@ int mox_main(int argc, char **argv);  // the whole program; returns only through
 void run_game_loop();  // start up, run frames until the game ends, shut down
 void start_up();       // start-up in its fixed order
 void shut_down();      // shutdown with the closing fade
+// Ends the game when the user asks to quit during a frame that runs long
+// without reaching `frame` (the interpreter's long_run_check).
+void end_game_if_quit_asked();
 
 // ---- frame loop (frame_loop.cpp) ----
 extern double frame_length;      // frame length, hundredths

@@ -64,6 +64,7 @@ void start_up() {
   // load_plugin operation, the pointer's refresh before it is drawn
   bind_builtins();
   plugin_load_operation = load_plugin_and_keep;
+  long_run_check = end_game_if_quit_asked;
   refresh_pointer = read_mouse;
   // 1. header values (the block pointers are the gw:: word indices)
   record_public_len = mem[hdr::iloc_pub_len];
@@ -158,6 +159,14 @@ void shut_down() {
   restore_window();
   keyboard_reset();
   sound_end();
+}
+
+void end_game_if_quit_asked() {
+  if (!quit_request_waiting()) return;
+  // The game never reached `frame`: it ends here as the frame loop ends it.
+  if (mox_fatal_hook) mox_fatal_hook();
+  shut_down();
+  mox_quit();
 }
 
 void run_game_loop() {

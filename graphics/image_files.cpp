@@ -33,12 +33,15 @@ void save_graphic(bool pcx) {
   builtin_return(3, 0);
   uint8_t *rec = res_graphic(file, graph);
   if (!rec) return;
-  FILE *f = open_save_file(name);
-  if (!f) return game_error(123);
+  // Written aside and moved over the old file only when whole: a full disk
+  // leaves the old file as it was and reports the file as not writable.
+  save_file f(name);
+  if (!f.stream()) return game_error(123);
   const int w = grf_width(rec), h = grf_height(rec);
-  int bad = pcx ? save_pcx_image(grf_pixels(rec), w, h, f, game_palette) : save_map_image(grf_pixels(rec), w, h, f, game_palette);
-  std::fclose(f);
+  int bad = pcx ? save_pcx_image(grf_pixels(rec), w, h, f.stream(), game_palette)
+                : save_map_image(grf_pixels(rec), w, h, f.stream(), game_palette);
   if (bad) return game_error(100);
+  if (!f.commit()) return game_error(123);
   eval_stack[sp] = 1;
 }
 

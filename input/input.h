@@ -14,6 +14,9 @@ void keyboard_init();         // start-up entry point (runs keyboard_setup)
 void keyboard_setup();      // Unicode translation, key repeat, the scan-code table
 void keyboard_reset();        // shutdown entry point (nothing to do here)
 void pump_events();           // the event pump: keys, mouse motion and buttons, window close
+// True when the user asks to quit (window close, Ctrl+C as a signal or as
+// keys, Alt+X, Esc with Ctrl); looks at SDL's queue without taking events.
+bool quit_request_waiting();
 void apply_modifiers(int mod); // OR the bits of an SDL modifier mask into shift_state
 
 // ---- mouse and joystick (mouse.cpp) ----

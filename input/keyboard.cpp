@@ -132,6 +132,23 @@ void pump_events() {
   }
 }
 
+bool quit_request_waiting() {
+  if (alt_x) return true;
+  SDL_PumpEvents();
+  SDL_Event ev[64];
+  if (SDL_PeepEvents(ev, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0) return true;
+  // Keys pressed and released since, still in the queue, and keys held.
+  int n = SDL_PeepEvents(ev, int(std::size(ev)), SDL_PEEKEVENT, SDL_KEYDOWNMASK);
+  for (int i = 0; i < n; i++) {
+    const SDL_keysym &k = ev[i].key.keysym;
+    if (((k.mod & KMOD_ALT) && k.sym == SDLK_x) || ((k.mod & KMOD_CTRL) && (k.sym == SDLK_c || k.sym == SDLK_ESCAPE)))
+      return true;
+  }
+  const Uint8 *held = SDL_GetKeyState(nullptr);
+  const SDLMod mod = SDL_GetModState();
+  return ((mod & KMOD_ALT) && held[SDLK_x]) || ((mod & KMOD_CTRL) && (held[SDLK_c] || held[SDLK_ESCAPE]));
+}
+
 // key(k) -> 1 while the key with scan code k is held
 void builtin_key() {
   int k = arg(1, 1);

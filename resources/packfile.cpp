@@ -14,7 +14,7 @@
 #include "resources/resources.h"
 #include "core/core.h"
 
-char packfile[256] = "";
+char packfile[4097] = "";
 packdir_entry *packfile_dir = nullptr;
 int packfile_entries = 0;
 uint8_t *packfile_member = nullptr;
@@ -66,10 +66,19 @@ bool try_packfile(const char *name, uint32_t h) {
     dir[i].len1 = int32_t(read_le32(raw + 20));
     dir[i].len2 = int32_t(read_le32(raw + 24));
   }
+  // Kept with its absolute path: the game may change directory later, and
+  // a file of the same name elsewhere is not the packfile.
+  char *absolute = realpath(name, nullptr);
+  if (!absolute || std::strlen(absolute) >= sizeof packfile) {
+    std::free(absolute);
+    std::free(dir);
+    return true;
+  }
+  std::snprintf(packfile, sizeof packfile, "%s", absolute);
+  std::free(absolute);
   std::free(packfile_dir);
   packfile_dir = dir;
   packfile_entries = n;
-  std::snprintf(packfile, sizeof packfile, "%s", name);
   return true;
 }
 

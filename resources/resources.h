@@ -43,7 +43,7 @@ struct packdir_entry {
   int32_t len2;      // length once inflated
 };
 static_assert(sizeof(packdir_entry) == 28);
-extern char packfile[256];       // name of the game's packfile, "" none
+extern char packfile[4097];      // absolute path of the game's packfile, "" none
 extern packdir_entry *packfile_dir;   // its directory
 extern int packfile_entries;           // entries in packfile_dir
 extern uint8_t *packfile_member;         // member fetched last by read_packfile (the caller owns it)
@@ -136,11 +136,17 @@ path_parts split_path(const std::string &path);
 // directory (backslashes of name become slashes in place). Null when neither
 // can be created.
 FILE *open_save_file(char *name);
-// A save file written aside and renamed over its place only when complete,
-// so the old content survives a failure half way.
+// Suffix of a save file being written aside ("NAME.mox~"); directory
+// searches never match such names.
+constexpr const char *unfinished_save_suffix = ".mox~";
+bool is_unfinished_save(const std::string &name);  // the name ends in unfinished_save_suffix
+// A save file written aside, synced, and renamed over its place only when
+// complete, so the old content survives a failure or a power cut half way.
 class save_file {
  public:
+  struct exact_place {};           // tag: write at the path given
   explicit save_file(char *name);  // chooses the place as open_save_file does
+  save_file(const std::string &path, exact_place);  // writes `path` itself
   ~save_file();                    // drops the unfinished copy
   FILE *stream() const { return f_; }
   const std::string &path() const { return path_; }

@@ -1,7 +1,10 @@
 // The files the game writes: the place a save file goes (a packfile member of
 // the same name is deleted first), written aside and moved into place only
-// when complete; and the splitting of a path into directory, name and
-// extension.
+// when complete and on disk; and the splitting of a path into directory,
+// name and extension.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,9 +20,31 @@ path_parts split_path(const std::string &path) {
   return {path.substr(0, base), path.substr(base, dot - base), path.substr(dot)};
 }
 
+bool is_unfinished_save(const std::string &name) {
+  size_t n = std::strlen(unfinished_save_suffix);
+  return name.size() > n && name.compare(name.size() - n, n, unfinished_save_suffix) == 0;
+}
+
 namespace {
 
-constexpr const char *temp_suffix = ".mox~";  // a save file being written aside
+// Makes a rename inside `path`'s directory survive a power cut.
+void sync_directory_of(const std::string &path) {
+  std::string dir = split_path(path).dir;
+  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Creates the file `place` + `suffix` for writing; a copy left unfinished
+// there by an earlier run that was killed is replaced.
+FILE *create_at(const std::string &place, const char *suffix, std::string &path) {
+  FILE *f = std::fopen((place + suffix).c_str(), "wb");
+  if (!f) return nullptr;
+  path = place;
+  std::snprintf(last_opened_path, sizeof last_opened_path, "%s", place.c_str());
+  return f;
+}
 
 // Creates the save file for `name` as ext/name.ext, else name.ext in the
 // working directory, each with `suffix` added. The place (without suffix)
@@ -33,12 +58,12 @@ FILE *save_open(char *name, const char *suffix, std::string &path) {
   std::string base = p.name + p.ext;
   std::string tries[2] = {p.ext.size() > 1 ? p.ext.substr(1) + "/" + base : base, base};
   last_opened_path[0] = 0;
+  // Unfinished copies of this name left by a killed run go, wherever the
+  // save lands this time.
+  if (*suffix)
+    for (auto &t : tries) unlink((t + suffix).c_str());  // files only
   for (auto &t : tries)
-    if (FILE *f = std::fopen((t + suffix).c_str(), "wb")) {
-      path = t;
-      std::snprintf(last_opened_path, sizeof last_opened_path, "%s", t.c_str());
-      return f;
-    }
+    if (FILE *f = create_at(t, suffix, path)) return f;
   return nullptr;
 }
 
@@ -50,8 +75,15 @@ FILE *open_save_file(char *name) {
 }
 
 save_file::save_file(char *name) {
-  f_ = save_open(name, temp_suffix, path_);
-  if (f_) temp_ = path_ + temp_suffix;
+  f_ = save_open(name, unfinished_save_suffix, path_);
+  if (f_) temp_ = path_ + unfinished_save_suffix;
+}
+
+save_file::save_file(const std::string &path, exact_place) {
+  packfile_del(path.c_str());
+  last_opened_path[0] = 0;
+  f_ = create_at(path, unfinished_save_suffix, path_);
+  if (f_) temp_ = path_ + unfinished_save_suffix;
 }
 
 save_file::~save_file() {
@@ -63,11 +95,11 @@ save_file::~save_file() {
 
 bool save_file::commit() {
   if (!f_) return false;
-  bool ok = std::fflush(f_) == 0 && !std::ferror(f_);
+  bool ok = std::fflush(f_) == 0 && !std::ferror(f_) && fsync(fileno(f_)) == 0;
   ok = std::fclose(f_) == 0 && ok;
   f_ = nullptr;
   if (ok) ok = std::rename(temp_.c_str(), path_.c_str()) == 0;
   if (!ok) std::remove(temp_.c_str());
+  if (ok) sync_directory_of(path_);
   return ok;
 }
-

@@ -61,6 +61,12 @@ void init_graphic_store() {
     std::free(graphic_slots[i].fpg);
   }
   std::free(graphic_slots[0].fpg);
+  // Slot 0's table and the maps it holds (an earlier start in this process).
+  if (graphic_slots[0].grf) {
+    for (int code = first_map; code < slot0_codes; code++)
+      if (graphic_slots[0].grf[code]) free_map(code);
+    std::free(graphic_slots[0].grf);
+  }
   std::memset(graphic_slots, 0, sizeof graphic_slots);
   graphic_slots[0].grf = static_cast<uint8_t **>(std::calloc(slot0_codes, sizeof(uint8_t *)));
   if (!graphic_slots[0].grf) fatal_error(1);

@@ -13,4 +13,6 @@ cmake --build build -j "$JOBS"
 
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOX_SANITIZE=ON >/dev/null
 cmake --build build-san -j "$JOBS"
-(cd build-san && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$JOBS")
+# Leaks are checked; tests/lsan.supp names the outside libraries' own.
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
+(cd build-san && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS")

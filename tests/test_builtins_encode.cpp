@@ -105,12 +105,12 @@ TEST_F(EncodeTest, CompressAndUncompressFiles) {
   EXPECT_EQ(read_file("n.log"), noise);
 }
 
-TEST_F(EncodeTest, ConvertedFilesGoWhereSaveFilesGo) {
+TEST_F(EncodeTest, ConvertedFilesStayWhereTheOriginalWas) {
   write_file("x.dat", "0123456789");
   std::filesystem::create_directory("dat");
   EXPECT_EQ(call(builtin_compress_file, {cstr("x.dat")}), 1);
-  EXPECT_FALSE(std::filesystem::exists("x.dat"));
-  EXPECT_GT(read_file("dat/x.dat").size(), 10u);
+  EXPECT_GT(read_file("x.dat").size(), 10u);
+  EXPECT_FALSE(std::filesystem::exists("dat/x.dat")) << "not moved into the folder named after the extension";
 }
 
 TEST_F(EncodeTest, CorruptCompressedFilesStayAsTheyWere) {

@@ -171,7 +171,7 @@ TEST_F(ResourcesPackfile, FoundByTheGameIdentity) {
   put("b.dat", packfile_for(identity, {{"gfx/hero.fpg", {'r', 'i', 'g', 'h', 't'}}, {"EMPTY.TXT", {}}}));
   put("c.dat", packfile_for(identity, {{"hero.fpg", {'t', 'h', 'i', 'r', 'd'}}}));
   find_packfile();
-  EXPECT_STREQ(packfile, "b.dat") << "the first file of the listing that names the game";
+  EXPECT_EQ(fs::path(packfile), fs::current_path() / "b.dat") << "the first file of the listing that names the game";
   EXPECT_EQ(packfile_entries, 2);
   EXPECT_EQ(member("graphics\\hero.fpg"), "right") << "directory ignored, case folded";
   EXPECT_EQ(member("Empty.txt"), "#0");
@@ -199,6 +199,23 @@ TEST_F(ResourcesPackfile, TheGameWritingAFileEndsThePackfileMember) {
   find_packfile();
   EXPECT_EQ(member("score.sav"), "#-1");
   EXPECT_EQ(member("hero.fpg"), "h");
+}
+
+TEST_F(ResourcesPackfile, StaysTheSameFileAfterTheGameChangesDirectory) {
+  uint32_t identity = game_identity(mem);
+  const res::bytes pack = packfile_for(identity, {{"SCORE.SAV", {'p'}}});
+  put("game.dat", pack);
+  find_packfile();
+  ASSERT_EQ(packfile_entries, 1);
+  // Another directory holds an unrelated file of the packfile's name.
+  put("elsewhere/game.dat", res::bytes(200, 'x'));
+  ASSERT_EQ(chdir("elsewhere"), 0);
+  packfile_del("score.sav");
+  EXPECT_EQ(res::read_file("game.dat"), res::bytes(200, 'x')) << "the unrelated file is untouched";
+  ASSERT_EQ(chdir(".."), 0);
+  packfile_entries = 0;
+  find_packfile();
+  EXPECT_EQ(member("score.sav"), "#-1") << "the deletion went to the real packfile";
 }
 
 TEST_F(ResourcesPackfile, LyingDirectoriesAreRefused) {

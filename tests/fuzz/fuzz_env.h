@@ -44,6 +44,20 @@ inline void write_file(const char *name, const uint8_t *data, size_t size) {
   std::fclose(f);
 }
 
+// Looks up each name in the zip archive and reads the member whole.
+inline void read_zip_members(std::initializer_list<const char *> names) {
+  for (const char *n : names) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s", n);
+    if (FILE *f = zip_open_stream(name)) {
+      char buf[4096];
+      while (std::fread(buf, 1, sizeof buf, f) > 0) {
+      }
+      std::fclose(f);
+    }
+  }
+}
+
 // Word index of a string argument (each input's strings start afresh).
 inline int str(const char *s) {
   image().forget_strings();

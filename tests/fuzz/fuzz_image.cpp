@@ -1,6 +1,6 @@
 // Game images of any bytes: loaded, initialised and run for a few frames.
-// Every fatal end (and the game's exit) throws out of the run-time, and
-// endless loops are cut by the fuzzing build's budget of backward jumps.
+// Every fatal end (and the game's exit) throws out of the run-time, and a
+// frame that takes 20000 backward jumps is ended as an endless loop.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   dup2(null, 1);
   mox_fatal_hook = fatal_hook;
   unpaced = 1;
+  backward_jumps_per_check = 20000;
   return 0;
 }
 
@@ -35,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   try {
     if (mox_load_image(data, size) == 0) {
       mox_set_args(0, nullptr);
-      mox_fuzz_budget = 20000;
       start_up();
+      long_run_check = fatal_hook;  // after start-up, which sets the engine's own
       for (int k = 0; k < 3 && process_count > 0; k++) run_frame();
     }
   } catch (const game_ended &) {

@@ -1,0 +1,43 @@
+#!/bin/bash
+# Writes the seed corpus of every fuzz target into tests/fuzz/corpus/KIND:
+# small well-formed files made by the project's own writers and tools.
+# Usage: scripts/make_fuzz_corpus.sh BUILD_DIR   (a build with the tools)
+set -e
+cd "$(dirname "$0")/.."
+B=$(cd "${1:?usage: make_fuzz_corpus.sh BUILD_DIR}" && pwd)
+C=tests/fuzz/corpus
+D=tests/data
+rm -rf $C && mkdir -p $C/{image,fpg,map,pcx,palette,packfile,zip,calculate,decoders,fnt,load,messages,trailer}
+for src in examples/*.mxs bench/w1/w1a.mxs; do $B/moxasm $src -o $C/image/$(basename $src .mxs).img; done
+$B/moxpng $D/im_odd33.pcx $C/map/odd.map >/dev/null
+cp $D/im_odd33.pcx $D/im_runs.pcx $C/pcx/
+cp $D/im_runs.pcx $C/map/
+$B/moxpng fpg $C/fpg/two.fpg 1=$D/im_odd33.pcx@3,3 2=$D/im_runs.pcx >/dev/null
+cp $C/fpg/two.fpg $C/map/odd.map $D/im_runs.pcx $C/palette/
+cp $D/data.zip $C/zip/
+cp examples/demo.fnt $C/fnt/
+T=$(mktemp -d)
+trap 'rm -rf $T' EXIT
+# A packfile for a game image whose header words are all zero (the fuzz
+# targets' memory image).
+printf '\0\0j' > $T/game.img && head -c 700 /dev/zero >> $T/game.img
+(cd $T && printf 'member' > a.txt && $B/moxpack -o packfile.dat -g game.img a.txt >/dev/null)
+cp $T/packfile.dat $C/packfile/game.dat
+# calculate: texts; decoders: a first byte choosing the reader (odd: compressed,
+# even: enciphered), then the file.
+printf '2+3*4' > $C/calculate/a.txt
+printf '(0x1F << 2) mod sqrt 16 - -.5 xor not pi' > $C/calculate/b.txt
+printf '\001zx!\032\r\n\377\000\005\000\000\000\170\234' > $C/decoders/z.bin
+printf '\000dj!\032\r\n\377\000secret' > $C/decoders/e.bin
+# load: a unit size (first byte) and saved words.
+printf '\004\000\000\000\001\000\000\000\002\000\000\000\377\377\377\377' > $C/load/words.sav
+printf '\001abc' > $C/load/short.sav
+# messages: the default table at the end of a small program file, plain and
+# enciphered.
+printf 'program bytes' > $C/messages/plain && $B/moxmsg append $C/messages/plain core/messages.txt >/dev/null
+printf 'program bytes' > $C/messages/ciphered && $B/moxmsg append $C/messages/ciphered core/messages.txt --cipher >/dev/null
+# trailer: a stand-in program, a game image, a zip archive and the trailer.
+printf 'stand-in program' > $T/runtime
+$B/moxasm examples/hello.mxs -o $C/trailer/plain --self-contained $T/runtime >/dev/null
+$B/moxasm examples/hello.mxs -o $C/trailer/zipped --self-contained $T/runtime --zip $D/data.zip >/dev/null
+du -sh $C

@@ -57,6 +57,13 @@ int joy_sum() {
 // millisecond count: sleep until just before it and spin the last fraction
 // of a millisecond, so a waiting game costs next to no processor time.
 void wait_until_due() {
+#ifdef MOX_SPIN_PACING
+  // The earlier wait, kept only as the benchmark's peer (bench/pacing.sh):
+  // sleeps while more than a hundredth remains, then spins.
+  while (read_clock() < int(next_frame_due))
+    if (int(next_frame_due) - clock_now > 1) usleep(1000);
+  return;
+#endif
   read_clock();
   const int due = int(next_frame_due);
   if (clock_now >= due) return;

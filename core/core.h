@@ -142,6 +142,9 @@ void run_shutdown_steps();
 // before anything else. It must not return: it throws, so that the frames it
 // leaves release what they hold (a long jump would skip their destructors).
 extern void (*mox_fatal_hook)();
+// When set (MOX_ERROR_SCREEN), called with the text of a game error or a
+// fatal error after it is printed and before the program ends.
+extern void (*show_error_text)(const char *text);
 // Fuzzing builds: backward jumps left before the game is stopped.
 extern long mox_fuzz_budget;
 // Fatal stop with a message of its own ("Error: " + text).

@@ -49,6 +49,7 @@ static const char *const exer_text[] = {"",
                                         "Stack underflow!"};
 
 void (*mox_fatal_hook)() = nullptr;
+void (*show_error_text)(const char *text) = nullptr;
 long mox_fuzz_budget = 0;
 
 void mox_exit(int status) {
@@ -86,6 +87,11 @@ void mox_fatal_end() {
 
 void mox_fatal(const char *message) {
   printf("Error: %s\n", message);
+  if (show_error_text) {
+    char text[256];
+    snprintf(text, sizeof text, "Error: %s", message);
+    show_error_text(text);
+  }
   mox_fatal_end();
 }
 

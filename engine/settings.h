@@ -23,6 +23,9 @@
   X("MOX_ASPECT", "1",                                                                                               \
     "shows 320 x 200-type modes (16:10) at 4:3, each game pixel as a 5 x 6 block (or a multiple), in the window and " \
     "in full screen")                                                                                                 \
+  X("MOX_ERROR_SCREEN", "1",                                                                                         \
+    "keeps the text of an error that ends the game on the screen, in the system font, until a key is pressed "        \
+    "(not under SDL's dummy driver, which has no keyboard); then the program ends as usual")                          \
   X("MOX_SEED", "N",                                                                                                 \
     "seeds the game's random numbers with N instead of the clock: runs with the same seed (and `MOX_UNPACED`, "       \
     "`MOX_FRAMES`, no input) show the same frames; a value that is not a whole number is ignored")                   \

@@ -195,6 +195,7 @@ void start_up() {
   plugin_registrar = CMP_export;
   // 25. sound and CD
   init_sound();
+  enable_error_screen();
 }
 
 void shut_down() {

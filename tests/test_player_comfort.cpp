@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,22 @@ TEST(PlayerStart, NoDisplayIsOneLineNotTextArt) {
       << r.output;
   EXPECT_EQ(r.output.find('\033'), std::string::npos);
   EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line";
+}
+
+// A game error at the second frame: with MOX_ERROR_SCREEN the error's text
+// is shown as one more frame (captured here), and the program ends as before.
+TEST(PlayerStart, ErrorScreenShowsTheErrorAsAFrame) {
+  const std::string game = "process main\n frame\n push_const 200\n call_builtin key\n push_const 0\n call_builtin exit\n";
+  for (bool screen : {false, true}) {
+    harness::TempDir shots;
+    std::map<std::string, std::string> env{{"MOX_CAPTURE", shots.path}, {"MOX_CAPTURE_FRAMES", "1,2,3"}};
+    if (screen) env["MOX_ERROR_SCREEN"] = "1";
+    harness::Run r = harness::run_game(game, {}, env);
+    EXPECT_EQ(r.status, 26);
+    EXPECT_NE(r.out.find("Error 101 (key)"), std::string::npos) << r.out;
+    EXPECT_EQ(harness::read_file(shots.file("frame00001.pcx")).empty(), false);
+    EXPECT_EQ(harness::read_file(shots.file("frame00002.pcx")).empty(), !screen) << screen;
+  }
 }
 
 TEST(DisplayLayout, WholeScalesCentredAndFourByThree) {

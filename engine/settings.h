@@ -37,7 +37,7 @@
     "`DIR/frame%05d.pcx`, with the palette as shown (`moxpng` turns them into PNG)")                                  \
   X("MOX_CAPTURE_FRAMES", "1,10,50", "the frames `MOX_CAPTURE` writes, counted from 1")                             \
   X("MOX_SHOTS", "DIR",                                                                                              \
-    "the folder of the PNG screenshots (Ctrl+Alt+S); by default the user's pictures folder (`XDG_PICTURES_DIR`, "    \
+    "the folder of the PNG screenshots (Ctrl+Alt+S) and GIF recordings (Ctrl+Alt+G); by default the user's pictures folder (`XDG_PICTURES_DIR`, "    \
     "else `~/Pictures`), else the working directory")                                                                \
   X("SDL_VIDEODRIVER", "dummy", "SDL's own setting: runs without a display")                                         \
   X("SDL_AUDIODRIVER", "dummy", "SDL's own setting: runs without a sound device")

@@ -97,22 +97,25 @@ std::string pictures_folder() {
   return ".";
 }
 
-std::string png_snapshot(const uint8_t *frame) {
+std::string write_picture(const std::vector<uint8_t> &bytes, const char *extension) {
   const std::string folder = pictures_folder();
   std::string path;
   for (int n = 0; n < 100000; n++) {
     char name[32];
-    std::snprintf(name, sizeof name, "/mox%04d.png", n);
+    std::snprintf(name, sizeof name, "/mox%04d.%s", n, extension);
     path = folder + name;
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) break;
   }
-  std::vector<uint8_t> png = png_image(frame, screen_width, screen_height, video_scale, video_scale_y, shown_palette);
   std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (png.empty() || !f || std::fwrite(png.data(), 1, png.size(), f.get()) != png.size()) {
+  if (bytes.empty() || !f || std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
     diagnostic("Cannot write %s\n", path.c_str());
     return "";
   }
-  diagnostic("Screenshot %s\n", path.c_str());
+  diagnostic("Wrote %s\n", path.c_str());
   return path;
+}
+
+std::string png_snapshot(const uint8_t *frame) {
+  return write_picture(png_image(frame, screen_width, screen_height, video_scale, video_scale_y, shown_palette), "png");
 }

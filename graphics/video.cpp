@@ -171,6 +171,21 @@ void blit_to_surface(const uint8_t *p, int src_pitch, int w, int h, const displa
   blit_scaled(at, video_surface->pitch, p, src_pitch, w, h, l.scale_x, l.scale_y);
 }
 
+// The mark of a GIF recording: a red square in the top-right corner of the
+// game on the display (the frame buffer and the recording stay clean).
+void paint_recording_mark() {
+  const display_layout l = surface_layout();
+  const uint8_t kept_answer = found_colour;
+  find_color(63, 0, 0);
+  const uint8_t red = found_colour;
+  found_colour = kept_answer;
+  const int size = 5 * l.scale_x, right = std::min(video_surface->w, l.offset_x + screen_width * l.scale_x) - 2 * l.scale_x;
+  const int top = l.offset_y + 2 * l.scale_y;
+  for (int y = top; y < std::min(video_surface->h, top + size); y++)
+    for (int x = std::max(0, right - size); x < right; x++)
+      static_cast<uint8_t *>(video_surface->pixels)[size_t(y) * video_surface->pitch + x] = red;
+}
+
 // ---------------------------------------------------------------------------
 // Splash
 
@@ -347,6 +362,7 @@ void copy_to_display(uint8_t *p) {
   if (SDL_MUSTLOCK(video_surface) && SDL_LockSurface(video_surface) != 0) return;  // no pixels to write this frame
   bool locked = SDL_MUSTLOCK(video_surface);
   blit_to_surface(p, screen_width, screen_width, screen_height, surface_layout());
+  if (gif_recording) paint_recording_mark();
   if (locked) SDL_UnlockSurface(video_surface);
   // A software surface is shown by one update of the whole screen; a
   // double-buffered one by the flip.
@@ -373,6 +389,7 @@ void present_frame(uint8_t *p) {
   copy_to_display(p);
   frames_shown++;
   if (video_capture_frame(frames_shown)) write_capture(p, frames_shown);
+  gif_keep_frame(p, mem[gw::fps]);
   clear_dirty_spans();
 }
 

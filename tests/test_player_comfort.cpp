@@ -246,6 +246,39 @@ TEST(PngShot, IndexedScaledPictureWithThePalette) {
     EXPECT_EQ(std::vector<uint8_t>(raw.begin() + y * 7, raw.begin() + y * 7 + 7), y < 3 ? row0 : row1) << y;
 }
 
+// Two frames, one of noise (the LZW dictionary fills and is cleared), each
+// with its own palette, read back by ImageMagick as RGB.
+TEST(GifRecording, FramesAndPalettesReadBack) {
+  const int w = 160, h = 100;
+  std::vector<uint8_t> noise(size_t(w) * h), bands(size_t(w) * h);
+  uint32_t seed = 12345;
+  for (size_t i = 0; i < noise.size(); i++) {
+    seed = seed * 1103515245u + 12345u;
+    noise[i] = uint8_t(seed >> 16);
+    bands[i] = uint8_t(i / w / 10);
+  }
+  std::vector<uint8_t> grey(768), red(768);
+  for (int c = 0; c < 256; c++) {
+    grey[size_t(c) * 3] = grey[size_t(c) * 3 + 1] = grey[size_t(c) * 3 + 2] = uint8_t(c / 4);
+    red[size_t(c) * 3] = uint8_t(c % 64);
+  }
+  std::vector<uint8_t> gif = gif_animation({noise.data(), bands.data()}, {grey.data(), red.data()}, w, h, 4);
+  harness::TempDir dir;
+  dir.write("a.gif", gif);
+  for (int f = 0; f < 2; f++) {
+    const std::string rgb = dir.file("f" + std::to_string(f) + ".rgb");
+    ASSERT_EQ(system(("convert '" + dir.file("a.gif") + "[" + std::to_string(f) + "]' -depth 8 rgb:'" + rgb + "'").c_str()), 0);
+    std::vector<uint8_t> got = harness::read_file(rgb);
+    ASSERT_EQ(got.size(), size_t(w) * h * 3) << f;
+    const std::vector<uint8_t> &pixels = f == 0 ? noise : bands;
+    const std::vector<uint8_t> &pal = f == 0 ? grey : red;
+    size_t wrong = 0;
+    for (size_t i = 0; i < pixels.size(); i++)
+      for (int k = 0; k < 3; k++) wrong += got[i * 3 + k] != uint8_t(pal[size_t(pixels[i]) * 3 + k] * 255 / 63);
+    EXPECT_EQ(wrong, 0u) << "frame " << f;
+  }
+}
+
 TEST(PngShot, PicturesFolderFollowsTheSettingThenXdg) {
   harness::TempDir dir;
   const std::string home = dir.file("home");

@@ -150,6 +150,9 @@ extern void (*mox_fatal_hook)();
 extern void (*long_run_check)();
 extern long backward_jumps_per_check;
 extern long backward_jumps_left;
+// When set (MOX_ERROR_SCREEN), called with the text of a game error or a
+// fatal error after it is printed and before the program ends.
+extern void (*show_error_text)(const char *text);
 // Fatal stop with a message of its own ("Error: " + text).
 [[noreturn]] void mox_fatal(const char *text);
 // What mox_load_image gives back.

@@ -52,6 +52,7 @@ void (*mox_fatal_hook)() = nullptr;
 void (*long_run_check)() = nullptr;
 long backward_jumps_per_check = 1L << 22;
 long backward_jumps_left = 1L << 22;
+void (*show_error_text)(const char *text) = nullptr;
 
 void mox_exit(int status) {
   if (mox_fatal_hook) mox_fatal_hook();
@@ -88,6 +89,11 @@ void mox_fatal_end() {
 
 void mox_fatal(const char *message) {
   printf("Error: %s\n", message);
+  if (show_error_text) {
+    char text[256];
+    snprintf(text, sizeof text, "Error: %s", message);
+    show_error_text(text);
+  }
   mox_fatal_end();
 }
 

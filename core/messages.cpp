@@ -119,6 +119,11 @@ void game_error(int n) {
   const char *name = current_builtin >= 0 && current_builtin < num_builtins ? fname[current_builtin] : "";
   const char *msg = n >= 0 && n < 256 && message_text[n] ? message_text[n] : "";
   printf("Error %d (%s) %s\n\n", n, name, msg);
+  if (show_error_text) {
+    char text[512];
+    snprintf(text, sizeof text, "Error %d (%s) %s", n, name, msg);
+    show_error_text(text);
+  }
   mox_fatal_end();
 }
 

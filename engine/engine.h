@@ -46,6 +46,9 @@ extern int recording;        // 1 while frames are being recorded (Ctrl+Alt+0 / 
 extern int recorded_frames;  // frames counted since recording first started
 void show_frame();           // the hot keys of a finished frame, then the frame shown
 
+// ---- error screen (error_screen.cpp) ----
+void enable_error_screen();  // MOX_ERROR_SCREEN=1: errors stay on the screen until a key is pressed
+
 // ---- built-in binding (builtin_binding.cpp) ----
 void bind_builtins();  // fill the core's routine table from the built-in table
 

@@ -52,6 +52,32 @@ int joy_sum() {
   return int(uint32_t(j[0]) + uint32_t(j[1]) + uint32_t(j[4]) + uint32_t(j[5]) + uint32_t(j[6]) + uint32_t(j[7]));
 }
 
+// Waits until the clock reaches the frame's due time. The clock ticks when
+// the millisecond count crosses a multiple of ten, so the due time is a
+// millisecond count: sleep until just before it and spin the last fraction
+// of a millisecond, so a waiting game costs next to no processor time.
+void wait_until_due() {
+#ifdef MOX_SPIN_PACING
+  // The earlier wait, kept only as the benchmark's peer (bench/pacing.sh):
+  // sleeps while more than a hundredth remains, then spins.
+  while (read_clock() < int(next_frame_due))
+    if (int(next_frame_due) - clock_now > 1) usleep(1000);
+  return;
+#endif
+  read_clock();
+  const int due = int(next_frame_due);
+  if (clock_now >= due) return;
+  const int64_t due_ms = (int64_t(last_tick10) + (due - clock_now)) * 10;
+  for (;;) {
+    const int64_t left_us = (due_ms - int64_t(platform_ticks())) * 1000;
+    if (left_us <= 0 || read_clock() >= due) break;
+    if (left_us > 1000) usleep(useconds_t(left_us - 700));
+    else usleep(100);
+  }
+  while (read_clock() < due) {
+  }
+}
+
 void screen_saver() {
   if (ss_init) ss_init();
   ss_exit = 0;
@@ -115,10 +141,7 @@ void frame_start() {
       skip_this_frame = 0;
     }
   } else {
-    // Wait until the frame is due, sleeping while more than a hundredth
-    // of a second remains.
-    while (read_clock() < int(next_frame_due))
-      if (int(next_frame_due) - clock_now > 1) usleep(1000);
+    wait_until_due();
     next_frame_due += frame_length;
     skipped_in_a_row = 0;
     skip_this_frame = 0;

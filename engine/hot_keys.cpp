@@ -1,6 +1,8 @@
 // The hot keys, read when a finished frame is shown: Ctrl+Alt+P writes a
-// screenshot, Ctrl+Alt+0 starts and Ctrl+Alt+9 stops recording frames as
-// BMP files, Alt+Enter switches between full screen and a window.
+// screenshot, Ctrl+Alt+S a PNG screenshot to the pictures folder, Ctrl+Alt+G
+// starts a GIF recording and writes it there (its last ten seconds), Ctrl+Alt+0
+// starts and Ctrl+Alt+9 stops recording frames as BMP files, Alt+Enter
+// switches between full screen and a window.
 #include <algorithm>
 #include <cstdio>
 
@@ -16,7 +18,7 @@ int recorded_frames = 0;
 namespace {
 
 // Scan codes of the hot keys.
-constexpr int key_0 = 11, key_9 = 10, key_p = 25, key_enter = 28;
+constexpr int key_0 = 11, key_9 = 10, key_p = 25, key_s = 31, key_g = 34, key_enter = 28;
 
 // Pumps events until the key is released (or the user asks to quit).
 void wait_key_release(int scan) {
@@ -50,6 +52,16 @@ void show_frame() {
   if (ctrl_alt && key_held[key_p]) {
     snapshot(frame_buffer);
     wait_key_release(key_p);
+    s = mem[gw::shift_state];
+  }
+  if (ctrl_alt && key_held[key_s]) {
+    png_snapshot(frame_buffer);
+    wait_key_release(key_s);
+    s = mem[gw::shift_state];
+  }
+  if (ctrl_alt && key_held[key_g]) {
+    gif_start_or_write(mem[gw::fps]);
+    wait_key_release(key_g);
     s = mem[gw::shift_state];
   }
   if ((s & 8) && key_held[key_enter]) {

@@ -2,6 +2,7 @@
 #include <SDL/SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/platform.h"
 
@@ -15,3 +16,8 @@ void platform_init() {
 uint32_t platform_ticks() { return SDL_GetTicks(); }
 
 void platform_sleep_ms(uint32_t ms) { SDL_Delay(ms); }
+
+bool platform_video_is_dummy() {
+  char name[32] = "";
+  return SDL_VideoDriverName(name, sizeof name) && std::strcmp(name, "dummy") == 0;
+}

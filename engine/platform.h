@@ -7,3 +7,4 @@
 void platform_init();       // environment, SDL start-up and its exit routine
 uint32_t platform_ticks();  // milliseconds since start-up
 void platform_sleep_ms(uint32_t ms);  // wait that many milliseconds
+bool platform_video_is_dummy();  // SDL's dummy video driver: no display, no keyboard

@@ -3,11 +3,14 @@
 // frames, shutdown; and the game's exit.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "builtins/builtins.h"
@@ -19,6 +22,7 @@
 #include "core/image_format.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
+#include "engine/settings.h"
 #include "sound/sound.h"
 
 namespace {
@@ -49,6 +53,52 @@ unsigned random_seed() {
     if (*end == 0) return unsigned(n);
   }
   return unsigned(time(nullptr));
+}
+
+// `mox --help`: usage, the settings and the hot keys.
+void print_usage() {
+  printf("Usage: mox GAME.img [up to 10 arguments for the game]\n"
+         "Runs a game image made by moxasm (or a game appended to the run-time, which runs by itself).\n"
+         "All arguments go to the game; mox --help and mox --version alone print this and the version.\n\n"
+         "Settings (environment variables):\n");
+  for (const setting_entry &s : settings_list) {
+    std::string line = std::string(s.variable) + "=" + s.value;
+    printf("  %-24s ", line.c_str());
+    for (const char *c = s.effect; *c; c++)
+      if (*c != '`') putchar(*c);
+    putchar('\n');
+  }
+  printf("\nHot keys: Esc with Ctrl or Alt+X quits; Alt+Enter full screen; Ctrl+Alt+P PCX screenshot;\n"
+         "Ctrl+Alt+S PNG screenshot; Ctrl+Alt+G starts a GIF recording, again writes its last ten seconds;\n"
+         "Ctrl+Alt+0 / Ctrl+Alt+9 start / stop recording BMP frames.\n");
+}
+
+// The second line of a failed start, on standard error: why the file named
+// on the command line cannot be a game image.
+void explain_unreadable(const char *name, int error) {
+  fprintf(stderr, "mox: cannot open %s: %s\n", name, strerror(error));
+}
+
+void explain_not_an_image(const char *name, const std::vector<uint8_t> &bytes) {
+  size_t n = std::min<size_t>(bytes.size(), 512), printable = 0;
+  for (size_t i = 0; i < n; i++)
+    printable += bytes[i] == '\n' || bytes[i] == '\t' || bytes[i] == '\r' || (bytes[i] >= 32 && bytes[i] < 127);
+  if (n > 0 && printable == n)
+    fprintf(stderr, "mox: %s is a text file, likely assembler source: make an image with `moxasm %s -o GAME.img`\n",
+            name, name);
+  else
+    fprintf(stderr, "mox: %s is not a game image\n", name);
+}
+
+// No display and no SDL_VIDEODRIVER: SDL would fall back to drawing text
+// art into the terminal. Says so and how to run headless, and stops.
+void refuse_without_display() {
+  auto set = [](const char *v) { return getenv(v) && *getenv(v); };
+  if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER")) return;
+  fprintf(stderr,
+          "mox: no display (DISPLAY is not set): run headless with SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+          "(and MOX_FRAMES=N to end after N frames), or choose SDL's console driver in SDL_VIDEODRIVER\n");
+  exit(26);
 }
 
 void *checked_calloc(size_t n) {
@@ -147,6 +197,7 @@ void start_up() {
   plugin_registrar = CMP_export;
   // 25. sound and CD
   init_sound();
+  enable_error_screen();
 }
 
 void shut_down() {
@@ -198,10 +249,6 @@ void builtin_exit() {
 
 
 int mox_main(int argc, char **argv) {
-  platform_init();
-  remove("DEBUGSRC.TXT");
-  if (!getcwd(start_directory, sizeof start_directory)) start_directory[0] = 0;
-
   self_exe = mox_self_exe(argc > 0 ? argv[0] : nullptr);
   // A self-contained game: the program file ends with a trailer.
   image_format::trailer tail{};
@@ -214,6 +261,19 @@ int mox_main(int argc, char **argv) {
     trailer = fseek(f, 0, SEEK_END) == 0 && (self_size = ftell(f)) >= n && fseek(f, -n, SEEK_END) == 0 &&
               fread(t, 1, sizeof t, f) == sizeof t && image_format::read_trailer(t, uint64_t(self_size), &tail);
   }
+
+  // --help and --version, alone and with no game appended; everything else
+  // is the game's.
+  if (!trailer && argc == 2 && strcmp(argv[1], "--help") == 0) {
+    print_usage();
+    exit(0);
+  }
+  if (!trailer && argc == 2 && strcmp(argv[1], "--version") == 0) {
+    printf("mox %s\n", MOX_VERSION);
+    exit(0);
+  }
+  remove("DEBUGSRC.TXT");
+  if (!getcwd(start_directory, sizeof start_directory)) start_directory[0] = 0;
 
   const char *game_file;
   long start = 0;
@@ -237,7 +297,10 @@ int mox_main(int argc, char **argv) {
 
   FILE *gf = fopen(game_file, "rb");
   if (!gf) {
+    int error = errno;
     printf("Error: Needs a MOX executable to load!\n");
+    fflush(stdout);
+    explain_unreadable(game_file, error);
     mox_quit();
   }
   file_ptr game(gf, fclose);
@@ -261,7 +324,11 @@ int mox_main(int argc, char **argv) {
     case loaded: break;
     case refused_quietly: mox_quit();
     case refused_version_1: printf("Cannot load MOX1 exe (yet!)\n"); mox_quit();
-    case refused_unknown_kind: printf("Unknown mox code, aborting\n"); mox_quit();
+    case refused_unknown_kind:
+      printf("Unknown mox code, aborting\n");
+      fflush(stdout);
+      if (!trailer) explain_not_an_image(game_file, image);
+      mox_quit();
     case refused_short: printf("Error: Needs a MOX executable to load!\n"); mox_quit();
     case refused_bad_header: printf("Error: Needs a MOX executable to load.\n"); mox_quit();
     default: fatal_error(1);
@@ -274,6 +341,9 @@ int mox_main(int argc, char **argv) {
     printf("Error: Needs a MOX executable to load.\n");
     mox_quit();
   }
+  // SDL starts once the game is loaded, so a failed start needs no display.
+  refuse_without_display();
+  platform_init();
   keyboard_init();
   joy_init();
   run_game_loop();

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // ---- screen buffers, video modes and display (screen.cpp, video_modes.cpp, video.cpp) ----
 extern uint8_t *frame_buffer;    // frame buffer, screen_width x screen_height palette indices (exported as "buffer")
@@ -18,7 +20,9 @@ extern int display_open;  // 1 once open_display has opened the display
 extern uint8_t fullscreen_on;    // 1 while the display is full screen
 extern int splash_ms_left;           // ms the start-up splash still shows, 0 = over
 extern unsigned splash_start_ticks;  // tick count when the splash appeared
-extern int video_scale;   // the window shows each game pixel as scale x scale pixels
+extern int video_scale;   // the display shows each game pixel as video_scale x video_scale_y pixels
+extern int video_scale_y; // (they differ under MOX_ASPECT)
+extern int video_offset_x, video_offset_y;  // display position of the game's top-left pixel (bars in full screen)
 extern long frames_shown; // frames dumped so far (the frame numbers of MOX_CAPTURE_FRAMES)
 
 // One row of the dirty-span table: start and length of span 0 and span 1.
@@ -31,6 +35,12 @@ extern dirty_span_row dirty_spans[scan_rows];  // dirty spans of the background 
 struct SDL_Surface;
 extern SDL_Surface *video_surface;  // the 8-bit video surface, null until the first mode is opened
 
+// Where a game_w x game_h screen goes in an area: whole-number scales
+// (5:6 blocks for a 16:10 mode when four_by_three), centred.
+struct display_layout {
+  int scale_x, scale_y, offset_x, offset_y;
+};
+display_layout fit_display(int area_w, int area_h, int game_w, int game_h, bool four_by_three);
 void list_video_modes();     // fill the video-mode list of the memory image
 void alloc_screen_buffers();  // (re)allocate frame_buffer and background_buffer for screen_width x screen_height, zeroed; fatal_error(1) on failure
 void open_display();            // open (or reopen) the display in the current mode
@@ -50,6 +60,26 @@ int video_capture_frame(long n);  // 1 when frame n is one MOX_CAPTURE_FRAMES as
 extern void (*set_video_mode)();
 // Stops every scroll and mode-7 plane (set_mode step 6).
 void stop_all_planes();
+
+// ---- PNG screenshots (png_shot.cpp) ----
+// An 8-bit indexed PNG file of w x h pixels, each as a scale_x x scale_y
+// block, with palette (768 6-bit components); empty on failure.
+std::vector<uint8_t> png_image(const uint8_t *pixels, int w, int h, int scale_x, int scale_y, const uint8_t *palette);
+std::string pictures_folder();  // MOX_SHOTS, else the user's pictures folder (XDG), else "."
+// Write bytes as the next free "mox%04d.EXTENSION" there; its path, or "" on failure.
+std::string write_picture(const std::vector<uint8_t> &bytes, const char *extension);
+// Write the frame as the next free "mox%04d.png" there, scaled as shown; its path, or "" on failure.
+std::string png_snapshot(const uint8_t *frame);
+
+// ---- GIF recordings (gif_recording.cpp) ----
+extern int gif_recording;  // 1 while the frames shown are kept for a GIF (a mark shows on the display)
+// An animated GIF of w x h frames, each with its palette (768 6-bit components).
+std::vector<uint8_t> gif_animation(const std::vector<const uint8_t *> &frames, const std::vector<const uint8_t *> &palettes,
+                                   int w, int h, int delay_hundredths);
+void gif_keep_frame(const uint8_t *frame, int fps);  // keep a shown frame (the last ten seconds) while recording
+// Start recording, or stop and write the frames kept as the next free
+// "mox%04d.gif" of the pictures folder; the path written, else "".
+std::string gif_start_or_write(int fps);
 
 // ---- palette and colour tables (palette.cpp) ----
 extern uint8_t game_palette[768];     // palette as loaded, 6-bit components (exported as "palette")

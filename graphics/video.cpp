@@ -2,8 +2,11 @@
 // frame dump, screenshots, the full-screen toggle, the palette push, window
 // scaling and frame capture.
 //
-// The frame buffer stays screen_width x screen_height; the window shows every game pixel
-// as video_scale x video_scale pixels (nearest neighbour).
+// The frame buffer stays screen_width x screen_height; the display shows every game pixel
+// as a video_scale x video_scale_y block (nearest neighbour) at video_offset_x,
+// video_offset_y. Full screen is the desktop's own size (no change of video
+// mode) with the game at the largest whole scale in the middle and the rest
+// black.
 #include <SDL/SDL.h>
 
 #include <algorithm>
@@ -25,6 +28,8 @@ uint8_t fullscreen_on = 0;
 int splash_ms_left = 0;
 unsigned splash_start_ticks = 0;
 int video_scale = 1;
+int video_scale_y = 1;
+int video_offset_x = 0, video_offset_y = 0;
 long frames_shown = 0;
 void (*set_video_mode)() = nullptr;
 
@@ -42,34 +47,86 @@ namespace {
 
 int desktop_w = 0, desktop_h = 0;  // the desktop size before our first window, 0 unknown
 
+bool setting_on(const char *name) {
+  const char *v = std::getenv(name);
+  return v && std::strcmp(v, "1") == 0;
+}
+
 bool dummy_driver() {
   char name[32] = "";
   return SDL_VideoDriverName(name, sizeof name) && std::strcmp(name, "dummy") == 0;
 }
 
-// The factor for the current mode: MOX_SCALE when it is a number from 1 to
-// 16, else the largest factor whose window fits comfortably on the desktop.
-int choose_scale() {
-  if (dummy_driver()) return 1;
-  if (const char *env = std::getenv("MOX_SCALE")) {
+// The layout of a window for the current mode: MOX_SCALE when it is a
+// number from 1 to 16, else the largest factor whose window fits comfortably
+// on the desktop; MOX_ASPECT's 4:3 blocks when the mode is 16:10.
+display_layout window_layout() {
+  if (dummy_driver()) return {1, 1, 0, 0};
+  if (const char *env = std::getenv("MOX_SCALE"); env && !setting_on("MOX_ASPECT")) {
     char *end = nullptr;
     long s = std::strtol(env, &end, 10);
-    if (end != env && *end == 0 && s >= 1 && s <= 16) return int(s);
+    if (end != env && *end == 0 && s >= 1 && s <= 16) return {int(s), int(s), 0, 0};
   }
-  if (desktop_w <= 0 || desktop_h <= 0) return 1;
-  int s = std::min(desktop_w * 9 / 10 / screen_width, desktop_h * 17 / 20 / screen_height);
-  return std::clamp(s, 1, 16);
+  if (desktop_w <= 0 || desktop_h <= 0) return {1, 1, 0, 0};
+  display_layout l = fit_display(desktop_w * 9 / 10, desktop_h * 17 / 20, screen_width, screen_height,
+                                 setting_on("MOX_ASPECT"));
+  l.offset_x = l.offset_y = 0;
+  return l;
 }
+
+// The layout in full screen: the desktop's size, the game in the middle.
+display_layout fullscreen_layout() {
+  if (desktop_w < screen_width || desktop_h < screen_height) return {1, 1, 0, 0};
+  return fit_display(desktop_w, desktop_h, screen_width, screen_height, setting_on("MOX_ASPECT"));
+}
+
+void use_layout(const display_layout &l) {
+  video_scale = l.scale_x;
+  video_scale_y = l.scale_y;
+  video_offset_x = l.offset_x;
+  video_offset_y = l.offset_y;
+}
+
+// The palette index nearest black, for the bars around a full-screen game.
+uint8_t darkest_colour = 0;
+bool bars_to_paint = false;
 
 SDL_Surface *open_surface(int w, int h, Uint32 flags) {
   return SDL_SetVideoMode(w, h, 8, flags);
 }
 
-// The scale the current surface holds: the largest whole factor of the
-// screen that fits it (a plug-in may have opened the surface itself).
-int surface_scale() {
-  if (!video_surface || video_surface->w < screen_width || video_surface->h < screen_height) return 1;
-  return std::max(1, std::min(video_surface->w / screen_width, video_surface->h / screen_height));
+SDL_Surface *open_window() {
+  display_layout l = window_layout();
+  use_layout(l);
+  return open_surface(screen_width * l.scale_x, screen_height * l.scale_y, 0);
+}
+
+// Full screen at the desktop's size, so the video mode stays; when the
+// desktop size is unknown, at the window's size.
+SDL_Surface *open_fullscreen() {
+  display_layout l = fullscreen_layout();
+  int w = desktop_w, h = desktop_h;
+  if (w < screen_width || h < screen_height) {
+    l = window_layout();
+    w = screen_width * l.scale_x, h = screen_height * l.scale_y;
+  }
+  use_layout(l);
+  bars_to_paint = true;
+  return open_surface(w, h, SDL_FULLSCREEN);
+}
+
+// The layout the current surface holds: the one chosen when it fits the
+// surface, else the largest whole factor of the screen that fits it (a
+// plug-in may have opened the surface itself).
+display_layout surface_layout() {
+  if (!video_surface) return {1, 1, 0, 0};
+  if (video_offset_x >= 0 && video_offset_y >= 0 && video_scale >= 1 && video_scale_y >= 1 &&
+      video_offset_x + screen_width * video_scale <= video_surface->w &&
+      video_offset_y + screen_height * video_scale_y <= video_surface->h)
+    return {video_scale, video_scale_y, video_offset_x, video_offset_y};
+  if (video_surface->w < screen_width || video_surface->h < screen_height) return {1, 1, 0, 0};
+  int s = std::max(1, std::min(video_surface->w / screen_width, video_surface->h / screen_height));
+  return {s, s, 0, 0};
 }
 
 // Widens one row: every source pixel becomes S copies.
@@ -83,11 +140,11 @@ void widen_row_any(uint8_t *dst, const uint8_t *src, int w, int s) {
   for (int x = 0; x < w; x++) std::memset(dst + x * s, src[x], size_t(s));
 }
 
-// Copies w x h pixels to a surface's pixels, each as an s x s block.
-void blit_scaled(uint8_t *dst, int dst_pitch, const uint8_t *src, int src_pitch, int w, int h, int s) {
+// Copies w x h pixels to a surface's pixels, each as an s x sy block.
+void blit_scaled(uint8_t *dst, int dst_pitch, const uint8_t *src, int src_pitch, int w, int h, int s, int sy) {
   for (int y = 0; y < h; y++) {
     const uint8_t *in = src + size_t(y) * src_pitch;
-    uint8_t *out = dst + size_t(y) * s * dst_pitch;
+    uint8_t *out = dst + size_t(y) * sy * dst_pitch;
     switch (s) {
       case 1: std::memcpy(out, in, size_t(w)); continue;
       case 2: widen_row<2>(out, in, w); break;
@@ -95,8 +152,38 @@ void blit_scaled(uint8_t *dst, int dst_pitch, const uint8_t *src, int src_pitch,
       case 4: widen_row<4>(out, in, w); break;
       default: widen_row_any(out, in, w, s); break;
     }
-    for (int k = 1; k < s; k++) std::memcpy(out + k * dst_pitch, out, size_t(w) * s);
+    for (int k = 1; k < sy; k++) std::memcpy(out + k * dst_pitch, out, size_t(w) * s);
   }
+}
+
+// Copies the frame (or the w x h part of it that fits) to the surface in
+// the layout l; the surface is locked when it must be.
+void blit_to_surface(const uint8_t *p, int src_pitch, int w, int h, const display_layout &l) {
+  w = std::min(w, (video_surface->w - l.offset_x) / l.scale_x);
+  h = std::min(h, (video_surface->h - l.offset_y) / l.scale_y);
+  uint8_t *pixels = static_cast<uint8_t *>(video_surface->pixels);
+  if (bars_to_paint) {
+    for (int y = 0; y < video_surface->h; y++)
+      std::memset(pixels + size_t(y) * video_surface->pitch, darkest_colour, size_t(video_surface->w));
+    bars_to_paint = false;
+  }
+  uint8_t *at = pixels + size_t(l.offset_y) * video_surface->pitch + l.offset_x;
+  blit_scaled(at, video_surface->pitch, p, src_pitch, w, h, l.scale_x, l.scale_y);
+}
+
+// The mark of a GIF recording: a red square in the top-right corner of the
+// game on the display (the frame buffer and the recording stay clean).
+void paint_recording_mark() {
+  const display_layout l = surface_layout();
+  const uint8_t kept_answer = found_colour;
+  find_color(63, 0, 0);
+  const uint8_t red = found_colour;
+  found_colour = kept_answer;
+  const int size = 5 * l.scale_x, right = std::min(video_surface->w, l.offset_x + screen_width * l.scale_x) - 2 * l.scale_x;
+  const int top = l.offset_y + 2 * l.scale_y;
+  for (int y = top; y < std::min(video_surface->h, top + size); y++)
+    for (int x = std::max(0, right - size); x < right; x++)
+      static_cast<uint8_t *>(video_surface->pixels)[size_t(y) * video_surface->pitch + x] = red;
 }
 
 // ---------------------------------------------------------------------------
@@ -121,10 +208,8 @@ void show_splash() {
       pic[size_t(y) * bmp->w + x] = Uint8(SDL_MapRGB(video_surface->format, r, g, b));
     }
   if (SDL_MUSTLOCK(bmp)) SDL_UnlockSurface(bmp);
-  int s = surface_scale();
-  int w = std::min(bmp->w, video_surface->w / s), h = std::min(bmp->h, video_surface->h / s);
   if (SDL_MUSTLOCK(video_surface)) SDL_LockSurface(video_surface);
-  blit_scaled(static_cast<uint8_t *>(video_surface->pixels), video_surface->pitch, pic.data(), bmp->w, w, h, s);
+  blit_to_surface(pic.data(), bmp->w, bmp->w, bmp->h, surface_layout());
   if (SDL_MUSTLOCK(video_surface)) SDL_UnlockSurface(video_surface);
   SDL_FreeSurface(bmp);
   SDL_Flip(video_surface);
@@ -193,18 +278,18 @@ void open_display() {
   diagnostic("setting new video mode %d %d %lx\n", screen_width, screen_height, (unsigned long)(uintptr_t)video_surface);
   SDL_ShowCursor(0);
   // SDL frees the previous screen surface itself when the mode changes.
-  video_scale = choose_scale();
-  int w = screen_width * video_scale, h = screen_height * video_scale;
+  if (!display_open && setting_on("MOX_FULLSCREEN")) fullscreen_on = 1;
   video_surface = nullptr;
-  if (fullscreen_on == 1) video_surface = open_surface(w, h, SDL_FULLSCREEN);
-  if (!video_surface) video_surface = open_surface(w, h, 0);
+  if (fullscreen_on == 1) video_surface = open_fullscreen();
+  if (!video_surface) video_surface = open_window();
   if (!video_surface) {
+    int w = screen_width * video_scale, h = screen_height * video_scale_y;
     diagnostic("Cannot open a %d x %d display: %s\n", w, h, SDL_GetError());
     return;
   }
   display_open = 1;
   add_shutdown_step(restore_window);
-  video_scale = surface_scale();
+  use_layout(surface_layout());
   diagnostic("Set mode: %d,%d\n", video_surface->w, video_surface->h);
   SDL_WM_SetCaption("MOX2015", "");
   if (splash_ms_left > 0) show_splash();
@@ -215,31 +300,52 @@ void restore_window() {
 }
 
 int toggle_fullscreen(SDL_Surface *surface) {
-  int w = screen_width * video_scale, h = screen_height * video_scale;
   if (surface->flags & SDL_FULLSCREEN) {
-    video_surface = open_surface(w, h, 0);
+    video_surface = open_window();
     if (!video_surface) return 0;
     fullscreen_on = 0;
     set_dac();
     return 1;
   }
-  video_surface = open_surface(surface->w, surface->h, SDL_FULLSCREEN | SDL_DOUBLEBUF | SDL_HWSURFACE);
+  video_surface = open_fullscreen();
   if (video_surface) {
     fullscreen_on = 1;
     set_dac();
     return 1;
   }
-  video_surface = open_surface(w, h, 0);
+  video_surface = open_window();
   set_dac();
   fullscreen_on = 0;
   return 0;
 }
 
+display_layout fit_display(int area_w, int area_h, int game_w, int game_h, bool four_by_three) {
+  if (game_w <= 0 || game_h <= 0) return {1, 1, 0, 0};
+  // A 16:10 mode at 4:3: each pixel 5 wide and 6 high.
+  int unit_x = 1, unit_y = 1;
+  if (four_by_three && int64_t(game_w) * 10 == int64_t(game_h) * 16 && game_w * 5 <= area_w &&
+      game_h * 6 <= area_h)
+    unit_x = 5, unit_y = 6;
+  int k = std::max(1, std::min(area_w / (game_w * unit_x), area_h / (game_h * unit_y)));
+  k = std::min(k, 16);
+  display_layout l{unit_x * k, unit_y * k, 0, 0};
+  l.offset_x = std::max(0, (area_w - game_w * l.scale_x) / 2);
+  l.offset_y = std::max(0, (area_h - game_h * l.scale_y) / 2);
+  return l;
+}
+
 void set_dac() {
   if (splash_ms_left > 0 || !video_surface) return;
   SDL_Color colors[256];
-  for (int i = 0; i < 256; i++)
+  int darkest = 0, darkest_sum = 1 << 30;
+  for (int i = 0; i < 256; i++) {
     colors[i] = {Uint8(shown_palette[i * 3] * 4), Uint8(shown_palette[i * 3 + 1] * 4), Uint8(shown_palette[i * 3 + 2] * 4), 0};
+    int sum = shown_palette[i * 3] + shown_palette[i * 3 + 1] + shown_palette[i * 3 + 2];
+    if (sum < darkest_sum) darkest = i, darkest_sum = sum;
+  }
+  // The bars around a smaller game show the darkest colour.
+  if (darkest != darkest_colour && (video_offset_x > 0 || video_offset_y > 0)) bars_to_paint = true;
+  darkest_colour = uint8_t(darkest);
   if (SDL_SetPalette(video_surface, SDL_LOGPAL | SDL_PHYSPAL, colors, 0, 256) == 0) diagnostic("Failed to set palette :(\n");
 }
 
@@ -253,11 +359,10 @@ void copy_to_display(uint8_t *p) {
     set_dac();
     if (!video_surface) return;
   }
-  int s = surface_scale();
-  int w = std::min(screen_width, video_surface->w / s), h = std::min(screen_height, video_surface->h / s);
   if (SDL_MUSTLOCK(video_surface) && SDL_LockSurface(video_surface) != 0) return;  // no pixels to write this frame
   bool locked = SDL_MUSTLOCK(video_surface);
-  blit_scaled(static_cast<uint8_t *>(video_surface->pixels), video_surface->pitch, p, screen_width, w, h, s);
+  blit_to_surface(p, screen_width, screen_width, screen_height, surface_layout());
+  if (gif_recording) paint_recording_mark();
   if (locked) SDL_UnlockSurface(video_surface);
   // A software surface is shown by one update of the whole screen; a
   // double-buffered one by the flip.
@@ -284,6 +389,7 @@ void present_frame(uint8_t *p) {
   copy_to_display(p);
   frames_shown++;
   if (video_capture_frame(frames_shown)) write_capture(p, frames_shown);
+  gif_keep_frame(p, mem[gw::fps]);
   clear_dirty_spans();
 }
 

@@ -4,6 +4,7 @@
 // feeds the mouse block and notices the window being closed.
 #include <SDL/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -59,7 +60,12 @@ constexpr sdl_to_game mod_table[] = {
 inline uint8_t scan_of(int sym) { return sym >= 0 && sym < 2048 ? sdl_key_to_scan[sym] : 0; }
 
 // The window is shown scaled; the game sees its own pixels.
-inline int32_t game_coord(Uint16 v) { return int32_t(v) / (video_scale > 0 ? video_scale : 1); }
+// A display position back in game pixels (the mouse block keeps it on the screen).
+inline int32_t game_coord(Uint16 v, int offset, int scale) {
+  int32_t d = int32_t(v) - offset;
+  scale = scale > 0 ? scale : 1;
+  return d >= 0 ? d / scale : (d - scale + 1) / scale;
+}
 
 void key_down(const SDL_keysym &k) {
   int32_t &shift = mem[gw::shift_state];
@@ -121,11 +127,18 @@ void pump_events() {
       case SDL_KEYDOWN: key_down(ev.key.keysym); break;
       case SDL_KEYUP: key_up(ev.key.keysym); break;
       case SDL_MOUSEMOTION:
-        mem[gw::mouse] = game_coord(ev.motion.x);
-        mem[gw::mouse + 1] = game_coord(ev.motion.y);
+        mem[gw::mouse] = game_coord(ev.motion.x, video_offset_x, video_scale);
+        mem[gw::mouse + 1] = game_coord(ev.motion.y, video_offset_y, video_scale_y);
         break;
       case SDL_MOUSEBUTTONDOWN: mouse_button(ev.button, 1); break;
       case SDL_MOUSEBUTTONUP: mouse_button(ev.button, 0); break;
+      case SDL_ACTIVEEVENT:
+        // Keys released while another window has the focus never arrive.
+        if (ev.active.gain == 0 && (ev.active.state & SDL_APPINPUTFOCUS)) {
+          std::fill(std::begin(key_held), std::end(key_held), uint8_t(0));
+          mem[gw::shift_state] = 0;
+        }
+        break;
       default: break;
     }
     if ((mem[gw::shift_state] & 8) && mem[gw::scan_code] == 45) alt_x = 1;

@@ -4,7 +4,7 @@
 # some of them captured as pictures.
 set -e
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target mox examples
 cd examples  # the demo's graphics and font are here

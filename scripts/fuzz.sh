@@ -6,7 +6,7 @@
 # Usage: scripts/fuzz.sh [target...]   (default: all of tests/fuzz)
 set -e
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run tests
 SECONDS_EACH=${FUZZ_SECONDS:-300}
 B=$PWD/build-fuzz
 CC=clang CXX=clang++ cmake -S . -B $B -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOX_FUZZ=ON -DMOX_TESTS=OFF \

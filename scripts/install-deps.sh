@@ -1,11 +1,24 @@
 #!/bin/bash
-# Installs the Debian packages the build, the tests and the benchmarks need,
-# when any of them is missing. Safe to run again.
+# Installs the Debian packages of the layers asked for, when any of them is
+# missing. Safe to run again. Each layer is one list, one package a line, in
+# scripts/packages/:
+#   run    building and running the run-time, its tools and the demo
+#   tests  the test suite (and the fuzz targets)
+#   bench  the benchmarks' peers
+# Usage: scripts/install-deps.sh [run] [tests] [bench]   (default: all three)
 set -e
-PKGS=(build-essential cmake ninja-build pkg-config libsdl1.2-dev libsdl-mixer1.2-dev
-      zlib1g-dev libminizip-dev libpng-dev libgtest-dev clang libclang-rt-14-dev
-      lua5.4 xvfb xdotool x11-apps imagemagick zip unzip liballegro4-dev valgrind
-      sox freepats)
+here="$(cd "$(dirname "$0")" && pwd)"
+layers=("$@")
+[ ${#layers[@]} -gt 0 ] || layers=(run tests bench)
+PKGS=()
+for layer in "${layers[@]}"; do
+  list="$here/packages/$layer.txt"
+  [ -f "$list" ] || { echo "install-deps.sh: no layer '$layer' (scripts/packages/*.txt)" >&2; exit 2; }
+  while read -r p _; do
+    case "$p" in ''|'#'*) continue ;; esac
+    PKGS+=("$p")
+  done < "$list"
+done
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -19,7 +19,8 @@ class InputTest : public IoTest {
     pump_events();  // drop whatever SDL queued before
     std::fill(std::begin(key_held), std::end(key_held), 0);
     alt_x = 0;
-    video_scale = 1;
+    video_scale = video_scale_y = 1;
+    video_offset_x = video_offset_y = 0;
     screen_width = 320;
     screen_height = 200;
   }
@@ -198,7 +199,7 @@ TEST_F(InputTest, MouseBlock) {
   EXPECT_EQ(m[0], 319);
 
   // A scaled window reports window pixels; the game gets its own.
-  video_scale = 3;
+  video_scale = video_scale_y = 3;
   motion(300, 299);
   read_mouse();
   EXPECT_EQ(m[0], 100);

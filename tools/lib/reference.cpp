@@ -1,6 +1,7 @@
 #include "tools/lib/reference.h"
 
 #include "core/builtin_table.h"
+#include "engine/settings.h"
 
 namespace masm {
 
@@ -12,6 +13,13 @@ std::string missing_builtins_line() {
     line += "`" + std::string(fname[i]) + "` (" + std::to_string(i) + ")";
   }
   return line.empty() ? "none" : line;
+}
+
+std::string settings_table() {
+  std::string table = "| variable | effect |\n|---|---|\n";
+  for (const setting_entry &s : settings_list)
+    table += "| `" + std::string(s.variable) + "=" + s.value + "` | " + s.effect + " |\n";
+  return table;
 }
 
 }  // namespace masm

@@ -1,4 +1,4 @@
-// Texts generated from the built-in table for the documentation, so the
+// Texts generated from the built-in table and the settings list for the documentation, so the
 // documents cannot drift from what the run-time offers.
 #pragma once
 
@@ -9,5 +9,9 @@ namespace masm {
 // The built-ins whose subsystem is not built yet, as a Markdown line
 // ("`name` (number), ..."), in number order; "none" when every one is built.
 std::string missing_builtins_line();
+
+// The run-time's environment settings as a Markdown table (header, rule and
+// one row a setting, each line ending in a newline), from engine/settings.h.
+std::string settings_table();
 
 }  // namespace masm

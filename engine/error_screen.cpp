@@ -1,0 +1,76 @@
+// MOX_ERROR_SCREEN=1: the text of the error that ends the game stays on the
+// screen, in the system font, until a key is pressed (or the window is
+// closed); then the program ends as it always does.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "engine/engine.h"
+#include "engine/platform.h"
+#include "graphics/graphics.h"
+#include "input/input.h"
+
+namespace {
+
+constexpr int char_width = 6, line_height = 10;
+
+// The text cut into lines of at most `columns` characters, at spaces where it can.
+std::vector<std::string> wrap(const std::string &text, size_t columns) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = std::min(text.size(), at + columns);
+    if (end < text.size()) {
+      size_t space = text.rfind(' ', end);
+      if (space != std::string::npos && space > at) end = space;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+    while (at < text.size() && text[at] == ' ') at++;
+  }
+  return lines;
+}
+
+// A key goes down that was not held when the error came.
+void wait_for_a_key() {
+  uint8_t held[128];
+  std::copy(std::begin(key_held), std::end(key_held), held);
+  for (;;) {
+    pump_events();
+    if (alt_x) return;
+    for (int k = 1; k < 128; k++) {
+      if (key_held[k] && !held[k]) return;
+      held[k] = key_held[k];
+    }
+    platform_sleep_ms(10);
+  }
+}
+
+void show_error_screen(const char *text) {
+  show_error_text = nullptr;  // an error while showing it ends the program at once
+  if (!display_open || !frame_buffer || screen_width < char_width || screen_height < line_height) return;
+  std::vector<std::string> lines = wrap(text, size_t(screen_width / char_width - 2));
+  int band = int(lines.size()) * line_height + line_height;
+  int top = std::max(0, (screen_height - band) / 2);
+  find_color(0, 0, 0);
+  for (int y = top; y < std::min(screen_height, top + band); y++)
+    std::memset(frame_buffer + int64_t(y) * screen_width, found_colour, size_t(screen_width));
+  for (size_t i = 0; i < lines.size(); i++)
+    text_out(lines[i].c_str(), char_width, top + line_height / 2 + int(i) * line_height);
+  std::memcpy(shown_palette, game_palette, sizeof shown_palette);
+  splash_ms_left = 0;
+  set_dac();
+  present_frame(frame_buffer);
+  // Without a keyboard (SDL's dummy driver) nobody could press a key.
+  if (!platform_video_is_dummy()) wait_for_a_key();
+}
+
+}  // namespace
+
+void enable_error_screen() {
+  const char *v = std::getenv("MOX_ERROR_SCREEN");
+  if (v && std::strcmp(v, "1") == 0) show_error_text = show_error_screen;
+}

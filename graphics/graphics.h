@@ -131,15 +131,16 @@ void fill_sprite_polygon(const uint8_t *pixels, int w, int h, int flags);  // fi
 // Centre of graphic record rec (control point 0, else the middle).
 void sprite_centre(const uint8_t *rec, int *cx, int *cy);
 
-// ---- scroll and mode-7 planes, drawings ----
-// Not built yet: the composer's call points. The run-time record of a plane
-// as the composer reads it; the painters below do nothing until the planes
-// exist (graphics/stubs.cpp).
+// ---- scroll planes (scroll.cpp) and mode-7 planes (mode7.cpp), drawings ----
+// The run-time record of a plane as the composer, the sprite code and the
+// collision tests read it: whether it is on, its window on the screen and
+// where its maps are.
 struct plane_rt {
-  int on;       // 0 inactive; scroll: 1 one map, 2 two maps
+  int on;       // 0 inactive; scroll: 1 one map, 2 two maps; mode 7: 1
   int painted;  // taken by this frame's composition
   int win_x, win_y, win_width, win_height;  // window on the screen
-  int pos0_x, pos0_y;  // map position of the window's top-left corner
+  int pos0_x, pos0_y;  // scroll: map position of the window's top-left corner (foreground map)
+  int pos1_x, pos1_y;  // scroll: the same for the background map of a two-map plane
 };
 extern plane_rt scroll_planes[10];  // scroll planes
 extern plane_rt mode7_planes[10];      // mode-7 planes
@@ -147,6 +148,12 @@ extern int current_scroll;              // current scroll plane
 void paint_scroll_one_map();         // paint scroll plane current_scroll (one map)
 void paint_scroll_two_maps();       // paint scroll plane current_scroll (two maps)
 void paint_mode7(int n);         // paint mode-7 plane n
+void stop_mode7_plane(int n);    // stop mode-7 plane n (0..9) without removing any process
+// Mark killed every process in scroll or mode-7 coordinates that no active
+// plane of its kind shows.
+void kill_invisible();
+extern int32_t mode7_sine[4097];    // sine by 1/4096 of a turn, 1.0 = 2^24 (filled by init_sin_tables)
+extern int32_t mode7_cosine[4097];  // cosine, likewise
 int drawings_in_use();        // 1 when any drawing slot is in use
 void paint_drawings();        // paint the drawings
 
@@ -183,7 +190,7 @@ void system_font();       // install the built-in 6x8 font in slot 0
 void paint_text_slots(int first);  // paint text slots first..255, or slot 256 alone
 void checkpal_font(int slot);  // bring a loaded font's pixels in line with the palette
 void text_out(const char *s, int x, int y);  // system-font text at (x, y), clipped to the screen
-void init_sin_tables();   // sine and cosine tables of mode 7
+void init_sin_tables();   // fill mode7_sine and mode7_cosine
 
 // ---- frame composition (compose.cpp) ----
 // Plug-in hooks of the frame; null unless a plug-in has them.

@@ -68,7 +68,30 @@ int64_t mul_div(int64_t a, int64_t b, int64_t c) {
 
 int32_t wrap32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
 
-// The floor of plane n seen from (ex, ey) in 16.16 at table angle a.
+// a / b rounded down (b > 0).
+int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The pixels i in [*from, *to) where a + i * d lies in [lo, hi): the
+// interval is narrowed to them.
+void narrow_to(int64_t a, int64_t d, int64_t lo, int64_t hi, int64_t *from, int64_t *to) {
+  if (d == 0) {
+    if (a < lo || a >= hi) *to = *from;
+    return;
+  }
+  if (d > 0) {
+    *from = std::max(*from, floor_div(lo - a + d - 1, d));
+    *to = std::min(*to, floor_div(hi - a + d - 1, d));
+  } else {
+    *from = std::max(*from, floor_div(a - hi, -d) + 1);
+    *to = std::min(*to, floor_div(a - lo, -d) + 1);
+  }
+}
+
+// The floor of plane n seen from (ex, ey) in 16.16 at table angle a. Along
+// a row the map position moves by constant steps, so the pixels that fall
+// on the map are one run: before and after it only the exterior (or the
+// outside colour) shows, and within it no pixel needs a bounds test. A row
+// whose positions would wrap round 32 bits takes every pixel in turn.
 void paint_floor(int n, int32_t ex, int32_t ey, int a) {
   const plane_rt &pl = mode7_planes[n];
   const int32_t *b = block_of(n);
@@ -78,27 +101,48 @@ void paint_floor(int n, int32_t ex, int32_t ey, int a) {
   const int64_t focus = int64_t(b[5]) * w / 320;
   const mode7_graphic &fl = floors[n].floor, &ext = floors[n].exterior;
   const uint32_t fw = uint32_t(fl.width), fh = uint32_t(fl.height);
+  const uint8_t *const map = fl.pixels;
   const uint8_t outside = uint8_t(b[6]);
   const bool has_ext = ext.rec != nullptr;
   const int32_t ext_mx = ext.width - 1, ext_my = ext.height - 1;
+  auto outside_pixels = [&](uint8_t *dst, int i0, int i1, uint32_t u, uint32_t v, int32_t s, int32_t c) {
+    if (!has_ext) {
+      if (i1 > i0) std::memset(dst + i0, outside, size_t(i1 - i0));
+      return;
+    }
+    u += uint32_t(i0) * uint32_t(s), v += uint32_t(i0) * uint32_t(c);
+    for (int i = i0; i < i1; i++, u += uint32_t(s), v += uint32_t(c))
+      dst[i] = ext.pixels[((int32_t(v) >> 16) & ext_my) * int64_t(ext.width) + ((int32_t(u) >> 16) & ext_mx)];
+  };
   for (int j = 0; j < h; j++) {
     const int64_t k = horizon - j - 1;
     if (height > 0 ? k >= 0 : k <= 0) continue;
     // The distance is a 32-bit quantity: heights beyond 2^17 saturate.
     const int64_t z = std::min<int64_t>((height < 0 ? -height : height) * 16384 / (k < 0 ? -k : k), INT32_MAX);
     const int32_t s = wrap32((z * mode7_sine[a]) >> 24), c = wrap32((z * mode7_cosine[a]) >> 24);
-    uint32_t u = uint32_t(ex) + uint32_t(c) * uint32_t(focus) - uint32_t(s) * uint32_t(w >> 1);
-    uint32_t v = uint32_t(ey) - uint32_t(s) * uint32_t(focus) - uint32_t(c) * uint32_t(w >> 1);
+    const uint32_t u = uint32_t(ex) + uint32_t(c) * uint32_t(focus) - uint32_t(s) * uint32_t(w >> 1);
+    const uint32_t v = uint32_t(ey) - uint32_t(s) * uint32_t(focus) - uint32_t(c) * uint32_t(w >> 1);
     uint8_t *dst = frame_buffer + int64_t(pl.win_y + j) * screen_width + pl.win_x;
-    for (int i = 0; i < w; i++, u += uint32_t(s), v += uint32_t(c)) {
-      const int32_t col = int32_t(u) >> 16, row = int32_t(v) >> 16;
-      if (uint32_t(col) < fw && uint32_t(row) < fh)
-        dst[i] = fl.pixels[row * int64_t(fw) + col];
-      else if (has_ext)
-        dst[i] = ext.pixels[(row & ext_my) * int64_t(ext.width) + (col & ext_mx)];
-      else
-        dst[i] = outside;
+    const int64_t u0 = int32_t(u), v0 = int32_t(v), u_end = u0 + int64_t(w - 1) * s, v_end = v0 + int64_t(w - 1) * c;
+    if (u_end < INT32_MIN || u_end > INT32_MAX || v_end < INT32_MIN || v_end > INT32_MAX) {
+      uint32_t uu = u, vv = v;
+      for (int i = 0; i < w; i++, uu += uint32_t(s), vv += uint32_t(c)) {
+        const int32_t col = int32_t(uu) >> 16, row = int32_t(vv) >> 16;
+        if (uint32_t(col) < fw && uint32_t(row) < fh)
+          dst[i] = map[row * int64_t(fw) + col];
+        else
+          outside_pixels(dst, i, i + 1, u, v, s, c);
+      }
+      continue;
     }
+    int64_t from = 0, to = w;
+    narrow_to(u0, s, 0, int64_t(fw) << 16, &from, &to);
+    narrow_to(v0, c, 0, int64_t(fh) << 16, &from, &to);
+    if (from >= to) from = to = 0;
+    outside_pixels(dst, 0, int(from), u, v, s, c);
+    int64_t uu = u0 + from * s, vv = v0 + from * c;
+    for (int64_t i = from; i < to; i++, uu += s, vv += c) dst[i] = map[(vv >> 16) * fw + (uu >> 16)];
+    outside_pixels(dst, int(to), w, u, v, s, c);
   }
 }
 

@@ -86,6 +86,11 @@ TEST_F(Mode7Test, FloorRowsAreTheProjectionOfTheMapWithTheExteriorRepeated) {
   s.frames(1);
   EXPECT_TRUE(floor_is(0, 0));
   EXPECT_EQ(s.at(5, 150), 123);
+  // Map positions that wrap round 32 bits along a row.
+  m7_word(0, 2) = 32, mem[cam + pr::x] = 32760, mem[cam + pr::angle] = 350000;
+  s.clear(123);
+  s.frames(1);
+  EXPECT_TRUE(floor_is(0, 0));
 }
 
 TEST_F(Mode7Test, NothingIsPaintedWithoutALiveCameraAndTheCamerasAngleIsNormalised) {

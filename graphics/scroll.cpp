@@ -16,6 +16,9 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "graphics/graphics.h"
 #include "graphics/plane_common.h"
@@ -409,13 +412,18 @@ void start_position(const map_layer &m, int *x, int *y) {
   if (!grf_point(m.rec, 0, x, y)) *x = *y = 0;
 }
 
-// The painter's copy of window row r of a two-map plane into dst: the
-// foreground's runs, or pixel by pixel when the list is incomplete.
+// Rows of at most this many runs (less one) are painted as block copies;
+// more runs cost more in copies than the 16-pixel blend below.
+constexpr int block_copy_runs = 2;
+
+// The painter's copy of window row r of a two-map plane into dst: a few
+// block copies when the foreground's runs are few, else a blend of the two
+// rows (also when the list is incomplete).
 void paint_two_map_row(int n, int r, uint8_t *dst) {
   const int w = scroll_planes[n].win_width;
   const uint8_t *fg = ring_row(planes[n].layer[0], n, r), *bg = ring_row(planes[n].layer[1], n, r);
   const run_row &e = runs_of_row(n, r);
-  if (e.count >= 0 && e.count < max_runs) {
+  if (e.count >= 0 && e.count <= block_copy_runs) {
     int c = 0;
     for (int j = 0; j <= e.count && c < w; j++) {
       const int len = std::clamp<int>(e.runs[j], 0, w - c);
@@ -424,9 +432,19 @@ void paint_two_map_row(int n, int r, uint8_t *dst) {
     }
     if (c == w) return;
   }
-  // Branch-free, so the compiler vectorises it: keep the background where
-  // the foreground is 0.
-  for (int c = 0; c < w; c++) {
+  // Keep the background where the foreground is 0: 16 pixels at a time,
+  // then one by one.
+  int c = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  for (; c + 16 <= w; c += 16) {
+    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i *>(fg + c));
+    const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bg + c));
+    const __m128i keep = _mm_cmpeq_epi8(f, zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + c), _mm_or_si128(_mm_and_si128(keep, g), f));
+  }
+#endif
+  for (; c < w; c++) {
     const uint8_t keep = uint8_t(-int(fg[c] == 0));
     dst[c] = uint8_t((bg[c] & keep) | fg[c]);
   }

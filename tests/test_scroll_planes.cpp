@@ -23,8 +23,9 @@ struct pattern_map {
   }
 };
 
-// Runs of random lengths, a quarter of them transparent, and every 7th row
-// in single pixels (more than 32 runs).
+// Runs of random lengths, a quarter of them transparent; of every 7 rows
+// one in single pixels (more than 32 runs), one wholly opaque and one wholly
+// transparent.
 pattern_map make_pattern(int w, int h, unsigned seed) {
   pattern_map m{w, h, std::vector<uint8_t>(size_t(w) * size_t(h))};
   std::mt19937 rng(seed);
@@ -33,6 +34,8 @@ pattern_map make_pattern(int w, int h, unsigned seed) {
       int len = j % 7 == 3 ? 1 : 1 + int(rng() % 9);
       uint8_t c = rng() % 4 == 0 ? 0 : uint8_t(1 + rng() % 250);
       if (j % 7 == 3) c = (i & 1) ? uint8_t(5 + i % 50) : 0;
+      if (j % 7 == 5) c = uint8_t(1 + i % 200);  // wholly opaque
+      if (j % 7 == 6) c = 0;                     // wholly transparent
       for (; len > 0 && i < w; len--, i++) m.px[size_t(j * w + i)] = c;
     }
   }

@@ -18,8 +18,8 @@
   X(1, key, "key", ready) \
   X(2, load_pal, "load_pal", ready) \
   X(3, load_fpg, "load_fpg", ready) \
-  X(4, start_scroll, "start_scroll", pending) \
-  X(5, stop_scroll, "stop_scroll", pending) \
+  X(4, start_scroll, "start_scroll", ready) \
+  X(5, stop_scroll, "stop_scroll", ready) \
   X(6, out_region, "out_region", ready) \
   X(7, graphic_info, "graphic_info", ready) \
   X(8, collision, "collision", ready) \
@@ -62,14 +62,14 @@
   X(45, end_fli, "end_fli", ready) \
   X(46, reset_fli, "reset_fli", ready) \
   X(47, system, "system", ready) \
-  X(48, refresh_scroll, "refresh_scroll", pending) \
+  X(48, refresh_scroll, "refresh_scroll", ready) \
   X(49, fget_dist, "fget_dist", ready) \
   X(50, fget_angle, "fget_angle", ready) \
   X(51, play_cd, "play_cd", ready) \
   X(52, stop_cd, "stop_cd", ready) \
   X(53, is_playing_cd, "is_playing_cd", ready) \
-  X(54, start_mode7, "start_mode7", pending) \
-  X(55, stop_mode7, "stop_mode7", pending) \
+  X(54, start_mode7, "start_mode7", ready) \
+  X(55, stop_mode7, "stop_mode7", ready) \
   X(56, advance, "advance", ready) \
   X(57, abs, "abs", ready) \
   X(58, fade_on, "fade_on", ready) \
@@ -78,7 +78,7 @@
   X(61, sqrt, "sqrt", ready) \
   X(62, pow, "pow", ready) \
   X(63, map_block_copy, "map_block_copy", ready) \
-  X(64, move_scroll, "move_scroll", pending) \
+  X(64, move_scroll, "move_scroll", ready) \
   X(65, near_angle, "near_angle", ready) \
   X(66, let_me_alone, "let_me_alone", ready) \
   X(67, exit, "exit", ready) \

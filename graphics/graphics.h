@@ -165,15 +165,16 @@ bool graph_for_direction(int32_t table, int32_t *angle, int32_t *code, bool *mir
 // Centre of graphic record rec (control point 0, else the middle).
 void sprite_centre(const uint8_t *rec, int *cx, int *cy);
 
-// ---- scroll and mode-7 planes, drawings ----
-// Not built yet: the composer's call points. The run-time record of a plane
-// as the composer reads it; the painters below do nothing until the planes
-// exist (graphics/stubs.cpp).
+// ---- scroll planes (scroll.cpp) and mode-7 planes (mode7.cpp), drawings ----
+// The run-time record of a plane as the composer, the sprite code and the
+// collision tests read it: whether it is on, its window on the screen and
+// where its maps are.
 struct plane_rt {
-  int on;       // 0 inactive; scroll: 1 one map, 2 two maps
+  int on;       // 0 inactive; scroll: 1 one map, 2 two maps; mode 7: 1
   int painted;  // taken by this frame's composition
   int win_x, win_y, win_width, win_height;  // window on the screen
-  int pos0_x, pos0_y;  // map position of the window's top-left corner
+  int pos0_x, pos0_y;  // scroll: map position of the window's top-left corner (foreground map)
+  int pos1_x, pos1_y;  // scroll: the same for the background map of a two-map plane
 };
 extern plane_rt scroll_planes[10];  // scroll planes
 extern plane_rt mode7_planes[10];      // mode-7 planes
@@ -214,6 +215,12 @@ struct sprite_box {
 // (resolution applied) with this angle (its size and mirror bits taken from
 // the process): rotated corners, scaled box, or the plain rectangle.
 sprite_box box_of_sprite(const uint8_t *rec, int pid, int angle);
+void stop_mode7_plane(int n);    // stop mode-7 plane n (0..9) without removing any process
+// Mark killed every process in scroll or mode-7 coordinates that no active
+// plane of its kind shows.
+void kill_invisible();
+extern int32_t mode7_sine[4097];    // sine by 1/4096 of a turn, 1.0 = 2^24 (filled by init_sin_tables)
+extern int32_t mode7_cosine[4097];  // cosine, likewise
 
 // ---- fonts and texts (text.cpp, font_06x08.cpp) ----
 extern const uint8_t system_font_bits[1536];  // the system font, 1 bit per pixel, 6 x 8 per character
@@ -251,7 +258,7 @@ void text_out(const char *s, int x, int y);  // system-font text at (x, y), clip
 int64_t text_width(int slot, const uint8_t *s);  // width of s in loaded font `slot`
 // s in loaded font `slot` from (x, y) into the frame buffer, colour 0 transparent, clipped.
 void draw_text(int slot, const uint8_t *s, int64_t x, int64_t y);
-void init_sin_tables();   // sine and cosine tables of mode 7
+void init_sin_tables();   // fill mode7_sine and mode7_cosine
 
 // ---- frame composition (compose.cpp) ----
 // Plug-in hooks of the frame; null unless a plug-in has them.

@@ -1,0 +1,587 @@
+// Scroll planes: a window onto one map, or onto a foreground map whose
+// colour 0 shows a background map moving at its own speed. Each map keeps a
+// window-sized ring buffer, so a small move copies in only the new columns
+// and rows; the foreground of a two-map plane also keeps, per window row, a
+// list of alternating transparent and opaque runs, so a row is painted with
+// a few block copies. A plane moves where the game puts it or follows a
+// camera process; the processes in its coordinates are drawn inside its
+// window after its maps.
+//
+// The maps are used in place. Before a plane reads them it checks that the
+// store still holds the same graphic records; a plane whose map has been
+// unloaded is stopped.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "graphics/graphics.h"
+#include "graphics/plane_common.h"
+#include "resources/resources.h"
+#include "core/builtin_table.h"
+#include "core/core.h"
+
+plane_rt scroll_planes[10];
+int current_scroll = 0;
+
+namespace {
+
+constexpr int max_runs = 32;
+
+// The runs of one window row: alternating transparent and opaque lengths,
+// starting with a transparent one (possibly empty); `count` is the index of
+// the last run. With count >= max_runs the list is incomplete and the row is
+// painted pixel by pixel.
+struct run_row {
+  int32_t count;
+  int16_t runs[max_runs];
+};
+static_assert(sizeof(run_row) == 68);
+
+// One map of a plane and its ring buffer. The ring holds the window's W x H
+// pixels in reading order from `start`, continuing round from its end to its
+// beginning, followed by one spare row: while `start` is not a multiple of W
+// the ring's first start % W bytes live in the spare row, so every window
+// row is W consecutive bytes.
+struct map_layer {
+  int file = 0, code = 0;
+  const uint8_t *rec = nullptr;     // graphic record in the store
+  const uint8_t *pixels = nullptr;  // its pixels
+  int width = 0, height = 0;
+  std::vector<uint8_t> ring;
+  int start = 0;
+};
+
+struct scroll_state {
+  map_layer layer[2];          // 0 the foreground (or only) map, 1 the background
+  std::vector<run_row> runs;  // run lists of the foreground, one per window row, in rotation
+  int run_top = 0;            // entry describing window row 0
+  int wrap = 0;               // bits 0, 1: map 0 tiles across, down; bits 2, 3: map 1
+};
+
+scroll_state planes[10];
+
+int32_t *block_of(int n) { return mem + gw::scroll + 10 * n; }
+
+// v mod n in 0..n - 1 for any v.
+int wrap_to(int64_t v, int n) {
+  int64_t r = v % n;
+  return int(r < 0 ? r + n : r);
+}
+
+bool tiles_across(int n, int p) { return (planes[n].wrap >> (2 * p)) & 1; }
+bool tiles_down(int n, int p) { return (planes[n].wrap >> (2 * p + 1)) & 1; }
+
+int &pos_x(int n, int p) { return p ? scroll_planes[n].pos1_x : scroll_planes[n].pos0_x; }
+int &pos_y(int n, int p) { return p ? scroll_planes[n].pos1_y : scroll_planes[n].pos0_y; }
+
+// A position limited to the map in a direction that does not tile (the
+// window is then no larger than the map), or to the 32-bit range.
+int64_t limit_position(int64_t v, int window, int size, bool tiles) {
+  if (tiles) return std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
+  if (v < 0) v = 0;
+  if (v + window >= size) v = size - window;
+  return v;
+}
+
+// Map p's position into the block. Only its own: the game may have written
+// the other map's words for this frame's update, and they must survive.
+void copy_position_to_block(int n, int p) {
+  int32_t *b = block_of(n);
+  b[6 + 2 * p] = pos_x(n, p), b[7 + 2 * p] = pos_y(n, p);
+}
+
+void copy_positions_to_block(int n) {
+  int32_t *b = block_of(n);
+  const plane_rt &pl = scroll_planes[n];
+  b[6] = pl.pos0_x, b[7] = pl.pos0_y, b[8] = pl.pos1_x, b[9] = pl.pos1_y;
+}
+
+// Window row r of a map's ring.
+uint8_t *ring_row(map_layer &m, int n, int r) {
+  const int w = scroll_planes[n].win_width, wh = w * scroll_planes[n].win_height;
+  int p = m.start + r * w;
+  if (p >= wh) p -= wh;
+  return m.ring.data() + p;
+}
+
+// `count` map pixels of row my from column mx on, wrapping round the map.
+void copy_map_row(uint8_t *dst, const map_layer &m, int mx, int my, int count) {
+  const uint8_t *row = m.pixels + int64_t(my) * m.width;
+  while (count > 0) {
+    const int k = std::min(count, m.width - mx);
+    std::memcpy(dst, row + mx, size_t(k));
+    dst += k, count -= k, mx = 0;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Run lists of the foreground.
+
+bool opaque_kind(int run) { return run & 1; }
+
+void build_runs(run_row &e, const uint8_t *row, int w) {
+  e.count = 0;
+  e.runs[0] = 0;
+  for (int c = 0; c < w; c++) {
+    if ((row[c] != 0) == opaque_kind(e.count)) {
+      if (e.count < max_runs) e.runs[e.count]++;
+    } else if (++e.count < max_runs) {
+      e.runs[e.count] = 1;
+    }
+  }
+}
+
+run_row &runs_of_row(int n, int r) {
+  scroll_state &s = planes[n];
+  return s.runs[size_t((s.run_top + r) % scroll_planes[n].win_height)];
+}
+
+void rebuild_row_runs(int n, int r) {
+  build_runs(runs_of_row(n, r), ring_row(planes[n].layer[0], n, r), scroll_planes[n].win_width);
+}
+
+// After a step right: one pixel left each row at the left, a new one came
+// in at the right.
+void runs_after_right_step(int n) {
+  const int w = scroll_planes[n].win_width, h = scroll_planes[n].win_height;
+  for (int r = 0; r < h; r++) {
+    run_row &e = runs_of_row(n, r);
+    if (e.runs[0] > 0) {
+      e.runs[0]--;
+    } else if (e.runs[1] > 1) {
+      e.runs[1]--;
+    } else {
+      e.count -= 2;
+      std::memmove(e.runs, e.runs + 2, sizeof(int16_t) * (max_runs - 2));
+      if (e.count < 0 || e.count == max_runs - 2 || e.count == max_runs - 1) {
+        rebuild_row_runs(n, r);
+        continue;
+      }
+    }
+    const bool opaque = ring_row(planes[n].layer[0], n, r)[w - 1] != 0;
+    if (opaque != opaque_kind(e.count)) {
+      if (++e.count < max_runs) e.runs[e.count] = 1;
+    } else if (e.count < max_runs) {
+      e.runs[e.count]++;
+    }
+  }
+}
+
+// After a step left: one pixel left each row at the right, a new one came
+// in at the left.
+void runs_after_left_step(int n) {
+  const int w = scroll_planes[n].win_width, h = scroll_planes[n].win_height;
+  for (int r = 0; r < h; r++) {
+    run_row &e = runs_of_row(n, r);
+    const uint8_t *row = ring_row(planes[n].layer[0], n, r);
+    if (e.count < max_runs) {
+      if (--e.runs[e.count] == 0) e.count--;
+      if (e.count < 0) {
+        rebuild_row_runs(n, r);
+        continue;
+      }
+    } else if ((row[w - 1] != 0) != opaque_kind(e.count)) {
+      if (--e.count == max_runs - 1) {
+        rebuild_row_runs(n, r);
+        continue;
+      }
+    }
+    if (row[0] == 0) {
+      e.runs[0]++;
+    } else if (e.runs[0] > 0) {
+      // The head is kept exact even while the tail is not stored: the
+      // later steps right read it.
+      e.count += 2;
+      std::memmove(e.runs + 2, e.runs, sizeof(int16_t) * (max_runs - 2));
+      e.runs[0] = 0, e.runs[1] = 1;
+    } else {
+      e.runs[1]++;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Redraws and moves.
+
+// Redraw map p of plane n fully at (x, y).
+void redraw(int n, int p, int64_t x, int64_t y) {
+  if (n < 0 || n > 9 || p < 0 || p >= scroll_planes[n].on) return;
+  plane_rt &pl = scroll_planes[n];
+  scroll_state &s = planes[n];
+  map_layer &m = s.layer[p];
+  const int w = pl.win_width, h = pl.win_height;
+  m.start = 0;
+  x = limit_position(x, w, m.width, tiles_across(n, p));
+  y = limit_position(y, h, m.height, tiles_down(n, p));
+  pos_x(n, p) = int(x), pos_y(n, p) = int(y);
+  const int mx = wrap_to(x, m.width);
+  for (int r = 0, my = wrap_to(y, m.height); r < h; r++, my = my + 1 == m.height ? 0 : my + 1)
+    copy_map_row(m.ring.data() + int64_t(r) * w, m, mx, my, w);
+  if (p == 0 && pl.on == 2) {
+    s.run_top = 0;
+    for (int r = 0; r < h; r++) build_runs(s.runs[size_t(r)], m.ring.data() + int64_t(r) * w, w);
+  }
+  copy_position_to_block(n, p);
+}
+
+// New map column at window column c: map column mx, rows from y down.
+void fill_column(int n, map_layer &m, int c, int mx, int64_t y) {
+  const int w = scroll_planes[n].win_width, h = scroll_planes[n].win_height, wh = w * h;
+  uint8_t *ring = m.ring.data() + c;
+  const uint8_t *column = m.pixels + mx, *end = column + int64_t(m.height) * m.width;
+  const uint8_t *src = column + int64_t(wrap_to(y, m.height)) * m.width;
+  for (int r = 0, row_start = m.start; r < h; r++) {
+    ring[row_start] = *src;
+    if ((row_start += w) >= wh) row_start -= wh;
+    if ((src += m.width) == end) src = column;
+  }
+}
+
+void step_right(int n, int p, int64_t x, int64_t y) {
+  map_layer &m = planes[n].layer[p];
+  const int w = scroll_planes[n].win_width, wh = w * scroll_planes[n].win_height;
+  uint8_t *spare = m.ring.data() + wh;
+  if (++m.start == wh) {
+    std::memcpy(m.ring.data(), spare, size_t(w));
+    m.start = 0;
+  } else if (m.start % w == 0) {
+    std::memcpy(m.ring.data(), spare, size_t(w));
+  }
+  fill_column(n, m, w - 1, wrap_to(x + w, m.width), y);
+  if (p == 0 && scroll_planes[n].on == 2) runs_after_right_step(n);
+}
+
+void step_left(int n, int p, int64_t x, int64_t y) {
+  map_layer &m = planes[n].layer[p];
+  const int w = scroll_planes[n].win_width, wh = w * scroll_planes[n].win_height;
+  uint8_t *spare = m.ring.data() + wh;
+  if (m.start == 0) {
+    std::memcpy(spare, m.ring.data(), size_t(w));
+    m.start = wh - 1;
+  } else {
+    if (m.start % w == 0) std::memcpy(spare, m.ring.data(), size_t(w));
+    m.start--;
+  }
+  fill_column(n, m, 0, wrap_to(x - 1, m.width), y);
+  if (p == 0 && scroll_planes[n].on == 2) runs_after_left_step(n);
+}
+
+void step_down(int n, int p, int64_t x, int64_t y) {
+  map_layer &m = planes[n].layer[p];
+  const int w = scroll_planes[n].win_width, h = scroll_planes[n].win_height;
+  m.start += w;
+  if (m.start >= w * h) m.start -= w * h;
+  copy_map_row(ring_row(m, n, h - 1), m, wrap_to(x, m.width), wrap_to(y + h, m.height), w);
+  if (p == 0 && scroll_planes[n].on == 2) {
+    planes[n].run_top = (planes[n].run_top + 1) % h;
+    rebuild_row_runs(n, h - 1);
+  }
+}
+
+void step_up(int n, int p, int64_t x, int64_t y) {
+  map_layer &m = planes[n].layer[p];
+  const int w = scroll_planes[n].win_width, h = scroll_planes[n].win_height;
+  m.start -= w;
+  if (m.start < 0) m.start += w * h;
+  copy_map_row(ring_row(m, n, 0), m, wrap_to(x, m.width), wrap_to(y - 1, m.height), w);
+  if (p == 0 && scroll_planes[n].on == 2) {
+    planes[n].run_top = planes[n].run_top == 0 ? h - 1 : planes[n].run_top - 1;
+    rebuild_row_runs(n, 0);
+  }
+}
+
+// Move map p of plane n by (dx, dy): a move of more than half the window
+// redraws it, a smaller one steps the ring a pixel at a time.
+void move_map(int n, int p, int64_t dx, int64_t dy) {
+  if (n < 0 || n > 9 || p < 0 || p >= scroll_planes[n].on) return;
+  const plane_rt &pl = scroll_planes[n];
+  const map_layer &m = planes[n].layer[p];
+  const int w = pl.win_width, h = pl.win_height;
+  const int64_t x = pos_x(n, p), y = pos_y(n, p);
+  const int64_t tx = limit_position(x + dx, w, m.width, tiles_across(n, p));
+  const int64_t ty = limit_position(y + dy, h, m.height, tiles_down(n, p));
+  const int64_t nx = tx - x, ny = ty - y;
+  if (nx > w / 2 || -nx > w / 2 || ny > h / 2 || -ny > h / 2) return redraw(n, p, tx, ty);
+  pos_x(n, p) = int(tx), pos_y(n, p) = int(ty);
+  for (int64_t cx = x; cx < tx; cx++) step_right(n, p, cx, y);
+  for (int64_t cx = x; cx > tx; cx--) step_left(n, p, cx, y);
+  for (int64_t cy = y; cy < ty; cy++) step_down(n, p, tx, cy);
+  for (int64_t cy = y; cy > ty; cy--) step_up(n, p, tx, cy);
+  copy_position_to_block(n, p);
+}
+
+// Displacement that brings screen coordinate t within [lo, hi).
+int64_t into_range(int64_t t, int lo, int hi) { return t < lo ? t - lo : t >= hi ? t - hi + 1 : 0; }
+
+// The per-frame update of plane n: follow the block's positions, or the
+// camera.
+void update_plane(int n) {
+  const plane_rt &pl = scroll_planes[n];
+  const int32_t *b = block_of(n);
+  const bool two = pl.on == 2;
+  if (b[1] == 0) {
+    if (b[6] != pl.pos0_x || b[7] != pl.pos0_y) move_map(n, 0, int64_t(b[6]) - pl.pos0_x, int64_t(b[7]) - pl.pos0_y);
+    if (two && (b[8] != pl.pos1_x || b[9] != pl.pos1_y))
+      move_map(n, 1, int64_t(b[8]) - pl.pos1_x, int64_t(b[9]) - pl.pos1_y);
+    return;
+  }
+  const int cam = live_camera(b[1]);
+  if (!cam) return;
+  int64_t x = mem[cam + pr::x], y = mem[cam + pr::y];
+  const int32_t res = mem[cam + pr::resolution];
+  if (res != 0) x /= res, y /= res;
+  const int64_t tx = x + pl.win_x - pl.pos0_x, ty = y + pl.win_y - pl.pos0_y;
+  int64_t dx, dy;
+  if (b[4] >= 0 && b[4] <= 31) {
+    const region_t &r1 = region[b[4]];
+    dx = into_range(tx, r1.x0, r1.x1), dy = into_range(ty, r1.y0, r1.y1);
+  } else {
+    dx = x - pl.win_width / 2 - pl.pos0_x, dy = y - pl.win_height / 2 - pl.pos0_y;
+  }
+  if (b[5] >= 0 && b[5] <= 31) {
+    const region_t &r2 = region[b[5]];
+    const int64_t speed = b[3];
+    auto bound = [speed](int64_t t, int lo, int hi, int64_t d) {
+      if (t < lo || t >= hi) return into_range(t, lo, hi);
+      return speed > 0 ? std::clamp(d, -speed, speed) : d;
+    };
+    dx = bound(tx, r2.x0, r2.x1, dx), dy = bound(ty, r2.y0, r2.y1, dy);
+  }
+  const int64_t old_x = pl.pos0_x, old_y = pl.pos0_y;
+  move_map(n, 0, dx, dy);
+  const int32_t ratio = b[2];
+  if (two && ratio != 0)
+    move_map(n, 1, (pl.pos0_x - old_x) * 100 / ratio, (pl.pos0_y - old_y) * 100 / ratio);
+}
+
+void release_plane(int n) {
+  for (map_layer &m : planes[n].layer) m = map_layer{};
+  std::vector<run_row>().swap(planes[n].runs);
+  scroll_planes[n].on = 0;
+}
+
+void stop_plane(int n) {
+  release_plane(n);
+  kill_invisible();
+  int32_t *b = block_of(n);
+  b[6] = b[7] = b[8] = b[9] = 0;
+}
+
+// True while the store still holds every map plane n reads; a plane whose
+// map was unloaded is stopped.
+bool maps_still_loaded(int n) {
+  for (int p = 0; p < scroll_planes[n].on; p++) {
+    const map_layer &m = planes[n].layer[p];
+    uint8_t **table = graphic_slots[m.file].grf;
+    const uint8_t *rec = table ? table[m.code] : nullptr;
+    if (rec != m.rec || grf_width(rec) != m.width || grf_height(rec) != m.height ||
+        grf_pixels(const_cast<uint8_t *>(rec)) != m.pixels) {
+      diagnostic("scroll %d stopped: its map %d of file %d was unloaded\n", n, m.code, m.file);
+      stop_plane(n);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Take graphic `code` of `file` as map p of plane n and give it a ring.
+bool take_map(int n, int p, int file, int code) {
+  map_layer &m = planes[n].layer[p];
+  uint8_t *rec = graphic_slots[file].grf[code];
+  m.file = file, m.code = code, m.rec = rec, m.pixels = grf_pixels(rec);
+  m.width = grf_width(rec), m.height = grf_height(rec);
+  const plane_rt &pl = scroll_planes[n];
+  if (pl.win_width > m.width) planes[n].wrap |= 1 << (2 * p);
+  if (pl.win_height > m.height) planes[n].wrap |= 2 << (2 * p);
+  try {
+    m.ring.assign(size_t(pl.win_width) * size_t(pl.win_height + 1), 0);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  m.start = 0;
+  return true;
+}
+
+void start_position(const map_layer &m, int *x, int *y) {
+  if (!grf_point(m.rec, 0, x, y)) *x = *y = 0;
+}
+
+// Rows of at most this many runs (less one) are painted as block copies;
+// more runs cost more in copies than the 16-pixel blend below.
+constexpr int block_copy_runs = 2;
+
+// The painter's copy of window row r of a two-map plane into dst: a few
+// block copies when the foreground's runs are few, else a blend of the two
+// rows (also when the list is incomplete).
+void paint_two_map_row(int n, int r, uint8_t *dst) {
+  const int w = scroll_planes[n].win_width;
+  const uint8_t *fg = ring_row(planes[n].layer[0], n, r), *bg = ring_row(planes[n].layer[1], n, r);
+  const run_row &e = runs_of_row(n, r);
+  if (e.count >= 0 && e.count <= block_copy_runs) {
+    int c = 0;
+    for (int j = 0; j <= e.count && c < w; j++) {
+      const int len = std::clamp<int>(e.runs[j], 0, w - c);
+      std::memcpy(dst + c, (j & 1 ? fg : bg) + c, size_t(len));
+      c += len;
+    }
+    if (c == w) return;
+  }
+  // Keep the background where the foreground is 0: 16 pixels at a time,
+  // then one by one.
+  int c = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  for (; c + 16 <= w; c += 16) {
+    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i *>(fg + c));
+    const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bg + c));
+    const __m128i keep = _mm_cmpeq_epi8(f, zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + c), _mm_or_si128(_mm_and_si128(keep, g), f));
+  }
+#endif
+  for (; c < w; c++) {
+    const uint8_t keep = uint8_t(-int(fg[c] == 0));
+    dst[c] = uint8_t((bg[c] & keep) | fg[c]);
+  }
+}
+
+// Draw the processes of plane n in its window, the deepest first.
+void paint_plane_processes(int n) {
+  if (post_process_scroll) post_process_scroll();
+  static std::vector<std::pair<int64_t, int>> order;  // (-z, record): no allocation per frame
+  order.clear();
+  for (int p = main_id; p <= last_id; p += record_len) {
+    int32_t *r = mem + p;
+    r[pr::plane_drawn] = 0;
+    const bool shown = r[pr::plane_mask] == 0 || (r[pr::plane_mask] >> n & 1);
+    if ((r[pr::status] == st_alive || r[pr::status] == st_frozen) && r[pr::coord_type] == 1 && shown)
+      order.emplace_back(-int64_t(r[pr::z]), p);
+  }
+  std::stable_sort(order.begin(), order.end(), [](auto &a, auto &b) { return a.first < b.first; });
+  const int old_scheduled = scheduled_id;
+  for (const auto &[depth, p] : order) {
+    current_scroll = n;
+    scheduled_id = p;
+    draw_process_sprite();
+    mem[p + pr::plane_drawn] = 1;
+  }
+  scheduled_id = old_scheduled;
+}
+
+// Paint plane current_scroll: update its position, copy its window, draw
+// its processes.
+void paint_plane() {
+  const int n = current_scroll;
+  if (n < 0 || n > 9 || scroll_planes[n].on == 0 || !maps_still_loaded(n)) return;
+  update_plane(n);
+  const plane_rt &pl = scroll_planes[n];
+  const int w = pl.win_width, h = pl.win_height;
+  const bool inside = pl.win_x >= 0 && pl.win_y >= 0 && pl.win_x + w <= screen_width && pl.win_y + h <= screen_height;
+  if (inside) {
+    for (int r = 0; r < h; r++) {
+      uint8_t *dst = frame_buffer + int64_t(pl.win_y + r) * screen_width + pl.win_x;
+      if (pl.on == 1)
+        std::memcpy(dst, ring_row(planes[n].layer[0], n, r), size_t(w));
+      else
+        paint_two_map_row(n, r, dst);
+    }
+  }
+  paint_plane_processes(n);
+}
+
+}  // namespace
+
+void paint_scroll_one_map() { paint_plane(); }
+void paint_scroll_two_maps() { paint_plane(); }
+
+void kill_invisible() {
+  if (record_len <= 0) return;  // no process records yet
+  for (int p = main_id; p <= last_id; p += record_len) {
+    int32_t *r = mem + p;
+    if (r[pr::status] == st_free || r[pr::status] == st_killed) continue;
+    const int kind = r[pr::coord_type];
+    if (kind != 1 && kind != 2) continue;
+    const plane_rt *list = kind == 1 ? scroll_planes : mode7_planes;
+    bool shown = false;
+    for (int n = 0; n < 10 && !shown; n++)
+      shown = list[n].on > 0 && (r[pr::plane_mask] == 0 || (r[pr::plane_mask] >> n & 1));
+    if (!shown) r[pr::status] = st_killed;
+  }
+}
+
+void stop_all_planes() {
+  bool any = false;
+  for (int n = 0; n < 10; n++) {
+    if (scroll_planes[n].on) stop_plane(n), any = true;
+    if (mode7_planes[n].on) stop_mode7_plane(n), any = true;
+  }
+  if (any) kill_invisible();
+}
+
+// start_scroll(n, file, foreground, background, region, flags) -> 0
+void builtin_start_scroll() {
+  const int32_t n = arg(6, 1), file = arg(6, 2), g0 = arg(6, 3), g1 = arg(6, 4), reg = arg(6, 5), flags = arg(6, 6);
+  builtin_return(6, 0);
+  if (n < 0 || n > 9) return game_error(107);
+  current_scroll = n;
+  if (scroll_planes[n].on) stop_plane(n);
+  planes[n].wrap = flags;
+  plane_rt window{};
+  bool has0, has1;
+  if (!plane_start_checks(reg, file, g0, g1, 112, &window, &has0, &has1)) return;
+  plane_rt &pl = scroll_planes[n];
+  pl.win_x = window.win_x, pl.win_y = window.win_y, pl.win_width = window.win_width, pl.win_height = window.win_height;
+  const int maps = has0 && has1 ? 2 : 1;
+  bool ok = take_map(n, 0, file, has0 ? g0 : g1);
+  if (ok && maps == 2) ok = take_map(n, 1, file, g1);
+  if (ok) {
+    try {
+      planes[n].runs.assign(size_t(pl.win_height), run_row{});
+    } catch (const std::bad_alloc &) {
+      ok = false;
+    }
+  }
+  if (!ok) {
+    release_plane(n);
+    return game_error(100);
+  }
+  pl.on = maps;
+  for (int p = 0; p < maps; p++) {
+    int x, y;
+    start_position(planes[n].layer[p], &x, &y);
+    redraw(n, p, x, y);
+  }
+  copy_positions_to_block(n);
+}
+
+// stop_scroll(n) -> n
+void builtin_stop_scroll() {
+  const int32_t n = arg(1, 1);
+  if (n < 0 || n > 9) return game_error(107);
+  stop_plane(n);
+}
+
+// refresh_scroll(n) -> n: show changes the game made to the maps' pixels
+void builtin_refresh_scroll() {
+  const int32_t n = arg(1, 1);
+  if (n < 0 || n > 9 || !scroll_planes[n].on || !maps_still_loaded(n)) return;
+  current_scroll = n;
+  const plane_rt &pl = scroll_planes[n];
+  const int x1 = pl.pos1_x, y1 = pl.pos1_y;
+  redraw(n, 0, pl.pos0_x, pl.pos0_y);
+  redraw(n, 1, x1, y1);
+}
+
+// move_scroll(n) -> n: the per-frame update now
+void builtin_move_scroll() {
+  const int32_t n = arg(1, 1);
+  if (n < 0 || n > 9) return game_error(107);
+  if (!scroll_planes[n].on || !maps_still_loaded(n)) return;
+  current_scroll = n;
+  update_plane(n);
+}

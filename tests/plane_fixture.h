@@ -1,0 +1,55 @@
+// Shared set-up of the scroll-plane and mode-7 tests: the idle game of the
+// sprite tests, built-ins called directly, and a check of the game errors
+// they raise.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+
+#include "tests/sprite_fixture.h"
+
+namespace planes {
+
+// Pushes the arguments, runs the built-in and answers its result.
+inline int32_t call(void (*routine)(), std::initializer_list<int32_t> args) {
+  const int base = sp;
+  for (int32_t a : args) eval_stack[++sp] = a;
+  routine();
+  const int32_t r = eval_stack[sp];
+  sp = base;
+  return r;
+}
+
+// The call stops the game with error n.
+inline void expect_error(int n, void (*routine)(), std::initializer_list<int32_t> args) {
+  EXPECT_EXIT(
+      {
+        std::fflush(stdout);
+        dup2(2, 1);
+        call(routine, args);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(26), "Error " + std::to_string(n) + " ")
+      << "error " << n;
+}
+
+// One bad call: the error it raises, the built-in and its arguments.
+struct error_case {
+  int error;
+  void (*routine)();
+  std::initializer_list<int32_t> args;
+};
+inline void expect_errors(std::initializer_list<error_case> cases) {
+  for (const error_case &c : cases) expect_error(c.error, c.routine, c.args);
+}
+
+// Scroll block word i of plane n, mode-7 block word i of plane n.
+inline int32_t &scroll_word(int n, int i) { return mem[gw::scroll + 10 * n + i]; }
+inline int32_t &m7_word(int n, int i) { return mem[gw::m7 + 7 * n + i]; }
+
+}  // namespace planes

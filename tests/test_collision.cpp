@@ -142,7 +142,7 @@ TEST(Collision, ScrollCoordinatesThroughTheFirstPlane) {
   Arena a;
   plane_rt saved[10];
   std::copy(scroll_planes, scroll_planes + 10, saved);
-  scroll_planes[2] = {1, 0, 10, 20, 200, 100, 500, 300};  // map (500, 300) shows at screen (10, 20)
+  scroll_planes[2] = {1, 0, 10, 20, 200, 100, 500, 300, 0, 0};  // map (500, 300) shows at screen (10, 20)
   spr::place(a.kid(0), 1, 590, 380);  // in the plane: screen (100, 100)
   mem[a.kid(0) + pr::coord_type] = 1;
   spr::place(a.kid(1), 1, 105, 105);  // on the screen

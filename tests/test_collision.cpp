@@ -161,6 +161,25 @@ TEST(Collision, ScrollCoordinatesThroughTheFirstPlane) {
   std::copy(saved, saved + 10, scroll_planes);
 }
 
+// The same through a plane the game started: the window and the map
+// position start_scroll and move_scroll keep are the ones collision uses.
+TEST(Collision, ScrollCoordinatesOfAStartedPlane) {
+  Arena a;
+  a.add(7, 640, 400, [](int, int) { return 3; }, 0, 0);
+  ASSERT_EQ(call(builtin_start_scroll, {0, 0, 7, 0, 0, 0}), 0);
+  mem[gw::scroll + 6] = 300, mem[gw::scroll + 7] = 150;  // x0, y0: the window's top-left corner on the map
+  call(builtin_move_scroll, {0});
+  spr::place(a.kid(0), 1, 400, 250);  // in the plane: screen (100, 100)
+  mem[a.kid(0) + pr::coord_type] = 1;
+  spr::place(a.kid(1), 1, 105, 105);  // on the screen
+  a.new_frame();
+  EXPECT_EQ(a.collide(a.kid(0), a.type()), a.kid(1));
+  spr::place(a.kid(1), 1, 205, 205);  // far from it on the screen
+  a.new_frame();
+  EXPECT_EQ(a.collide(a.kid(0), a.type()), 0);
+  stop_all_planes();
+}
+
 TEST(Collision, HugeCallersAndBadGraphics) {
   Arena a;
   // A caller scaled to a box of millions of pixels a side gets a mask of the

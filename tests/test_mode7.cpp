@@ -201,3 +201,34 @@ TEST(Mode7Tables, SineAndCosineHaveTheirExactPointsAndSymmetries) {
 }
 
 }  // namespace
+
+namespace {
+
+// At equal depth a mode-7 plane is painted after the drawings and the texts,
+// so it covers them; each of them comes through once it is nearer.
+TEST(PlaneTies, Mode7PlaneCoversTextsAndDrawingsAtEqualDepth) {
+  spr::Screen s(1, ".strvar msg[8] = \"\\xDB\"\n");
+  s.add(1, 64, 64, floor_colour);
+  std::memset(fonts[0] + 5452 + 48 * 0xDB, 1, 48);
+  const int cam = s.kid(0);
+  spr::place(cam, 0, 32, 32, 0, 0, 100, 30000);
+  ASSERT_EQ(call(builtin_start_mode7, {0, 0, 1, 0, 0, 50}), 0);
+  m7_word(0, 1) = cam, m7_word(0, 6) = 200;
+  mem[gw::m7] = 0, mem[gw::text_z] = 0, mem[gw::draw_z] = 0;
+  s.frames(1);
+  const int floor_at_text = s.at(202, 102), floor_at_drawing = s.at(15, 150);
+  call(builtin_write, {0, 200, 100, 0, s.addr("msg")});
+  call(builtin_draw, {3, 250, 15, 0, 10, 145, 20, 155});
+  s.frames(1);
+  EXPECT_EQ(s.at(202, 102), floor_at_text);  // the text behind the floor
+  EXPECT_EQ(s.at(15, 150), floor_at_drawing);  // the drawing behind the floor
+  mem[gw::text_z] = -1, mem[gw::draw_z] = -1;
+  s.frames(1);
+  EXPECT_EQ(s.at(202, 102), 1);
+  EXPECT_EQ(s.at(15, 150), 250);
+  call(builtin_delete_draw, {-1});
+  call(builtin_delete_text, {0});
+  stop_all_planes();
+}
+
+}  // namespace

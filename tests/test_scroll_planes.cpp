@@ -298,3 +298,30 @@ TEST_F(ScrollTest, RefreshShowsChangesToTheMapAndMoveScrollMovesAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// At equal depth a plane is painted after the drawings, the pointer and the
+// texts, so it covers them; each of them comes through once it is nearer.
+TEST(PlaneTies, ScrollPlaneCoversTextsAndDrawingsAtEqualDepth) {
+  spr::Screen s(1, ".strvar msg[8] = \"\\xDB\"\n");
+  s.add(1, 320, 200, [](int, int) { return 11; });
+  std::memset(fonts[0] + 5452 + 48 * 0xDB, 1, 48);
+  call(builtin_start_scroll, {0, 0, 1, 0, 0, 0});
+  call(builtin_write, {0, 200, 100, 0, s.addr("msg")});
+  call(builtin_draw, {3, 9, 15, 0, 10, 10, 20, 20});
+  scroll_word(0, 0) = 0;
+  mem[gw::text_z] = 0, mem[gw::draw_z] = 0;
+  s.frames(1);
+  EXPECT_EQ(s.at(202, 102), 11);  // the text behind the plane
+  EXPECT_EQ(s.at(15, 15), 11);    // the drawing behind the plane
+  mem[gw::text_z] = -1, mem[gw::draw_z] = -1;
+  s.frames(1);
+  EXPECT_EQ(s.at(202, 102), 1);
+  EXPECT_EQ(s.at(15, 15), 9);
+  call(builtin_delete_draw, {-1});
+  call(builtin_delete_text, {0});
+  stop_all_planes();
+}
+
+}  // namespace

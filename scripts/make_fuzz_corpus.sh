@@ -7,8 +7,11 @@ cd "$(dirname "$0")/.."
 B=$(cd "${1:?usage: make_fuzz_corpus.sh BUILD_DIR}" && pwd)
 C=tests/fuzz/corpus
 D=tests/data
-rm -rf $C && mkdir -p $C/{image,fpg,map,pcx,palette,packfile,zip,calculate,decoders,fnt,load,messages,trailer}
-for src in examples/*.mxs bench/w1/w1a.mxs; do $B/moxasm $src -o $C/image/$(basename $src .mxs).img; done
+rm -rf $C && mkdir -p $C/{image,fpg,map,pcx,palette,packfile,zip,calculate,decoders,fnt,load,messages,trailer,srcmap}
+for src in examples/*.mxs bench/w1/w1a.mxs; do
+  $B/moxasm $src -o $C/image/$(basename $src .mxs).img
+  mv $C/image/$(basename $src .mxs).srcmap $C/srcmap/
+done
 $B/moxpng $D/im_odd33.pcx $C/map/odd.map >/dev/null
 cp $D/im_odd33.pcx $D/im_runs.pcx $C/pcx/
 cp $D/im_runs.pcx $C/map/
@@ -40,4 +43,5 @@ printf 'program bytes' > $C/messages/ciphered && $B/moxmsg append $C/messages/ci
 printf 'stand-in program' > $T/runtime
 $B/moxasm examples/hello.mxs -o $C/trailer/plain --self-contained $T/runtime >/dev/null
 $B/moxasm examples/hello.mxs -o $C/trailer/zipped --self-contained $T/runtime --zip $D/data.zip >/dev/null
+rm -f $C/trailer/*.srcmap
 du -sh $C

@@ -129,6 +129,49 @@ TEST(AssemblerSyntax, IncludeLooksBesideTheFileThenInTheDirectories) {
   for (const Case &c : cases) EXPECT_EQ(masm::assemble(c.src, main, options).error, c.error) << c.src;
 }
 
+// The traps the assembler warns about, and code that must not warn.
+TEST(AssemblerSyntax, WarningsForUncountedParametersStrayValuesAndUnknownBuiltins) {
+  const std::string uncounted = "' with no param_count before it in block main: the parameters are not counted and every "
+                                "process reads the same values";
+  struct Case {
+    const char *what, *src;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"parameters without param_count, once a block", "process main\n param_to_local x\n param_to_local y\n frame\n",
+       {"t.mxs:2: warning: 'param_to_local" + uncounted}},
+      {"param_to_addr too", "process main\n push_const fps\n param_to_addr\n frame\n",
+       {"t.mxs:3: warning: 'param_to_addr" + uncounted}},
+      {"counted by hand", "process main\n param_count 1\n param_to_local x\n frame\n", {}},
+      {"counted by the header", "process main(x)\n frame\n", {}},
+      {"a value before frame", "process main\n push_const 1\n frame\n",
+       {"t.mxs:3: warning: 1 value left on the stack before 'frame', which drops it"}},
+      {"the value of a call not dropped", "process main\n push_const 3\n call_process ship\n frame\nprocess ship(a)\n frame\n",
+       {"t.mxs:4: warning: 1 value left on the stack before 'frame', which drops it"}},
+      {"the value of a call dropped", "process main\n push_const 3\n call_process ship\n drop\n frame\nprocess ship(a)\n frame\n",
+       {}},
+      {"a built-in's result", "process main\n push_const2 1, 0\n call_builtin key\n frame\n",
+       {"t.mxs:4: warning: 2 values left on the stack before 'frame', which drops it"}},
+      {"a built-in's result dropped", "process main\n push_const 1\n call_builtin_drop key\n frame\n", {}},
+      {"frame_percent takes its percentage", "process main\n push_const 100\n frame_percent\n", {}},
+      {"a value before frame_percent", "process main\n push_const2 7, 100\n frame_percent\n",
+       {"t.mxs:3: warning: 1 value left on the stack before 'frame_percent', which drops it"}},
+      {"a value left by an if body", "process main\n push_const 1\n if\n push_const 2\n end\n frame\n",
+       {"t.mxs:6: warning: 1 value left on the stack before 'frame', which drops it"}},
+      {"once a turn of a loop", "process main\n loop\n push_const 1\n frame\n end\n",
+       {"t.mxs:4: warning: 1 value left on the stack before 'frame', which drops it"}},
+      {"not checked after a jump", "process main\n push_const 1\n jump l\n push_const 2\nl: frame\n", {}},
+      {"nor after a call of a block without declared parameters",
+       "process main\n call_process ship\n frame\nprocess ship\n frame\n", {}},
+      {"a built-in number outside the table", "process main\n call_builtin 200\n call_builtin_drop -1\n frame\n",
+       {"t.mxs:2: warning: 'call_builtin 200': no built-in has this number (they are 0 to 165)",
+        "t.mxs:3: warning: 'call_builtin_drop -1': no built-in has this number (they are 0 to 165)"}},
+  };
+  for (const Case &c : cases) {
+    masm::AsmResult r = assembled(c.src);
+    EXPECT_EQ(r.warnings, c.warnings) << c.what;
+  }
+}
+
 const char *const named_game = R"(.global score = 0
 .strvar title[8] = "ships"
 .local energy = 5

@@ -466,7 +466,7 @@ struct Assembler {
       block_warned_parameters = true;
       warn(line, std::string("'") + opcode_info(opcode).name + "' with no param_count before it in block " +
                      (block_name.empty() ? "(none)" : block_name) +
-                     ": the parameters are not counted, so they are not taken off the stack");
+                     ": the parameters are not counted and every process reads the same values");
     }
   }
 

@@ -166,7 +166,7 @@ void load_source_map(const char *image_path) {
 
 void print_error_location() {
   const source_map &map = game_source_map;
-  if (map.blocks.empty() || !mem || id <= 0 || !valid_record(id)) return;
+  if (map.blocks.empty() || !mem || ip <= 0 || id <= 0 || !valid_record(id)) return;
   // ip has moved past the instruction's first word (and past the operand
   // of a call_builtin), so the word before it lies inside the instruction.
   const int64_t at = int64_t(ip) - 1;

@@ -43,6 +43,7 @@ void run_processes() {
       restore_stack(p);
       run_process_code();
       id = scheduled_id;
+      ip = 0;  // no game code runs until the next turn: an error until then names no source line
       if (post_process) post_process();
     }
   }

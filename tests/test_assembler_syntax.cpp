@@ -317,9 +317,11 @@ TEST(ErrorLocation, OneLineAfterTheErrorWhenTheMapIsBesideTheImage) {
   }
 }
 
+// The shipped include file is found beside moxasm's build folder.
 TEST(Moxasm, SelfContainedGameIsAnExecutableFileWithItsMapBeside) {
   harness::TempDir dir;
-  std::string src = "process main()\n push_const \"self-contained\"\n push_const 3\n call_builtin exit\n";
+  std::string src = ".include \"mox.inc\"\nprocess main()\n push_const \"self-contained\"\n push_const key_3\n"
+                    " call_builtin exit\n";
   dir.write("game.mxs", std::vector<uint8_t>(src.begin(), src.end()));
   harness::Run made = harness::run_program({std::string(MOX_BUILD_DIR) + "/moxasm", "game.mxs", "-o", "game",
                                             "--self-contained", MOX_BINARY},
@@ -332,7 +334,7 @@ TEST(Moxasm, SelfContainedGameIsAnExecutableFileWithItsMapBeside) {
   EXPECT_EQ(st.st_mode & 0777, 0755 & ~mask);
   EXPECT_EQ(stat(dir.file("game.srcmap").c_str(), &st), 0);
   harness::Run run = harness::run_program({dir.file("game")}, {}, dir.path);
-  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.status, 4);  // the scan code of the 3 key
   EXPECT_EQ(run.out, "self-contained\n");
 }
 

@@ -14,4 +14,10 @@ std::string missing_builtins_line();
 // one row a setting, each line ending in a newline), from engine/settings.h.
 std::string settings_table();
 
+// The include file of named constants games assemble with (mox.inc): one
+// ".equ" line per key code, process flag, signal, alignment code, process
+// status, shift-state bit and error number of core/game_constants.h, and
+// nothing else.
+std::string include_file();
+
 }  // namespace masm

@@ -32,7 +32,7 @@
   X("MOX_INPUT", "FILE",                                                                                             \
     "feeds the key presses, mouse moves and buttons of a script to the game at given frames, as if typed: lines "    \
     "`FRAME press KEY`, `release KEY`, `tap KEY` (released the next frame), `mouse X Y`, `button N down`/`up`, "      \
-    "`close`; keys by name (`esc`, `a`, `left`) or scan code; `#` comments; frames counted from 1 "                   \
+    "`close`; keys by name (`esc`, `a`, `left`, `1`) or scan code (`30`); `#` comments; frames counted from 1 "                   \
     "(docs/making-games.md)")                                                                                          \
   X("MOX_QUIET", "1",                                                                                                \
     "silences the run-time's own diagnostic lines (file lookup, display set-up, key set-up, plug-in registration); "  \

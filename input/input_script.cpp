@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "core/core.h"
+#include "core/game_constants.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
 
@@ -34,8 +35,19 @@ bool parse_number(const std::string &word, long min, long max, long *out) {
   return true;
 }
 
-// The scan code of a key name or number; 0 when no key has it.
+struct named_key {
+  const char *name;
+  int scan;
+};
+#define MOX_NAMED_KEY(name, scan) named_key{#name, scan},
+constexpr named_key key_names[] = {KEY_CODES(MOX_NAMED_KEY)};
+#undef MOX_NAMED_KEY
+
+// The scan code of a key name (a single digit names the digit's key, not a
+// scan code) or of a scan-code number; 0 when no key has it.
 int scan_code_of(const std::string &word) {
+  for (const named_key &k : key_names)
+    if (word == k.name) return k.scan;
   long n = 0;
   if (parse_number(word, 1, 127, &n)) return key_symbol_of_scan(int(n)) ? int(n) : 0;
   return 0;

@@ -24,9 +24,11 @@ TEST(InputScript, ParsesEventsAndReportsEachBadLineOnce) {
       "5 button 1 down\n"
       "6 button 3 up\n"
       "7 close\n"
+      "7 press esc\n"          // names; a digit is the digit's key
+      "7 tap 1\n"
       "0 press 30\n"           // frames count from 1
       "x press 30\n"
-      "8 press 0\n"            // scan codes are 1..127 ...
+      "8 press 128\n"          // scan codes are 1..127 ...
       "8 press 76\n"           // ... that some key produces
       "8 press nosuchkey\n"
       "8 press\n"
@@ -45,6 +47,7 @@ TEST(InputScript, ParsesEventsAndReportsEachBadLineOnce) {
   } want[] = {
       {2, ev::release, 30, 0},   {3, ev::press, 30, 0},      {4, ev::press, 57, 0},  {5, ev::release, 57, 0},
       {5, ev::move, -10, 300},   {5, ev::button_down, 1, 0}, {6, ev::button_up, 3, 0}, {7, ev::close, 0, 0},
+      {7, ev::press, 1, 0},      {7, ev::press, 2, 0},       {8, ev::release, 2, 0},
   };
   ASSERT_EQ(events.size(), std::size(want));
   for (size_t i = 0; i < events.size(); i++) {
@@ -54,18 +57,18 @@ TEST(InputScript, ParsesEventsAndReportsEachBadLineOnce) {
     EXPECT_EQ(events[i].b, want[i].b) << i;
   }
   EXPECT_EQ(report,
-            "keys.txt:10: a line starts with a frame number from 1 on, not '0'\n"
-            "keys.txt:11: a line starts with a frame number from 1 on, not 'x'\n"
-            "keys.txt:12: unknown key '0'\n"
-            "keys.txt:13: unknown key '76'\n"
-            "keys.txt:14: unknown key 'nosuchkey'\n"
-            "keys.txt:15: 'press' takes one key\n"
-            "keys.txt:16: 'mouse' takes the pointer's x and y in screen pixels\n"
-            "keys.txt:17: 'button' takes a button 1 to 5 and 'down' or 'up'\n"
-            "keys.txt:18: 'button' takes a button 1 to 5 and 'down' or 'up'\n"
-            "keys.txt:19: unknown event 'jump' (press, release, tap, mouse, button, close)\n"
-            "keys.txt:20: 'close' takes nothing\n"
-            "keys.txt:21: a line starts with a frame number from 1 on, not '99999999999999999999'\n");
+            "keys.txt:12: a line starts with a frame number from 1 on, not '0'\n"
+            "keys.txt:13: a line starts with a frame number from 1 on, not 'x'\n"
+            "keys.txt:14: unknown key '128'\n"
+            "keys.txt:15: unknown key '76'\n"
+            "keys.txt:16: unknown key 'nosuchkey'\n"
+            "keys.txt:17: 'press' takes one key\n"
+            "keys.txt:18: 'mouse' takes the pointer's x and y in screen pixels\n"
+            "keys.txt:19: 'button' takes a button 1 to 5 and 'down' or 'up'\n"
+            "keys.txt:20: 'button' takes a button 1 to 5 and 'down' or 'up'\n"
+            "keys.txt:21: unknown event 'jump' (press, release, tap, mouse, button, close)\n"
+            "keys.txt:22: 'close' takes nothing\n"
+            "keys.txt:23: a line starts with a frame number from 1 on, not '99999999999999999999'\n");
 }
 
 // The words the game reads during each frame, after the scripted events of
@@ -73,21 +76,22 @@ TEST(InputScript, ParsesEventsAndReportsEachBadLineOnce) {
 TEST(InputScript, EventsReachTheGameAsRealOnes) {
   harness::Game g("process main\nl:\n  frame\n  jump l\n");
   ASSERT_TRUE(g.ok);
+  keyboard_setup();  // the scan-code table, as the program fills it before start-up
   std::string report;
-  set_input_script(parse_input_script("2 press 30\n"    // a
-                                      "3 press 42\n"    // left Shift
-                                      "4 press 48\n"    // b, shifted
-                                      "5 release 42\n"
-                                      "5 release 30\n"
-                                      "6 tap 2\n"       // 1
+  set_input_script(parse_input_script("2 press a\n"
+                                      "3 press 42\n"    // left Shift by its scan code
+                                      "4 press b\n"     // shifted
+                                      "5 release lshift\n"
+                                      "5 release a\n"
+                                      "6 tap 1\n"
                                       "6 mouse 400 50\n"
                                       "6 button 1 down\n"
                                       "7 button 1 up\n"
-                                      "7 press 29\n"    // Ctrl+c: a control character
-                                      "7 press 46\n"
-                                      "8 release 46\n"
-                                      "8 release 29\n"
-                                      "9 press 58\n",   // Caps Lock on, then a
+                                      "7 press lctrl\n"  // Ctrl+c: a control character
+                                      "7 press c\n"
+                                      "8 release c\n"
+                                      "8 release lctrl\n"
+                                      "9 press caps_lock\n",  // Caps Lock on
                                       "t", &report));
   ASSERT_EQ(report, "");
   struct {
@@ -141,10 +145,10 @@ TEST(InputScript, QuitKeysAndClosingTheWindowEndTheGame) {
   harness::TempDir dir;
   dir.write("game.img", harness::assemble(counting_game).image);
   const std::pair<const char *, const char *> scripts[] = {
-      {"Ctrl+Esc", "10 press 29\n11 press 1\n"},
-      {"Alt+X", "10 press 56\n10 press 45\n"},
+      {"Ctrl+Esc", "10 press lctrl\n11 press esc\n"},
+      {"Alt+X", "10 press alt\n10 press x\n"},
       {"the window closed", "10 close\n"},
-      {"Esc alone does not quit", "10 press 1\n"},
+      {"Esc alone does not quit", "10 press esc\n"},
   };
   for (auto [what, script] : scripts) {
     std::ofstream(dir.file("keys.txt")) << script;
@@ -191,7 +195,7 @@ l:
 TEST(InputScript, OneSeedAndOneScriptShowTheSameFrames) {
   harness::TempDir dir;
   dir.write("game.img", harness::assemble(pointer_game).image);
-  std::ofstream(dir.file("keys.txt")) << "2 mouse 40 30\n5 mouse 200 150\n6 press 30\n9 release 30\n";
+  std::ofstream(dir.file("keys.txt")) << "2 mouse 40 30\n5 mouse 200 150\n6 press a\n9 release a\n";
   auto run = [&](bool scripted) {
     harness::TempDir out;
     std::map<std::string, std::string> env{

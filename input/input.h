@@ -51,3 +51,7 @@ std::vector<scripted_event> parse_input_script(const std::string &text, const st
 void set_input_script(std::vector<scripted_event> events);  // the script to feed from now on (empty: none)
 bool load_input_script(const char *path);  // MOX_INPUT: read, report bad lines on stderr, use
 void feed_scripted_input(long frame);      // hand the events due by this frame to handle_event
+// Feeds the script's next release of the key now (a hot key waits for its
+// release inside a frame); false when the script releases it no more.
+bool feed_scripted_release(int scan);
+bool input_script_active();  // an input script is in use

@@ -220,6 +220,19 @@ bool load_input_script(const char *path) {
   return true;
 }
 
+bool feed_scripted_release(int scan) {
+  for (size_t i = next_event; i < script.size(); i++)
+    if (script[i].kind == scripted_event::release && script[i].a == scan) {
+      scripted_event e = script[i];
+      script.erase(script.begin() + long(i));
+      feed(e);
+      return true;
+    }
+  return false;
+}
+
+bool input_script_active() { return !script.empty(); }
+
 void feed_scripted_input(long frame) {
   while (next_event < script.size() && script[next_event].frame <= frame) feed(script[next_event++]);
 }

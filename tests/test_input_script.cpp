@@ -8,6 +8,7 @@
 
 #include "input/input.h"
 #include "tests/harness.h"
+#include "tools/lib/resimage.h"
 
 namespace {
 
@@ -156,6 +157,26 @@ TEST(InputScript, QuitKeysAndClosingTheWindowEndTheGame) {
                                           dir.path);
     EXPECT_EQ(r.status, std::string(what).find("not") == std::string::npos ? 26 : 3) << what << "\n" << r.raw;
   }
+}
+
+// Ctrl+Alt+P held for two frames writes one screenshot of the frame buffer
+// (its wait for the key's release takes the script's release), and the
+// frames go on: Ctrl+Esc ends the game later.
+TEST(InputScript, HotKeysFromAScript) {
+  harness::TempDir dir, out;
+  dir.write("game.img", harness::assemble(counting_game).image);
+  std::ofstream(dir.file("keys.txt")) << "5 press lctrl\n5 press alt\n5 press p\n7 release p\n8 release alt\n"
+                                         "20 press esc\n";
+  harness::Run r = harness::run_program(
+      {MOX_BINARY, dir.file("game.img")},
+      {{"MOX_INPUT", dir.file("keys.txt")}, {"MOX_CAPTURE", out.path}, {"MOX_CAPTURE_FRAMES", "5"}}, dir.path);
+  EXPECT_EQ(r.status, 26) << "Ctrl (still held) and Esc\n" << r.raw;
+  std::vector<uint8_t> snap = harness::read_file(dir.file("SNAP0000.PCX")),
+                       frame = harness::read_file(out.file("frame00005.pcx"));
+  ASSERT_GT(snap.size(), 128u + 769u);
+  ASSERT_GT(frame.size(), 128u + 769u);
+  EXPECT_EQ(res::read_pcx(snap).images.at(0).pixels, res::read_pcx(frame).images.at(0).pixels);
+  EXPECT_TRUE(harness::read_file(dir.file("SNAP0001.PCX")).empty()) << "one screenshot for one press";
 }
 
 // The pointer follows the script and a held key paints, over random numbers:

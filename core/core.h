@@ -236,6 +236,12 @@ void load_messages_at(const char *path, long end);
 // is enciphered). Fills text[].
 void parse_messages(char *body, size_t len);
 void game_error(int n);   // report game error n; returns only when it is ignored
+// Read the source map beside the game image (core/source_map.h), when there
+// is one; without it errors say no more than their own line.
+void load_source_map(const char *image_path);
+// With a source map: one line after an error's own, naming the running
+// process, the block and the source line of the instruction at ip.
+void print_error_location();
 // The run-time's own diagnostic lines (resource lookup, display set-up,
 // plug-in loading, key set-up and the like): printf-style to standard
 // output, a line each; MOX_QUIET=1 silences them. The game's own output, its

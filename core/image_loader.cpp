@@ -89,6 +89,7 @@ void mox_fatal_end() {
 
 void mox_fatal(const char *message) {
   printf("Error: %s\n", message);
+  print_error_location();
   if (show_error_text) {
     char text[256];
     snprintf(text, sizeof text, "Error: %s", message);

@@ -10,6 +10,7 @@
 #include "core/builtin_table.h"
 #include "core/core.h"
 #include "core/cipher.h"
+#include "core/source_map.h"
 
 const char *message_text[256];
 char *message_table = nullptr;
@@ -119,6 +120,7 @@ void game_error(int n) {
   const char *name = current_builtin >= 0 && current_builtin < num_builtins ? fname[current_builtin] : "";
   const char *msg = n >= 0 && n < 256 && message_text[n] ? message_text[n] : "";
   printf("Error %d (%s) %s\n\n", n, name, msg);
+  print_error_location();
   if (show_error_text) {
     char text[512];
     snprintf(text, sizeof text, "Error %d (%s) %s", n, name, msg);
@@ -138,6 +140,45 @@ void builtin_ignore_error() {
     ignored_error_numbers[ignored_error_count++] = n;
   }
   builtin_return(1, 0);
+}
+
+// ===================================================================
+// Where an error happened
+// ===================================================================
+
+namespace {
+source_map game_source_map;  // empty when the game has no map file
+}
+
+void load_source_map(const char *image_path) {
+  game_source_map = source_map{};
+  FILE *f = fopen(source_map_path(image_path).c_str(), "rb");
+  if (!f) return;
+  std::unique_ptr<FILE, int (*)(FILE *)> guard(f, fclose);
+  std::string text;
+  char chunk[65536];
+  for (size_t got; (got = fread(chunk, 1, sizeof chunk, f)) > 0;) {
+    if (text.size() + got > source_map_max_bytes) return;
+    text.append(chunk, got);
+  }
+  parse_source_map(text.data(), text.size(), game_source_map);
+}
+
+void print_error_location() {
+  const source_map &map = game_source_map;
+  if (map.blocks.empty() || !mem || id <= 0 || !valid_record(id)) return;
+  // ip has moved past the instruction's first word (and past the operand
+  // of a call_builtin), so the word before it lies inside the instruction.
+  const int64_t at = int64_t(ip) - 1;
+  const source_block *process = source_block_of_type(map, mem[id + pr::process_type]);
+  const source_block *block = source_block_at(map, at);
+  const source_line *line = source_line_at(map, at);
+  std::string text = "  in process ";
+  text += process ? process->name : "of type " + std::to_string(mem[id + pr::process_type]);
+  text += " (id " + std::to_string(id) + ")";
+  if (block) text += ", block " + block->name;
+  if (line) text += ", " + map.files[size_t(line->file)] + ":" + std::to_string(line->line);
+  printf("%s\n", text.c_str());
 }
 
 void diagnostic(const char *format, ...) {

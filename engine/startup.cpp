@@ -336,6 +336,7 @@ int mox_main(int argc, char **argv) {
   }
   image.clear();
   image.shrink_to_fit();
+  load_source_map(game_file);
 
   mox_set_args(argc - 1, argv + 1);
   if (uint32_t(mem[hdr::image_flags]) > 1) {

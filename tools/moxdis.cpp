@@ -1,8 +1,10 @@
 // moxdis IMAGE: print the listing of a game image (assembler source that
-// assembles back into the same image).
+// assembles back into the same image), with the author's names when the
+// image's source map (IMAGE without its extension + ".srcmap") is beside it.
 #include <cstdio>
 #include <string>
 
+#include "core/source_map.h"
 #include "tools/lib/disassembler.h"
 #include "tools/lib/image.h"
 
@@ -11,13 +13,16 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: moxdis IMAGE\n");
     return 2;
   }
-  std::vector<uint8_t> image;
+  std::vector<uint8_t> image, map_text;
   if (!masm::read_file(argv[1], image)) {
     fprintf(stderr, "moxdis: cannot read %s\n", argv[1]);
     return 1;
   }
+  source_map names;
+  bool named = masm::read_file(source_map_path(argv[1]), map_text) && map_text.size() <= source_map_max_bytes &&
+               parse_source_map(reinterpret_cast<const char *>(map_text.data()), map_text.size(), names);
   std::string listing, error;
-  if (!masm::disassemble(image, listing, error)) {
+  if (!masm::disassemble(image, listing, error, named ? &names : nullptr)) {
     fprintf(stderr, "moxdis: %s: %s\n", argv[1], error.c_str());
     return 1;
   }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "core/builtin_table.h"
@@ -10,6 +11,8 @@
 #include "core/layout.h"
 #include "core/little_endian.h"
 #include "core/opcodes.h"
+#include "tools/lib/builtin_docs.h"
+#include "tools/lib/instruction_docs.h"
 
 namespace masm {
 
@@ -111,6 +114,10 @@ Toks lex(const std::string &s, int line) {
       while (i < s.size() && ident_char(s[i])) i++;
       if (c == '.') out.push_back({Tok::Directive, s.substr(start + 1, i - start - 1)});
       else out.push_back({Tok::Ident, s.substr(start, i - start)});
+    } else if (c == '@' && i + 1 < s.size() && ident_start(s[i + 1])) {  // a local label
+      size_t start = i++;
+      while (i < s.size() && ident_char(s[i])) i++;
+      out.push_back({Tok::Ident, s.substr(start, i - start)});
     } else if (c == '$') {
       out.push_back({Tok::Ident, "$"});
       i++;
@@ -168,6 +175,22 @@ const std::map<std::string, int> &mnemonic_table() {
 }
 
 const OpcodeInfo &opcode_info(int number) { return opcode_list[number - 1]; }
+
+// Words each instruction takes off the stack and leaves on it, by opcode
+// number - 1; -1 when that depends on the operand or the process.
+struct StackEffect {
+  int pops, pushes;
+};
+constexpr StackEffect stack_effects[] = {
+#define MOX_STACK_EFFECT(ident, pops, pushes, effect, summary) {pops, pushes},
+    INSTRUCTION_DOCS(MOX_STACK_EFFECT)
+#undef MOX_STACK_EFFECT
+};
+
+bool takes_a_parameter(int opcode) {
+  return opcode == op::param_to_local || opcode == op::param_to_addr || opcode == op::param_to_byte ||
+         opcode == op::param_to_str || opcode == op::param_to_short;
+}
 
 // Built-ins by full name and, for the names with a slash, by the part
 // before it ("load_pcm" for "load_pcm/wav").
@@ -239,12 +262,68 @@ struct Assembler {
   int blocks = 0;
   int first_block = -1;
 
+  // Where each statement comes from: a "line" number in this assembler is an
+  // index into positions (0: no statement), so that errors, warnings and the
+  // source map can name the file of an included line.
+  struct Position {
+    int file, line;
+  };
+  std::vector<std::string> files;
+  std::vector<Position> positions{{0, 0}};
+  std::vector<std::string> include_dirs;
+  std::vector<std::string> open_files;  // the chain of .include being read, for loops
+  std::vector<std::string> warnings;
+
+  enum class Kind { label, block, global, local, private_local, constant };
+  std::map<std::string, Kind> kinds;
+  std::string block_name;  // the process or function block being assembled; "" before the first
+
+  // Open structured forms, innermost last, and the count that names their
+  // hidden labels ("#7.end" cannot be written in a source).
+  struct Form {
+    enum Type { if_then, if_else, while_loop, endless_loop } type;
+    int number, line;
+    bool has_do;
+  };
+  std::vector<Form> forms;
+  int form_count = 0;
+
+  // For the source map: the first word of each statement that emitted code
+  // or data, and the blocks.
+  struct LineStart {
+    int address, position;
+  };
+  std::vector<LineStart> line_starts;
+  struct BlockStart {
+    int address;
+    int64_t type;
+    bool is_function;
+    std::string name;
+  };
+  std::vector<BlockStart> block_starts;
+
+  // Every instruction in address order, for the checks that warn.
+  struct Emitted {
+    int address, opcode, position;
+  };
+  std::vector<Emitted> instructions;
+  bool block_has_param_count = false, block_warned_parameters = false;
+
   // ---- symbols
 
-  void define(const std::string &name, int64_t value, int line, const char *what = "symbol") {
+  void define(const std::string &name, int64_t value, int line, Kind kind) {
     if (name == "$" || predefined_table().count(name)) fail(line, "'" + name + "' is a predefined name");
+    const char *what = kind == Kind::label || kind == Kind::block ? "label" : "symbol";
     if (!syms.emplace(name, value).second) fail(line, std::string("duplicate ") + what + " '" + name + "'");
+    kinds[name] = kind;
   }
+
+  std::string where(int position) const {
+    const Position &p = positions[size_t(position)];
+    return files[size_t(p.file)] + ":" + std::to_string(p.line);
+  }
+
+  void warn(int position, const std::string &message) { warnings.push_back(where(position) + ": warning: " + message); }
 
   // ---- expressions
 
@@ -273,6 +352,8 @@ struct Assembler {
         if (s != syms.end()) return s->second;
         auto p = predefined_table().find(k.text);
         if (p != predefined_table().end()) return p->second;
+        if (size_t at = k.text.find('@'); at != std::string::npos)
+          fail(c.line, "unknown local label '" + k.text.substr(at) + "' in block " + k.text.substr(0, at));
         fail(c.line, "unknown symbol '" + k.text + "'" + (pass2 ? "" : " (define it before this line)"));
       }
       case Tok::Punct:
@@ -365,18 +446,173 @@ struct Assembler {
     return v;
   }
 
+  void declare_private(const std::string &name, int64_t words, int line) {
+    define(name, 0, line, Kind::private_local);
+    privates.push_back({name, private_words, line});
+    private_words += int(words);
+  }
+
+  void emit_op(int opcode, int line, const std::vector<Word> &operands = {}) {
+    note_instruction(opcode, line);
+    emit(fixed(opcode, line));
+    for (const Word &w : operands) emit(w);
+  }
+
+  void note_instruction(int opcode, int line) {
+    instructions.push_back({loc, opcode, line});
+    if (opcode == op::begin_process) block_has_param_count = block_warned_parameters = false;
+    if (opcode == op::param_count) block_has_param_count = true;
+    if (takes_a_parameter(opcode) && !block_has_param_count && !block_warned_parameters) {
+      block_warned_parameters = true;
+      warn(line, std::string("'") + opcode_info(opcode).name + "' with no param_count before it in block " +
+                     (block_name.empty() ? "(none)" : block_name) +
+                     ": the parameters are not counted, so they are not taken off the stack");
+    }
+  }
+
+  Word symbol_word(const std::string &name, int line) { return later(Toks{{Tok::Ident, name}}, line, loc); }
+
+  // The instructions that take the next parameter into the variable NAME.
+  void parameter(const std::string &name, int line) {
+    for (const layout_name &n : record_word_names)
+      if (name == n.name) return emit_op(op::param_to_local, line, {fixed(n.word, line)});
+    for (const layout_name &n : global_word_names)
+      if (name == n.name) return emit_op(op::push_const, line, {fixed(n.word, line)}), emit_op(op::param_to_addr, line);
+    auto k = kinds.find(name);
+    if (k == kinds.end()) {
+      declare_private(name, 1, line);
+      k = kinds.find(name);
+    }
+    if (k->second == Kind::local || k->second == Kind::private_local)
+      return emit_op(op::param_to_local, line, {symbol_word(name, line)});
+    if (k->second == Kind::global) return emit_op(op::push_const, line, {symbol_word(name, line)}), emit_op(op::param_to_addr, line);
+    fail(line, "parameter '" + name + "' is not a variable");
+  }
+
+  // "(a, b)" at t[i]: the parameter names.
+  std::vector<std::string> parameter_list(const Toks &t, size_t &i, int line) {
+    std::vector<std::string> names;
+    i++;
+    while (!is_punct(t, i, ')')) {
+      if (i >= t.size()) fail(line, "missing ')' after the parameters");
+      if (!names.empty()) {
+        if (!is_punct(t, i, ',')) fail(line, "expected ',' between parameters");
+        i++;
+      }
+      if (i >= t.size() || t[i].kind != Tok::Ident || t[i].text.find('@') != std::string::npos)
+        fail(line, "expected a parameter name");
+      for (const std::string &n : names)
+        if (n == t[i].text) fail(line, "parameter '" + n + "' given twice");
+      names.push_back(t[i++].text);
+    }
+    i++;
+    return names;
+  }
+
   void block(const Toks &t, size_t i, int line, bool is_function) {
     if (i >= t.size() || t[i].kind != Tok::Ident) fail(line, "expected a name");
     std::string name = t[i++].text;
+    if (name.find('@') != std::string::npos) fail(line, "a block name cannot be a local label");
+    close_forms("the next block");
+    bool has_parameters = is_punct(t, i, '(');
+    std::vector<std::string> names;
+    if (has_parameters) names = parameter_list(t, i, line);
     int64_t type = blocks + 1;
     if (i < t.size()) type = eval(Toks(t.begin() + long(i), t.end()), {line, loc});
-    define(name, loc, line, "label");
-    define(name + ".type", type, line);
+    define(name, loc, line, Kind::block);
+    define(name + ".type", type, line, Kind::constant);
     if (first_block < 0) first_block = loc;
     blocks++;
+    block_name = name;
+    block_starts.push_back({loc, type, is_function, name});
+    note_instruction(op::begin_process, line);
     emit(fixed(op::begin_process, line));
     emit(fixed(type, line));
     if (is_function) emit(fixed(0, line));  // the function marker at entry + 2
+    if (!has_parameters) return;
+    emit_op(op::param_count, line, {fixed(int64_t(names.size()), line)});
+    for (const std::string &n : names) parameter(n, line);
+  }
+
+  // ---- structured forms
+
+  static const char *form_word(Form::Type type) {
+    switch (type) {
+      case Form::if_then: return "if";
+      case Form::if_else: return "else";
+      case Form::while_loop: return "while";
+      case Form::endless_loop: return "loop";
+    }
+    return "";
+  }
+
+  std::string hidden_label(int number, const char *part) { return "#" + std::to_string(number) + "." + part; }
+
+  void jump_to(int opcode, int number, const char *part, int line) {
+    emit_op(opcode, line, {symbol_word(hidden_label(number, part), line)});
+  }
+
+  void place(int number, const char *part, int line) { define(hidden_label(number, part), loc, line, Kind::label); }
+
+  // A form still open where it must be closed.
+  void close_forms(const std::string &before) {
+    if (!forms.empty())
+      fail(forms.back().line, std::string("'") + form_word(forms.back().type) + "' is not closed with 'end' before " + before);
+  }
+
+  // The innermost while or loop, for break and continue.
+  const Form &enclosing_loop(const std::string &word, int line) {
+    for (auto f = forms.rbegin(); f != forms.rend(); ++f)
+      if (f->type == Form::while_loop || f->type == Form::endless_loop) return *f;
+    fail(line, "'" + word + "' outside 'while' or 'loop'");
+  }
+
+  static bool is_form_word(const std::string &w) {
+    return w == "if" || w == "else" || w == "end" || w == "while" || w == "do" || w == "loop" || w == "break" ||
+           w == "continue";
+  }
+
+  void structured(const std::string &word, int line) {
+    if (block_name.empty()) fail(line, "'" + word + "' outside a process or function block");
+    if (word == "if") {
+      forms.push_back({Form::if_then, ++form_count, line, false});
+      jump_to(op::jump_false, form_count, "else", line);
+    } else if (word == "while" || word == "loop") {
+      forms.push_back({word == "while" ? Form::while_loop : Form::endless_loop, ++form_count, line, false});
+      place(form_count, "top", line);
+    } else if (word == "break" || word == "continue") {
+      const Form &f = enclosing_loop(word, line);
+      jump_to(op::jump, f.number, word == "break" ? "end" : "top", line);
+    } else {
+      if (forms.empty()) fail(line, "'" + word + "' without an open form");
+      Form &f = forms.back();
+      if (word == "else") {
+        if (f.type != Form::if_then) fail(line, "'else' without 'if'");
+        jump_to(op::jump, f.number, "end", line);
+        place(f.number, "else", line);
+        f.type = Form::if_else;
+      } else if (word == "do") {
+        if (f.type != Form::while_loop || f.has_do) fail(line, "'do' without 'while'");
+        jump_to(op::jump_false, f.number, "end", line);
+        f.has_do = true;
+      } else {  // end
+        if (f.type == Form::while_loop && !f.has_do) fail(f.line, "'while' without 'do'");
+        if (f.type == Form::while_loop || f.type == Form::endless_loop) jump_to(op::jump, f.number, "top", line);
+        if (f.type == Form::if_then) place(f.number, "else", line);
+        place(f.number, "end", line);
+        forms.pop_back();
+      }
+    }
+  }
+
+  // Local labels take the name of their block: "@loop" in block ship is
+  // the symbol "ship@loop".
+  void localize(Toks &t, int line) {
+    for (Tok &k : t)
+      if (k.kind == Tok::Ident && k.text[0] == '@') {
+        if (block_name.empty()) fail(line, "local label '" + k.text + "' outside a process or function block");
+        k.text = block_name + k.text;
+      }
   }
 
   void instruction(const Toks &t, size_t i, int line) {
@@ -386,6 +622,7 @@ struct Assembler {
     const OpcodeInfo &info = opcode_info(it->second);
     std::vector<Toks> ops = split_commas(t, i + 1, line);
     int here = loc;
+    note_instruction(info.number, line);
     if (info.operands < 0) {  // init_private: the data words, then the end address
       emit(fixed(info.number, line));
       emit(fixed(here + 2 + int64_t(ops.size()), line));
@@ -426,7 +663,7 @@ struct Assembler {
       bool is_array;
       int64_t n = name_and_count(t, i, line, name, is_array);
       std::vector<Toks> v = initial_values(t, i, line, n);
-      define(name, loc, line);
+      define(name, loc, line, Kind::global);
       int here = loc;
       for (int64_t k = 0; k < n; k++) emit(k < int64_t(v.size()) ? later(v[k], line, here) : fixed(0, line));
     } else if (d == "strvar") {
@@ -443,14 +680,14 @@ struct Assembler {
         if (int64_t(text.size()) > cap) fail(line, "initial text longer than the capacity");
       }
       emit(fixed((int64_t(string_descriptor_tag) << 20) | (cap - 1), line));
-      define(name, loc, line);
+      define(name, loc, line, Kind::global);
       for (int32_t w : pack_string(text, size_t(cap) + 1)) emit(fixed(w, line));
     } else if (d == "local") {
       std::string name;
       bool is_array;
       int64_t n = name_and_count(t, i, line, name, is_array);
       std::vector<Toks> v = initial_values(t, i, line, n);
-      define(name, record_fixed_words + int64_t(public_values.size()), line);
+      define(name, record_fixed_words + int64_t(public_values.size()), line, Kind::local);
       for (int64_t k = 0; k < n; k++)
         public_values.push_back(k < int64_t(v.size()) ? later(v[k], line, loc) : fixed(0, line));
     } else if (d == "private") {
@@ -458,13 +695,11 @@ struct Assembler {
       bool is_array;
       int64_t n = name_and_count(t, i, line, name, is_array);
       if (i != t.size()) fail(line, "private locals have no template value (initialise them with init_private)");
-      define(name, 0, line);
-      privates.push_back({name, private_words, line});
-      private_words += int(n);
+      declare_private(name, n, line);
     } else if (d == "equ") {
       if (i >= t.size() || t[i].kind != Tok::Ident || !is_punct(t, i + 1, '='))
         fail(line, "expected .equ NAME = value");
-      define(t[i].text, eval(Toks(t.begin() + long(i) + 2, t.end()), {line, loc}), line);
+      define(t[i].text, eval(Toks(t.begin() + long(i) + 2, t.end()), {line, loc}), line, Kind::constant);
     } else if (d == "loader") {
       loader = eval(rest(), {line, loc});
       if (*loader < 0 || *loader > 255) fail(line, "the loader code is one byte");
@@ -494,22 +729,153 @@ struct Assembler {
     }
   }
 
-  void statement(const Toks &t, int line) {
+  void statement(Toks t, int line) {
+    localize(t, line);
     size_t i = 0;
     while (i + 1 < t.size() && t[i].kind == Tok::Ident && is_punct(t, i + 1, ':')) {
-      define(t[i].text, loc, line, "label");
+      define(t[i].text, loc, line, Kind::label);
       i += 2;
     }
     if (i == t.size()) return;
     if (t[i].kind == Tok::Directive) return directive(t, i, line);
     if (t[i].kind != Tok::Ident) fail(line, "expected a mnemonic");
+    if (is_form_word(t[i].text)) {
+      if (i + 1 != t.size()) fail(line, "'" + t[i].text + "' stands alone on its line");
+      return structured(t[i].text, line);
+    }
     if (t[i].text == "process" || t[i].text == "function") return block(t, i + 1, line, t[i].text == "function");
     instruction(t, i, line);
   }
 
+  // ---- source files
+
+  // The file an .include names: beside the including file, then in each
+  // include directory. "" when none opens.
+  std::string find_include(const std::string &name, const std::string &includer, std::vector<uint8_t> &text) {
+    if (name.empty()) return "";
+    std::vector<std::string> candidates;
+    if (name[0] == '/') {
+      candidates.push_back(name);
+    } else {
+      size_t slash = includer.rfind('/');
+      candidates.push_back(slash == std::string::npos ? name : includer.substr(0, slash + 1) + name);
+      for (const std::string &d : include_dirs)
+        if (!d.empty()) candidates.push_back(d + (d.back() == '/' ? "" : "/") + name);
+    }
+    for (const std::string &c : candidates)
+      if (read_file(c, text)) return c;
+    return "";
+  }
+
+  void include(const Toks &t, int line) {
+    if (t.size() != 2 || t[1].kind != Tok::Str) fail(line, ".include takes one file name in quotes");
+    std::vector<uint8_t> text;
+    std::string path = find_include(t[1].text, files[size_t(positions[size_t(line)].file)], text);
+    if (path.empty()) fail(line, "cannot find the include file '" + t[1].text + "'");
+    for (const std::string &f : open_files)
+      if (f == path) fail(line, "'" + t[1].text + "' includes itself");
+    if (open_files.size() >= 32) fail(line, "includes nested too deeply");
+    feed(std::string(text.begin(), text.end()), path);
+  }
+
+  // Assemble the lines of one file.
+  void feed(const std::string &source, const std::string &filename) {
+    int file = int(files.size());
+    files.push_back(filename);
+    open_files.push_back(filename);
+    std::istringstream in(source);
+    std::string text;
+    for (int number = 1; std::getline(in, text); number++) {
+      positions.push_back({file, number});
+      int line = int(positions.size() - 1);
+      Toks t = lex(text, line);
+      if (!t.empty() && t[0].kind == Tok::Directive && t[0].text == "include") {
+        include(t, line);
+        continue;
+      }
+      int start = loc;
+      statement(std::move(t), line);
+      if (loc > start) line_starts.push_back({start, line});
+    }
+    open_files.pop_back();
+  }
+
   // ---- second pass and output
 
+  // The map from addresses to the source and the symbols by kind (format:
+  // docs/assembler.md). Hidden labels and block types are left out.
+  std::string source_map() const {
+    std::string out = "mox source map 1\n";
+    for (size_t f = 0; f < files.size(); f++) out += "file " + std::to_string(f) + " " + files[f] + "\n";
+    for (const BlockStart &b : block_starts)
+      out += "block " + std::to_string(b.address) + " " + std::to_string(b.type) +
+             (b.is_function ? " function " : " process ") + b.name + "\n";
+    for (const LineStart &l : line_starts) {
+      const Position &p = positions[size_t(l.position)];
+      out += "line " + std::to_string(l.address) + " " + std::to_string(p.file) + " " + std::to_string(p.line) + "\n";
+    }
+    for (const auto &[name, kind] : kinds) {
+      if (name[0] == '#') continue;
+      const char *word = kind == Kind::label           ? "label"
+                         : kind == Kind::global        ? "global"
+                         : kind == Kind::local         ? "local"
+                         : kind == Kind::private_local ? "private"
+                                                       : nullptr;
+      if (word) out += std::string(word) + " " + std::to_string(syms.at(name)) + " " + name + "\n";
+    }
+    return out;
+  }
+
+  // Warnings on the finished code: call_builtin with a number outside the
+  // table, and values left on the stack before frame in straight-line code.
+  // The stack is empty at a block's entry and after a frame (which empties
+  // it), and follows the instructions' stack effects from there; code after
+  // a jump, or after an instruction whose effect cannot be told (a call of a
+  // block without declared parameters, a plug-in function), is not checked
+  // until the next frame or block.
+  void check_code(const std::vector<int32_t> &mem) {
+    std::map<int64_t, int> parameters_of_block;  // entry -> its param_count operand
+    for (const BlockStart &b : block_starts) {
+      size_t at = size_t(b.address) + (b.is_function ? 3 : 2);
+      if (at + 1 < mem.size() && mem[at] == op::param_count) parameters_of_block[b.address] = mem[at + 1];
+    }
+    constexpr int unknown = -1;
+    int depth = unknown;
+    for (const Emitted &e : instructions) {
+      const int32_t operand = size_t(e.address) + 1 < mem.size() ? mem[size_t(e.address) + 1] : 0;
+      if ((e.opcode == op::call_builtin || e.opcode == op::call_builtin_drop) &&
+          (operand < 0 || operand >= num_builtins))
+        warn(e.position, std::string("'") + opcode_info(e.opcode).name + " " + std::to_string(operand) +
+                             "': no built-in has this number (they are 0 to " + std::to_string(num_builtins - 1) + ")");
+      if (e.opcode == op::begin_process) {
+        depth = 0;
+        continue;
+      }
+      if ((e.opcode == op::frame || e.opcode == op::frame_percent) && depth != unknown) {
+        int left = depth - (e.opcode == op::frame_percent ? 1 : 0);
+        if (left > 0)
+          warn(e.position, std::to_string(left) + (left == 1 ? " value" : " values") + " left on the stack before '" +
+                               opcode_info(e.opcode).name + "', which drops it");
+      }
+      StackEffect effect = stack_effects[e.opcode - 1];
+      if (e.opcode == op::call_builtin || e.opcode == op::call_builtin_drop) {
+        bool known = operand >= 0 && operand < num_builtins;
+        effect = known ? StackEffect{builtin_argument_counts[operand],
+                                     e.opcode == op::call_builtin && builtin_leaves_result[operand] ? 1 : 0}
+                       : StackEffect{-1, -1};
+      } else if (e.opcode == op::call_process) {
+        auto p = parameters_of_block.find(operand);
+        effect = p != parameters_of_block.end() ? StackEffect{p->second, 1} : StackEffect{-1, -1};
+      }
+      if (e.opcode == op::frame || e.opcode == op::frame_percent) depth = 0;
+      else if (e.opcode == op::jump || e.opcode == op::end_process || e.opcode == op::return_value) depth = unknown;
+      else if (depth == unknown || effect.pops < 0 || effect.pushes < 0 || depth < effect.pops) depth = unknown;
+      else depth += effect.pushes - effect.pops;
+    }
+  }
+
   std::vector<uint8_t> finish(std::map<std::string, int> &symbols) {
+    close_forms("the end of the source");
     pass2 = true;
     // Private locals follow the public ones.
     int pub_len = record_fixed_words + int(public_values.size());
@@ -552,6 +918,7 @@ struct Assembler {
                           std::to_string(code_start - 1) + ")");
       for (size_t k = 0; k < in.values.size(); k++) mem[size_t(a) + k] = word_value(in.values[k]);
     }
+    check_code(mem);
 
     std::array<int32_t, header_words> header{};
     auto main_sym = syms.find("main");
@@ -566,7 +933,8 @@ struct Assembler {
     for (int k = 0; k < header_words; k++)
       if (header_set[k]) header[k] = word_value(*header_set[k]);
 
-    for (const auto &[name, value] : syms) symbols[name] = int(value);
+    for (const auto &[name, value] : syms)
+      if (name[0] != '#') symbols[name] = int(value);
     return build_image(uint8_t(loader.value_or(image_format::kind_near)), header,
                        std::vector<int32_t>(mem.begin() + body_first_word, mem.end()));
   }
@@ -574,25 +942,23 @@ struct Assembler {
 
 }  // namespace
 
-AsmResult assemble(const std::string &source, const std::string &filename) {
+AsmResult assemble(const std::string &source, const std::string &filename, const AsmOptions &options) {
   AsmResult r;
   Assembler a;
-  int line = 0;
+  a.include_dirs = options.include_dirs;
   try {
-    std::istringstream in(source);
-    std::string text;
-    while (std::getline(in, text)) {
-      line++;
-      a.statement(lex(text, line), line);
-    }
+    a.feed(source, filename);
     r.image = a.finish(r.symbols);
     r.ok = !r.image.empty();
     if (!r.ok) r.error = filename + ": the image body does not compress";
+    else r.source_map = a.source_map();
   } catch (const AsmFail &f) {
-    r.error = filename + ":" + std::to_string(f.line) + ": " + f.msg;
+    r.error = a.where(f.line) + ": " + f.msg;
     r.symbols.clear();
   }
+  r.warnings = std::move(a.warnings);
   return r;
 }
+
 
 }  // namespace masm

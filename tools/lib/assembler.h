@@ -9,17 +9,29 @@
 #include <string>
 #include <vector>
 
+#include "core/source_map.h"
 #include "tools/lib/image.h"
 
 namespace masm {
 
+struct AsmOptions {
+  // Searched, in order, for an .include file not found beside the file
+  // that includes it.
+  std::vector<std::string> include_dirs;
+};
+
 struct AsmResult {
   bool ok = false;
   std::string error;                   // "file:line: message" when !ok
+  std::vector<std::string> warnings;   // "file:line: warning: message"
   std::vector<uint8_t> image;          // the game image file
-  std::map<std::string, int> symbols;  // labels, globals, locals, process types, constants
+  std::string source_map;              // the text of the image's .srcmap file
+  std::map<std::string, int> symbols;  // labels ("block@label" for local ones), globals, locals, process types, constants
 };
 
-AsmResult assemble(const std::string &source, const std::string &filename = "<source>");
+// Assembles source; filename names it in messages and the source map, and
+// its directory is where .include looks first.
+AsmResult assemble(const std::string &source, const std::string &filename = "<source>", const AsmOptions &options = {});
+
 
 }  // namespace masm

@@ -1,5 +1,6 @@
 #include "tools/lib/disassembler.h"
 
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -21,6 +22,35 @@ bool is_target_operand(int op) {
 }
 
 bool is_builtin_operand(int op) { return op == op::call_builtin || op == op::call_builtin_drop; }
+
+// Operands that are most often the address of a global.
+bool is_address_operand(int op) {
+  return op == op::push_const || op == op::push_global || op == op::push_const2 || op == op::push_const3 ||
+         op == op::push_const4;
+}
+
+// Operands that are a word of the process record.
+bool is_local_operand(int op) { return op == op::push_local || op == op::push_local_addr || op == op::param_to_local; }
+
+// A name the listing can define and use: an identifier the assembler reads
+// as one, not predefined, not a built-in's, and not of the listing's own
+// "L<address>" form.
+bool usable_name(const std::string &s) {
+  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '/')) return false;
+  if (s[0] == 'L' && s.size() > 1 && s.find_first_not_of("0123456789", 1) == std::string::npos) return false;
+  for (const layout_name &n : global_word_names)
+    if (s == n.name) return false;
+  for (const layout_name &n : record_word_names)
+    if (s == n.name) return false;
+  // A built-in's name would change what call_builtin NAME means.
+  for (int i = 0; i < num_builtins; i++) {
+    std::string b = fname[i];
+    if (s == b || s == b.substr(0, b.find('/'))) return false;
+  }
+  return true;
+}
 
 // Number of opcodes: instruction words hold one of 1..this in their low byte.
 constexpr int opcode_count = int(sizeof(opcode_list) / sizeof(opcode_list[0]));
@@ -63,6 +93,13 @@ struct Lister {
   std::map<int, int> code;  // instructions reached from the entry point: start -> words
   std::set<int> targets;    // jump, call and clone targets and the entry point
   std::set<int> labels;     // the targets that start a line
+  std::map<int, std::string> names;        // the author's names of labels, from the source map
+  std::map<int32_t, std::string> locals;   // the author's names of record words
+
+  std::string label_name(int a) const {
+    auto n = names.find(a);
+    return n != names.end() ? n->second : "L" + std::to_string(a);
+  }
 
   uint8_t byte_at(size_t b) const {
     uint8_t word[4];
@@ -148,7 +185,7 @@ struct Lister {
     if (auto c = code.find(p); c != code.end()) {
       int n = c->second, op = w[p];
       if (op == op::begin_process) {
-        text = std::string(n == 3 ? "function L" : "process L") + std::to_string(p) + " " + std::to_string(w[p + 1]);
+        text = std::string(n == 3 ? "function " : "process ") + label_name(p) + " " + std::to_string(w[p + 1]);
         return n;
       }
       text = opcode_list[op - 1].name;
@@ -157,8 +194,10 @@ struct Lister {
         int32_t v = w[p + k];
         text += k == 1 || (op == op::init_private && k == 2) ? " " : ", ";
         std::string s;
-        if (is_target_operand(op) && labels.count(v)) text += "L" + std::to_string(v);
+        if (is_target_operand(op) && labels.count(v)) text += label_name(v);
         else if (is_builtin_operand(op) && v >= 0 && v < num_builtins) text += fname[v];
+        else if (is_address_operand(op) && names.count(v) && names.at(v)[0] != '@') text += names.at(v);
+        else if (is_local_operand(op) && locals.count(v)) text += locals.at(v);
         else text += std::to_string(v);
         if ((op == op::push_const || op == op::load_plugin) && string_at(v, s)) note = quoted(s);
       }
@@ -194,21 +233,75 @@ struct Lister {
 
 }  // namespace
 
-bool disassemble(const std::vector<uint8_t> &file, std::string &out, std::string &error) {
+namespace {
+
+// The author's names from the source map, where the listing can carry them:
+// at line starts, each name once, and a local label ("@name") only where
+// its definition and every jump to it lie in the block of that name.
+void take_names(Lister &l, const source_map &map) {
+  std::set<std::string> used;
+  auto take = [&](int a, const std::string &name) {
+    if (!l.labels.count(a) || l.names.count(a) || !usable_name(name) || !used.insert(name).second) return;
+    l.names[a] = name;
+  };
+  for (const source_block &b : map.blocks)
+    if (l.code.count(b.address) && l.w[size_t(b.address)] == op::begin_process) take(b.address, b.name);
+  for (const source_symbol &s : map.symbols)
+    if ((s.kind == source_symbol::global || s.kind == source_symbol::label) && s.name.find('@') == std::string::npos)
+      take(s.value, s.name);
+
+  // The block each line is listed in, and the jumps into each address.
+  std::map<int, std::string> block_of;
+  std::map<int, std::set<std::string>> jumps_from;
+  std::string block;
+  std::string text, note;
+  for (int p = code_start; p < l.end;) {
+    auto c = l.code.find(p);
+    if (c != l.code.end() && l.w[size_t(p)] == op::begin_process) block = l.names.count(p) ? l.names.at(p) : "";
+    block_of[p] = block;
+    if (c != l.code.end() && is_target_operand(l.w[size_t(p)])) jumps_from[l.w[size_t(p + c->second - 1)]].insert(block);
+    p += l.line_at(p, text, note);
+  }
+  std::map<std::string, std::set<std::string>> locals_of_block;
+  for (const source_symbol &s : map.symbols) {
+    size_t at = s.name.find('@');
+    if (s.kind != source_symbol::label || at == std::string::npos || !l.labels.count(s.value) || l.names.count(s.value))
+      continue;
+    std::string owner = s.name.substr(0, at), local = s.name.substr(at + 1);
+    auto from = jumps_from.find(s.value);
+    bool inside = block_of[s.value] == owner && !owner.empty() &&
+                  (from == jumps_from.end() || (from->second.size() == 1 && *from->second.begin() == owner));
+    if (inside && usable_name(local) && locals_of_block[owner].insert(local).second) l.names[s.value] = "@" + local;
+  }
+  for (const source_symbol &s : map.symbols)
+    if ((s.kind == source_symbol::local || s.kind == source_symbol::private_local) && !l.locals.count(s.value) &&
+        usable_name(s.name) && used.insert(s.name).second)
+      l.locals[s.value] = s.name;
+}
+
+}  // namespace
+
+bool disassemble(const std::vector<uint8_t> &file, std::string &out, std::string &error, const source_map *map) {
   Image img;
   if (!parse_image(file, img, error)) return false;
   const std::vector<int32_t> &w = img.words;
   int end = int(w.size());
   const auto &h = img.header;
-  Lister l{w, end, -1, -1, {}, {}, {}};
+  Lister l{w, end, -1, -1, {}, {}, {}, {}, {}};
   if (h[hdr::iloc] >= code_start && h[hdr::iloc] < end) {
     l.tmpl_at = h[hdr::iloc];
     l.tmpl_end = int(std::min<int64_t>(end, int64_t(l.tmpl_at) + std::max(0, h[hdr::iloc_pub_len])));
   }
   l.trace({h[hdr::entry_ip]});
   std::string text, note;
+  if (map) {  // the named addresses start lines of their own
+    for (const source_block &b : map->blocks) l.targets.insert(b.address);
+    for (const source_symbol &s : map->symbols)
+      if (s.kind == source_symbol::global || s.kind == source_symbol::label) l.targets.insert(s.value);
+  }
   for (int p = code_start; p < end; p += l.line_at(p, text, note))
     if (l.targets.count(p)) l.labels.insert(p);
+  if (map) take_names(l, *map);
 
   out.clear();
   out += "; game image, loader code " + hex(img.loader) + ", header at byte " + std::to_string(img.header_offset) +
@@ -220,16 +313,17 @@ bool disassemble(const std::vector<uint8_t> &file, std::string &out, std::string
     for (const layout_name &n : header_word_names)
       if (n.word == k) name = n.name;
     std::string value = std::to_string(h[k]);
-    if (k == hdr::entry_ip && l.labels.count(h[k])) value = "L" + value;
+    if (k == hdr::entry_ip && l.labels.count(h[k])) value = l.label_name(h[k]);
     out += ".header " + name + " = " + value + "\n";
   }
   for (int a = body_first_word; a < std::min(end, code_start); a++)
     if (w[a]) out += ".init " + global_name(a) + " = " + std::to_string(w[a]) + "\n";
+  for (const auto &[offset, name] : l.locals) out += ".equ " + name + " = " + std::to_string(offset) + "\n";
 
   for (int p = code_start; p < end;) {
     int n = l.line_at(p, text, note);
     bool block = text.rfind("process ", 0) == 0 || text.rfind("function ", 0) == 0;
-    if (l.labels.count(p) && !block) out += "L" + std::to_string(p) + ":\n";
+    if (l.labels.count(p) && !block) out += l.label_name(p) + ":\n";
     std::string line = (block ? "" : "    ") + text;
     if (line.size() < 40) line.resize(40, ' ');
     out += line + " ; " + std::to_string(p) + (note.empty() ? "" : "  " + note) + "\n";

@@ -1,0 +1,296 @@
+// The assembler's structured forms, local labels, parameter headers and
+// includes; the source map it writes, the disassembler's use of it, the
+// run-time's error location line, and moxasm's self-contained file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "core/source_map.h"
+#include "tests/harness.h"
+#include "tools/lib/assembler.h"
+#include "tools/lib/disassembler.h"
+
+namespace {
+
+masm::AsmResult assembled(const std::string &src, const masm::AsmOptions &options = {}) {
+  masm::AsmResult r = masm::assemble(src, "t.mxs", options);
+  EXPECT_TRUE(r.ok) << r.error << "\n" << src;
+  return r;
+}
+
+// Each form against the jumps and instructions written out by hand: the
+// images must be the same, byte for byte.
+TEST(AssemblerSyntax, FormsAndHeadersGiveTheImageOfTheWrittenOutCode) {
+  struct Case {
+    const char *what, *with_forms, *written_out;
+  } cases[] = {
+      {"if end", "process main\n push_global c\n if\n push_const 1\n drop\n end\n frame\n.global c\n",
+       "process main\n push_global c\n jump_false e\n push_const 1\n drop\ne: frame\n.global c\n"},
+      {"if else end",
+       "process main\n push_global c\n if\n push_const 1\n else\n push_const 2\n end\n drop\n frame\n.global c\n",
+       "process main\n push_global c\n jump_false e\n push_const 1\n jump done\ne: push_const 2\ndone: drop\n frame\n"
+       ".global c\n"},
+      {"while do end with break and continue",
+       "process main\n while\n push_global c\n push_const 9\n cmp_lt\n do\n push_const c\n post_inc\n push_const 4\n"
+       " cmp_eq\n if\n break\n end\n continue\n end\n frame\n.global c\n",
+       "process main\nt: push_global c\n push_const 9\n cmp_lt\n jump_false done\n push_const c\n post_inc\n"
+       " push_const 4\n cmp_eq\n jump_false e\n jump done\ne: jump t\n jump t\ndone: frame\n.global c\n"},
+      {"nested loops: break leaves the inner one",
+       "process main\n loop\n frame\n loop\n break\n end\n end\n",
+       "process main\na: frame\nb: jump c\n jump b\nc: jump a\n"},
+      {"local labels in two blocks",
+       "process main\n@again: frame\n jump @again\nprocess other\n@again: frame\n jump @again\n",
+       "process main\na: frame\n jump a\nprocess other\nb: frame\n jump b\n"},
+      {"parameters: record word, public and private local, global, a new name",
+       ".global g\n.local energy\n.private p\nprocess main(x, energy, p, g, speed)\n frame\n",
+       ".global g\n.local energy\n.private p\n.private speed\nprocess main\n param_count 5\n param_to_local x\n"
+       " param_to_local energy\n param_to_local p\n push_const g\n param_to_addr\n param_to_local speed\n frame\n"},
+      {"predefined global as a parameter", "process main(fps)\n frame\n",
+       "process main\n param_count 1\n push_const fps\n param_to_addr\n frame\n"},
+      {"no parameters, a typed function, a new name shared by two blocks",
+       "process main()\n frame\nfunction f(n) 7\n return_value\nprocess p(n)\n frame\n",
+       ".private n\nprocess main\n param_count 0\n frame\nfunction f 7\n param_count 1\n param_to_local n\n"
+       " return_value\nprocess p\n param_count 1\n param_to_local n\n frame\n"},
+      {"a header without parentheses is unchanged", "process main 4\n frame\n", "process main 4\n frame\n"},
+  };
+  for (const Case &c : cases) {
+    masm::AsmResult with_forms = assembled(c.with_forms), written_out = assembled(c.written_out);
+    EXPECT_EQ(with_forms.image, written_out.image) << c.what;
+  }
+}
+
+TEST(AssemblerSyntax, UnbalancedFormsAndBadHeadersAreErrorsAtTheirLine) {
+  struct Case {
+    const char *src, *error;
+  } cases[] = {
+      {"process main\n if\n frame\n", "t.mxs:2: 'if' is not closed with 'end' before the end of the source"},
+      {"process main\n loop\n if\n end\nprocess b\n", "t.mxs:2: 'loop' is not closed with 'end' before the next block"},
+      {"process main\n frame\n end\n", "t.mxs:3: 'end' without an open form"},
+      {"process main\n else\n", "t.mxs:2: 'else' without an open form"},
+      {"process main\n if\n else\n else\n end\n", "t.mxs:4: 'else' without 'if'"},
+      {"process main\n while\n push_const 1\n end\n", "t.mxs:2: 'while' without 'do'"},
+      {"process main\n loop\n do\n end\n", "t.mxs:3: 'do' without 'while'"},
+      {"process main\n while\n do\n do\n end\n", "t.mxs:4: 'do' without 'while'"},
+      {"process main\n break\n", "t.mxs:2: 'break' outside 'while' or 'loop'"},
+      {"process main\n if\n continue\n end\n", "t.mxs:3: 'continue' outside 'while' or 'loop'"},
+      {"process main\n if 1\n end\n", "t.mxs:2: 'if' stands alone on its line"},
+      {" loop\n", "t.mxs:1: 'loop' outside a process or function block"},
+      {" jump @x\n", "t.mxs:1: local label '@x' outside a process or function block"},
+      {"process a\n@x: frame\nprocess b\n jump @x\n", "t.mxs:4: unknown local label '@x' in block b"},
+      {"process a\n@x: frame\n@x: frame\n", "t.mxs:3: duplicate label 'a@x'"},
+      {"process p(a, a)\n", "t.mxs:1: parameter 'a' given twice"},
+      {"process p(a\n", "t.mxs:1: missing ')' after the parameters"},
+      {"process p(a b)\n", "t.mxs:1: expected ',' between parameters"},
+      {"process p(1)\n", "t.mxs:1: expected a parameter name"},
+      {".equ k = 1\nprocess p(k)\n", "t.mxs:2: parameter 'k' is not a variable"},
+      {"process q\nprocess p(q)\n", "t.mxs:2: parameter 'q' is not a variable"},
+  };
+  for (const Case &c : cases) {
+    masm::AsmResult r = masm::assemble(c.src, "t.mxs");
+    EXPECT_FALSE(r.ok) << c.src;
+    EXPECT_EQ(r.error, c.error) << c.src;
+  }
+}
+
+TEST(AssemblerSyntax, IncludeLooksBesideTheFileThenInTheDirectories) {
+  harness::TempDir dir;
+  mkdir(dir.file("src").c_str(), 0755);
+  mkdir(dir.file("lib").c_str(), 0755);
+  mkdir(dir.file("other").c_str(), 0755);
+  auto put = [&](const std::string &name, const std::string &text) {
+    dir.write(name, std::vector<uint8_t>(text.begin(), text.end()));
+  };
+  // consts.inc beside the source wins over the one in lib; keys.inc is only in lib.
+  put("src/consts.inc", ".equ ten = 10\n.include \"keys.inc\"\n");
+  put("lib/consts.inc", ".equ ten = 11\n");
+  put("lib/keys.inc", ".equ key_a = 30\n");
+  put("other/broken.inc", ".equ fine = 1\n  push_const nowhere\n");
+  put("src/loop.inc", ".include \"loop.inc\"\n");
+  masm::AsmOptions options;
+  options.include_dirs = {dir.file("other"), dir.file("lib")};
+  const std::string main = dir.file("src/game.mxs");
+
+  masm::AsmResult r = masm::assemble(".include \"consts.inc\"\n.global k = ten + key_a\n", main, options);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.symbols.at("ten"), 10);
+  EXPECT_EQ(r.symbols.at("key_a"), 30);
+  EXPECT_NE(r.source_map.find("file 1 " + dir.file("src/consts.inc") + "\n"), std::string::npos);
+  EXPECT_NE(r.source_map.find("file 2 " + dir.file("lib/keys.inc") + "\n"), std::string::npos);
+
+  struct Case {
+    std::string src, error;
+  } cases[] = {
+      {"\n.include \"absent.inc\"\n", main + ":2: cannot find the include file 'absent.inc'"},
+      {".include \"broken.inc\"\nprocess main\n", dir.file("other/broken.inc") + ":2: unknown symbol 'nowhere'"},
+      {".include \"loop.inc\"\n", dir.file("src/loop.inc") + ":1: 'loop.inc' includes itself"},
+      {".include keys.inc\n", main + ":1: .include takes one file name in quotes"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(masm::assemble(c.src, main, options).error, c.error) << c.src;
+}
+
+const char *const named_game = R"(.global score = 0
+.strvar title[8] = "ships"
+.local energy = 5
+process main()
+    push_const 3
+    call_process ship
+    drop
+@again:
+    push_const score
+    post_inc
+    drop
+    frame
+    jump @again
+process ship(speed)
+@again:
+    push_local speed
+    push_const title
+    drop
+    drop
+    frame
+    jump @again
+)";
+
+TEST(SourceMap, AddressesToLinesBlocksAndTheNamesByKind) {
+  masm::AsmResult r = assembled(named_game);
+  source_map map;
+  ASSERT_TRUE(parse_source_map(r.source_map.data(), r.source_map.size(), map));
+  ASSERT_EQ(map.files, std::vector<std::string>{"t.mxs"});
+  const int ship = r.symbols.at("ship");
+  ASSERT_EQ(map.blocks.size(), 2u);
+  EXPECT_EQ(map.blocks[1].address, ship);
+  EXPECT_EQ(map.blocks[1].name, "ship");
+  EXPECT_EQ(map.blocks[1].type, 2);
+  // The line of an instruction from any of its words; blocks from their entry.
+  const int push_local_at = r.symbols.at("ship@again");
+  for (int a : {push_local_at, push_local_at + 1}) {
+    ASSERT_NE(source_line_at(map, a), nullptr);
+    EXPECT_EQ(source_line_at(map, a)->line, 16);
+    EXPECT_EQ(source_block_at(map, a)->name, "ship");
+  }
+  EXPECT_EQ(source_line_at(map, ship + 2)->line, 14);  // param_count of the header
+  EXPECT_EQ(source_block_of_type(map, 2)->address, ship);
+  EXPECT_EQ(source_block_at(map, 100), nullptr);
+  const std::string local_label = "label " + std::to_string(r.symbols.at("main@again")) + " main@again\n";
+  for (const std::string &line : {std::string("global 1597 score\n"), std::string("local 39 energy\n"),
+                                  std::string("private 40 speed\n"), local_label})
+    EXPECT_NE(r.source_map.find(line), std::string::npos) << line;
+}
+
+TEST(SourceMap, MalformedLinesAreSkipped) {
+  std::string good = "mox source map 1\r\nfile 0 a.mxs\nline 1600 0 3\nblock 1597 1 process main\nglobal 1700 g\n";
+  source_map map;
+  ASSERT_TRUE(parse_source_map(good.data(), good.size(), map));
+  EXPECT_EQ(map.lines.size(), 1u);
+  EXPECT_EQ(map.blocks.size(), 1u);
+  EXPECT_EQ(map.symbols.size(), 1u);
+  const char *skipped[] = {
+      "file 5 b.mxs",                  // files are numbered in order
+      "line 1601 1 4",                 // a file the map does not name
+      "line 1601 0 -4",                // a negative line
+      "line 99999999999 0 4",          // beyond a word
+      "line 1601 0",                   // a field missing
+      "line 1601 0 4 5",               // one too many
+      "block 1610 2 thread t",         // neither process nor function
+      "block 1610 2 process ",         // no name
+      "global 1700 g\x01",             // a control character
+      "label x1 name",                 // not a number
+      "whatever 1 2 3",
+  };
+  for (const char *line : skipped) {
+    std::string text = good + line + "\n";
+    ASSERT_TRUE(parse_source_map(text.data(), text.size(), map)) << line;
+    EXPECT_EQ(map.files.size() + map.lines.size() + map.blocks.size() + map.symbols.size(), 4u) << line;
+  }
+  std::string long_name = good + "global 1 " + std::string(300, 'n') + "\n";
+  ASSERT_TRUE(parse_source_map(long_name.data(), long_name.size(), map));
+  EXPECT_EQ(map.symbols.size(), 1u);
+  std::string no_signature = "file 0 a.mxs\n";
+  EXPECT_FALSE(parse_source_map(no_signature.data(), no_signature.size(), map));
+  EXPECT_TRUE(map.files.empty());
+  EXPECT_EQ(source_map_path("dir.d/game.img"), "dir.d/game.srcmap");
+  EXPECT_EQ(source_map_path("dir.d/game"), "dir.d/game.srcmap");
+}
+
+TEST(Disassembler, ListingWithTheAuthorsNamesAssemblesIntoTheSameImage) {
+  masm::AsmResult r = assembled(named_game);
+  source_map map;
+  ASSERT_TRUE(parse_source_map(r.source_map.data(), r.source_map.size(), map));
+  std::string listing, error;
+  ASSERT_TRUE(masm::disassemble(r.image, listing, error, &map)) << error;
+  for (const char *text : {".header entry_ip = main\n", "process ship 2", "call_process ship", "@again:\n",
+                           "jump @again", "push_const score", "push_const title", "param_to_local speed",
+                           "push_local speed", ".equ energy = 39\n", "score:\n"})
+    EXPECT_NE(listing.find(text), std::string::npos) << text << "\n" << listing;
+  EXPECT_EQ(listing.find(" L1"), std::string::npos) << listing;
+  masm::AsmResult again = masm::assemble(listing, "listing.mxs");
+  ASSERT_TRUE(again.ok) << again.error << "\n" << listing;
+  EXPECT_EQ(again.image, r.image);
+
+  // A map that lies (names on data, a jump into another block's local
+  // label, names the listing cannot use) still gives a listing of the same image.
+  std::string lying = r.source_map + "label 1598 exit\nlabel 1599 L1600\nlabel " +
+                      std::to_string(r.symbols.at("ship@again")) + " main@again\nglobal 1602 x\n";
+  ASSERT_TRUE(parse_source_map(lying.data(), lying.size(), map));
+  ASSERT_TRUE(masm::disassemble(r.image, listing, error, &map)) << error;
+  again = masm::assemble(listing, "listing.mxs");
+  ASSERT_TRUE(again.ok) << again.error << "\n" << listing;
+  EXPECT_EQ(again.image, r.image);
+}
+
+// The run-time's error line, then with a map beside the image one line
+// naming the process, its block and the source line.
+TEST(ErrorLocation, OneLineAfterTheErrorWhenTheMapIsBesideTheImage) {
+  struct Case {
+    const char *what, *code, *error;
+    int line;
+  } cases[] = {
+      {"a game error in a built-in", " push_const \"missing.fpg\"\n call_builtin_drop load_fpg\n",
+       "Error 105 (load_fpg) File not found.\n\n", 10},
+      {"invalid memory access", " push_const 1\n push_global 0x7fffffff\n", "Error: Invalid memory access!\n", 10},
+      {"invalid jump", " push_const 1\n jump 0x7ffffff0\n", "Error: Invalid jump!\n", 10},
+  };
+  for (const Case &c : cases) {
+    std::string src = std::string("process main()\n push_const 4\n call_process ship\n loop\n frame\n end\n") +
+                      "process ship(speed)\n frame\n" + c.code + " frame\n";
+    masm::AsmResult a = masm::assemble(src, "game.mxs");
+    ASSERT_TRUE(a.ok) << a.error;
+    harness::TempDir dir;
+    dir.write("game.img", a.image);
+    harness::Run plain = harness::run_program({MOX_BINARY, "game.img"}, {{"MOX_QUIET", "1"}}, dir.path);
+    EXPECT_EQ(plain.status, 26) << c.what;
+    EXPECT_EQ(plain.out, c.error) << c.what;
+
+    dir.write("game.srcmap", std::vector<uint8_t>(a.source_map.begin(), a.source_map.end()));
+    harness::Run located = harness::run_program({MOX_BINARY, "game.img"}, {{"MOX_QUIET", "1"}}, dir.path);
+    EXPECT_EQ(located.status, 26) << c.what;
+    std::smatch m;
+    ASSERT_TRUE(located.out.rfind(c.error, 0) == 0) << located.out;
+    std::string rest = located.out.substr(strlen(c.error));
+    EXPECT_TRUE(std::regex_match(rest, m, std::regex("  in process ship \\(id ([0-9]+)\\), block ship, game\\.mxs:" +
+                                                     std::to_string(c.line) + "\n")))
+        << c.what << ": " << rest;
+  }
+}
+
+TEST(Moxasm, SelfContainedGameIsAnExecutableFileWithItsMapBeside) {
+  harness::TempDir dir;
+  std::string src = "process main()\n push_const \"self-contained\"\n push_const 3\n call_builtin exit\n";
+  dir.write("game.mxs", std::vector<uint8_t>(src.begin(), src.end()));
+  harness::Run made = harness::run_program({std::string(MOX_BUILD_DIR) + "/moxasm", "game.mxs", "-o", "game",
+                                            "--self-contained", MOX_BINARY},
+                                           {}, dir.path);
+  ASSERT_EQ(made.status, 0) << made.raw;
+  mode_t mask = umask(0);
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat(dir.file("game").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755 & ~mask);
+  EXPECT_EQ(stat(dir.file("game.srcmap").c_str(), &st), 0);
+  harness::Run run = harness::run_program({dir.file("game")}, {}, dir.path);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, "self-contained\n");
+}
+
+}  // namespace

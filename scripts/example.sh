@@ -40,7 +40,7 @@ else
   # A scratch copy, so the scripted game's high score stays out of yours.
   play=$(mktemp -d)
   trap 'rm -rf "$play"' EXIT
-  cp meteors.img meteors.fpg ./*.wav tune.mod "$play"
+  cp meteors.img meteors.srcmap meteors.fpg ./*.wav tune.mod "$play"
   cd "$play"
   echo "No display: Meteors plays itself headless (examples/meteors/play.txt, MOX_SEED=1)."
   MOX_SEED=1 MOX_INPUT="$root/examples/meteors/play.txt" MOX_FRAMES=2000 MOX_CAPTURE="$out" \

@@ -110,6 +110,7 @@ int read_clock() {
 void frame_start() {
   mem[gw::ascii] = 0;
   mem[gw::scan_code] = 0;
+  feed_scripted_input(frames_run + 1);
   pump_events();
 
   if (ss_status && ss_frame && read_clock() > ss_time_counter) screen_saver();

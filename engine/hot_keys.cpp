@@ -20,9 +20,12 @@ namespace {
 // Scan codes of the hot keys.
 constexpr int key_0 = 11, key_9 = 10, key_p = 25, key_s = 31, key_g = 34, key_enter = 28;
 
-// Pumps events until the key is released (or the user asks to quit).
+// Pumps events until the key is released (or the user asks to quit). An
+// input script releases it at once, or never: then nothing waits.
 void wait_key_release(int scan) {
   while (key_held[scan] && !alt_x) {
+    if (feed_scripted_release(scan)) continue;
+    if (input_script_active()) return;
     pump_events();
     platform_sleep_ms(5);
   }

@@ -28,7 +28,12 @@
     "(not under SDL's dummy driver, which has no keyboard); then the program ends as usual")                          \
   X("MOX_SEED", "N",                                                                                                 \
     "seeds the game's random numbers with N instead of the clock: runs with the same seed (and `MOX_UNPACED`, "       \
-    "`MOX_FRAMES`, no input) show the same frames; a value that is not a whole number is ignored")                   \
+    "`MOX_FRAMES`, the same `MOX_INPUT` or none) show the same frames; a value that is not a whole number is ignored") \
+  X("MOX_INPUT", "FILE",                                                                                             \
+    "feeds the key presses, mouse moves and buttons of a script to the game at given frames, as if typed: lines "    \
+    "`FRAME press KEY`, `release KEY`, `tap KEY` (released the next frame), `mouse X Y`, `button N down`/`up`, "      \
+    "`close`; keys by name (`esc`, `a`, `left`, `1`) or scan code (`30`); `#` comments; frames counted from 1 "                   \
+    "(docs/making-games.md)")                                                                                          \
   X("MOX_QUIET", "1",                                                                                                \
     "silences the run-time's own diagnostic lines (file lookup, display set-up, key set-up, plug-in registration); "  \
     "the game's output, its errors and the loader's messages stay")                                                   \

@@ -224,6 +224,7 @@ void run_game_loop() {
   unpaced = env_number("MOX_UNPACED") != 0;
   use_switch_dispatch = env_number("MOX_SWITCH") != 0;
   frames_limit = env_number("MOX_FRAMES");
+  if (const char *script_file = getenv("MOX_INPUT"); script_file && *script_file) load_input_script(script_file);
   start_up();
   while (process_count) {
     if ((key_held[1] && key_held[29]) || alt_x) break;

@@ -119,30 +119,38 @@ void apply_modifiers(int mod) {
     if (mod & m.sdl) mem[gw::shift_state] |= m.game;
 }
 
+void handle_event(const SDL_Event &ev) {
+  switch (ev.type) {
+    case SDL_QUIT: alt_x = 1; break;
+    case SDL_KEYDOWN: key_down(ev.key.keysym); break;
+    case SDL_KEYUP: key_up(ev.key.keysym); break;
+    case SDL_MOUSEMOTION:
+      mem[gw::mouse] = game_coord(ev.motion.x, video_offset_x, video_scale);
+      mem[gw::mouse + 1] = game_coord(ev.motion.y, video_offset_y, video_scale_y);
+      break;
+    case SDL_MOUSEBUTTONDOWN: mouse_button(ev.button, 1); break;
+    case SDL_MOUSEBUTTONUP: mouse_button(ev.button, 0); break;
+    case SDL_ACTIVEEVENT:
+      // Keys released while another window has the focus never arrive.
+      if (ev.active.gain == 0 && (ev.active.state & SDL_APPINPUTFOCUS)) {
+        std::fill(std::begin(key_held), std::end(key_held), uint8_t(0));
+        mem[gw::shift_state] = 0;
+      }
+      break;
+    default: break;
+  }
+  if ((mem[gw::shift_state] & 8) && mem[gw::scan_code] == 45) alt_x = 1;
+}
+
 void pump_events() {
   SDL_Event ev;
-  while (SDL_PollEvent(&ev)) {
-    switch (ev.type) {
-      case SDL_QUIT: alt_x = 1; break;
-      case SDL_KEYDOWN: key_down(ev.key.keysym); break;
-      case SDL_KEYUP: key_up(ev.key.keysym); break;
-      case SDL_MOUSEMOTION:
-        mem[gw::mouse] = game_coord(ev.motion.x, video_offset_x, video_scale);
-        mem[gw::mouse + 1] = game_coord(ev.motion.y, video_offset_y, video_scale_y);
-        break;
-      case SDL_MOUSEBUTTONDOWN: mouse_button(ev.button, 1); break;
-      case SDL_MOUSEBUTTONUP: mouse_button(ev.button, 0); break;
-      case SDL_ACTIVEEVENT:
-        // Keys released while another window has the focus never arrive.
-        if (ev.active.gain == 0 && (ev.active.state & SDL_APPINPUTFOCUS)) {
-          std::fill(std::begin(key_held), std::end(key_held), uint8_t(0));
-          mem[gw::shift_state] = 0;
-        }
-        break;
-      default: break;
-    }
-    if ((mem[gw::shift_state] & 8) && mem[gw::scan_code] == 45) alt_x = 1;
-  }
+  while (SDL_PollEvent(&ev)) handle_event(ev);
+}
+
+int key_symbol_of_scan(int scan) {
+  for (const sdl_to_game &k : key_table)
+    if (k.game == scan) return k.sdl;
+  return 0;
 }
 
 bool quit_request_waiting() {

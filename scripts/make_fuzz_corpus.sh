@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 B=$(cd "${1:?usage: make_fuzz_corpus.sh BUILD_DIR}" && pwd)
 C=tests/fuzz/corpus
 D=tests/data
-rm -rf $C && mkdir -p $C/{image,fpg,map,pcx,palette,packfile,zip,calculate,decoders,fnt,load,messages,trailer,srcmap}
+rm -rf $C && mkdir -p $C/{image,fpg,map,pcx,palette,packfile,zip,calculate,decoders,fnt,load,messages,trailer,srcmap,input_script}
 for src in examples/*.mxs bench/w1/w1a.mxs; do
   $B/moxasm $src -o $C/image/$(basename $src .mxs).img
   mv $C/image/$(basename $src .mxs).srcmap $C/srcmap/
@@ -44,4 +44,7 @@ printf 'stand-in program' > $T/runtime
 $B/moxasm examples/hello.mxs -o $C/trailer/plain --self-contained $T/runtime >/dev/null
 $B/moxasm examples/hello.mxs -o $C/trailer/zipped --self-contained $T/runtime --zip $D/data.zip >/dev/null
 rm -f $C/trailer/*.srcmap
+# input_script: every kind of event by name, and lines to skip.
+printf '# every kind of event\n1 mouse 10 20\n2 press lshift\n2 press a\n3 release a\n3 release lshift\n4 tap 1\n5 button 1 down\n6 button 1 up\n7 press 29\n7 press 46\n8 release 46\n8 release 29\n9 press 58\n10 close\n' > $C/input_script/all.txt
+printf '3 press 30\r\n0 press 1\n2 mouse -70000 99999\n4 button 9 up\n5 jump\n' > $C/input_script/bad.txt
 du -sh $C

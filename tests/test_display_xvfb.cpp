@@ -1,7 +1,8 @@
 // The display in a real X server (Xvfb): the game's colour reaches the
-// window, keys and the mouse reach the game, Ctrl+Alt+P writes a screenshot,
-// the window shows exactly the frame the game composed, and Ctrl+Esc ends
-// the game. Skipped, with a message, when Xvfb cannot start.
+// window, real X key and mouse events reach the game, and the window shows
+// exactly the frame the game composed. (Hot keys and the quit keys are
+// tested headless through scripted input.) Skipped, with a message, when
+// Xvfb cannot start.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -95,7 +96,7 @@ Picture screenshot(const std::string &env, const std::string &win, const std::st
   return p;
 }
 
-TEST(DisplayXvfb, KeysMouseScreenshotAndTheComposedFrame) {
+TEST(DisplayXvfb, KeysMouseAndTheComposedFrame) {
   Xvfb x;
   if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot start: the real-display test is skipped";
   if (sh("for t in xdotool xwd convert; do command -v $t; done | wc -l") != "3") GTEST_SKIP() << "xdotool, xwd or convert missing";
@@ -183,28 +184,7 @@ loop:
   EXPECT_EQ(shot.px[0], 63 * 4) << "key(_a) answered 1";
   EXPECT_EQ(shot.px[1], 37 * 4) << "mouse.x = 74 / 2";
 
-  // Ctrl+Alt+P: a screenshot of the frame buffer.
-  sh(env + "xdotool keydown ctrl keydown alt keydown p sleep 0.3 keyup p keyup alt keyup ctrl");
-  for (int i = 0; i < 30 && harness::read_file(dir.file("SNAP0000.PCX")).size() < 128 + 769; i++)
-    std::this_thread::sleep_for(100ms);
-  Picture snap = read_pcx(dir.file("SNAP0000.PCX"));
-  EXPECT_EQ(snap.w, 320);
-  EXPECT_EQ(snap.h, 200);
-  EXPECT_EQ(snap.px, std::vector<uint8_t>(320 * 200, 0));
-
-  // Ctrl+Esc ends the game (after the closing fade) with status 26.
-  sh(env + "xdotool keydown ctrl keydown Escape sleep 0.3 keyup Escape keyup ctrl");
-  int status = -1;
-  for (int i = 0; i < 50; i++) {
-    std::this_thread::sleep_for(100ms);
-    if (waitpid(game, &status, WNOHANG) == game) {
-      game = -1;
-      break;
-    }
-  }
   stop_game();
-  ASSERT_TRUE(WIFEXITED(status)) << "the game did not end";
-  EXPECT_EQ(WEXITSTATUS(status), 26);
 }
 
 }  // namespace

@@ -8,9 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "graphics/graphics.h"
 #include "graphics/sprite_internal.h"
@@ -29,27 +26,14 @@ namespace {
 // of the rectangle shows graphic column n, or w - 1 - n when mirrored.
 
 // Ghost drawing of whole blocks of 16 pixels from the start of a row; returns
-// the pixels done. Interleaving the destination and source bytes gives the
-// 16 table indices (source << 8 | destination) at once, and the 16 results
-// go back in one store: a byte-at-a-time loop is bound by its stores. Every
-// pixel is looked up, colour 0 through the identity row, so no branch
-// mispredicts at the graphic's edges.
+// the pixels done. A byte-at-a-time loop is bound by its stores. Every pixel
+// is looked up, colour 0 through the identity row, so no branch mispredicts
+// at the graphic's edges.
 int ghost_blocks(uint8_t *dst, const uint8_t *src, int n, const uint8_t *mix) {
   int i = 0;
 #ifdef __SSE2__
-  alignas(16) uint16_t idx[16];
-  for (; i + 16 <= n; i += 16) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
-    _mm_store_si128(reinterpret_cast<__m128i *>(idx), _mm_unpacklo_epi8(d, s));
-    _mm_store_si128(reinterpret_cast<__m128i *>(idx + 8), _mm_unpackhi_epi8(d, s));
-    uint64_t lo = 0, hi = 0;
-    for (int k = 0; k < 8; k++) {
-      lo |= uint64_t(mix[idx[k]]) << (8 * k);
-      hi |= uint64_t(mix[idx[k + 8]]) << (8 * k);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_set_epi64x(int64_t(hi), int64_t(lo)));
-  }
+  for (; i + 16 <= n; i += 16)
+    sp_write16<true>(dst + i, _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)), mix);
 #else
   (void)dst, (void)src, (void)n, (void)mix;
 #endif

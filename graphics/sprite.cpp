@@ -40,12 +40,48 @@ int ghost_blocks(uint8_t *dst, const uint8_t *src, int n, const uint8_t *mix) {
   return i;
 }
 
+// Rows of an unmirrored opaque copy, n pixels each, from src (rows
+// src_step apart) to dst (rows dst_step apart): blocks of 16 (of 8 under 16
+// pixels), the last one of a row overlapping the one before, which is
+// harmless: writing a pixel again with the same source leaves it as it was.
+void opaque_rows(uint8_t *dst, int64_t dst_step, const uint8_t *src, int64_t src_step, int n, int rows) {
+#ifdef __SSE2__
+  auto load = [](const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+  auto write8 = [](uint8_t *d, const uint8_t *s) {
+    const __m128i s8 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s));
+    const __m128i d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(d));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(s8, _mm_setzero_si128()), d8), s8));
+  };
+  if (n >= 16) {
+    for (int j = 0; j < rows; j++, dst += dst_step, src += src_step) {
+      for (int i = 0; i + 16 < n; i += 16) sp_write16<false>(dst + i, load(src + i), nullptr);
+      sp_write16<false>(dst + n - 16, load(src + n - 16), nullptr);
+    }
+    return;
+  }
+  if (n >= 8) {
+    for (int j = 0; j < rows; j++, dst += dst_step, src += src_step) write8(dst, src), write8(dst + n - 8, src + n - 8);
+    return;
+  }
+#endif
+  for (int j = 0; j < rows; j++, dst += dst_step, src += src_step)
+    for (int i = 0; i < n; i++) sp_write<false>(dst + i, src[i], nullptr);
+}
+
 template <bool MX, bool MY, bool GHOST>
 void copy_rect(const uint8_t *pixels, int w, int h, int left, int top, int i0, int i1, int j0, int j1) {
   const int n = i1 - i0;
-  uint8_t *dst = frame_buffer + int64_t(top + j0) * screen_width + left + i0;
+  const int64_t stride = screen_width;
+  uint8_t *dst = frame_buffer + int64_t(top + j0) * stride + left + i0;
   const uint8_t *const mix = ghost;
-  for (int j = j0; j < j1; j++, dst += screen_width) {
+  // A graphic drawn into the buffer that holds it (a map put into itself)
+  // is copied pixel by pixel in order, as written.
+  const bool apart = pixels + int64_t(w) * h <= frame_buffer || frame_buffer + stride * screen_height <= pixels;
+  if constexpr (!MX && !GHOST) {
+    if (apart)
+      return opaque_rows(dst, stride, pixels + int64_t(MY ? h - 1 - j0 : j0) * w + i0, MY ? -int64_t(w) : w, n, j1 - j0);
+  }
+  for (int j = j0; j < j1; j++, dst += stride) {
     const uint8_t *row = pixels + int64_t(MY ? h - 1 - j : j) * w;
     if constexpr (MX) {
       const uint8_t *src = row + (w - 1 - i0);
@@ -53,7 +89,7 @@ void copy_rect(const uint8_t *pixels, int w, int h, int left, int top, int i0, i
     } else {
       const uint8_t *src = row + i0;
       int i = 0;
-      if constexpr (GHOST) i = ghost_blocks(dst, src, n, mix);
+      if (GHOST && apart) i = ghost_blocks(dst, src, n, mix);
       for (; i < n; i++) sp_write<GHOST>(dst + i, src[i], mix);
     }
   }

@@ -146,7 +146,7 @@ int scan_blocks(uint8_t *dst, int count, const uint8_t *pixels, int w, uint32_t 
 // The pixels of span s of row j: with BLOCKS (a graphic that allows it) in
 // blocks, the rest one by one.
 template <bool GHOST, bool BLOCKS>
-inline void scan(const sp_span &s, int64_t j, const uint8_t *pixels, int w) {
+[[gnu::always_inline]] inline void scan(const sp_span &s, int64_t j, const uint8_t *pixels, int w) {
   uint8_t *const dst = frame_buffer + j * screen_width + s.a;
   int done = 0;
 #ifdef __SSE2__
@@ -180,13 +180,30 @@ void fill_variant(const sp_polygon &pg, const uint8_t *pixels) {
 }  // namespace
 
 void sp_corners(sp_polygon *pg, int64_t x, int64_t y, int w, int h, int cx, int cy, int angle, int size, int flags) {
+  // The corners' distances and directions from the centre depend on the
+  // graphic alone: the last graphic's are kept (sprites of one graphic, or
+  // of graphics of one size, follow each other).
+  static struct {
+    int w = 0, h = 0, cx = 0, cy = 0;
+    bool valid = false;
+    float r[4], a[4];
+    bool at_centre[4];
+  } polar;
+  if (!polar.valid || polar.w != w || polar.h != h || polar.cx != cx || polar.cy != cy) {
+    const int dxs[4] = {-cx, w - 1 - cx, w - 1 - cx, -cx}, dys[4] = {-cy, -cy, h - 1 - cy, h - 1 - cy};
+    for (int i = 0; i < 4; i++) {
+      const double dx = dxs[i], dy = dys[i];
+      polar.r[i] = float(std::sqrt(dx * dx + dy * dy));
+      polar.at_centre[i] = dx == 0 && dy == 0;
+      polar.a[i] = polar.at_centre[i] ? 0.0f : float(std::atan2(-dy, dx));
+    }
+    polar.w = w, polar.h = h, polar.cx = cx, polar.cy = cy, polar.valid = true;
+  }
   const float theta0 = float(double(float(angle)) / 57295.77951);
   const float k = float(size) / 100.0f;
-  const int dxs[4] = {-cx, w - 1 - cx, w - 1 - cx, -cx}, dys[4] = {-cy, -cy, h - 1 - cy, h - 1 - cy};
   for (int i = 0; i < 4; i++) {
-    const double dx = dxs[i], dy = dys[i];
-    const float r = float(std::sqrt(dx * dx + dy * dy)) * k;
-    const float phi = dx == 0 && dy == 0 ? theta0 : float(std::atan2(-dy, dx)) + theta0;
+    const float r = polar.r[i] * k;
+    const float phi = polar.at_centre[i] ? theta0 : polar.a[i] + theta0;
     const int64_t ox = float_to_coord(std::cos(phi) * r), oy = float_to_coord(-(std::sin(phi) * r));
     pg->x[i] = flags & 1 ? x - ox : x + ox;
     pg->y[i] = flags & 2 ? y - oy : y + oy;

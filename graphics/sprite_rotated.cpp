@@ -143,15 +143,22 @@ int scan_blocks(uint8_t *dst, int count, const uint8_t *pixels, int w, uint32_t 
 }
 #endif
 
+// The target buffer, read once per sprite: every byte written could
+// otherwise be the globals' storage, which would then be read again.
+struct target {
+  uint8_t *buffer;
+  int64_t stride, size;
+};
+
 // The pixels of span s of row j: with BLOCKS (a graphic that allows it) in
 // blocks, the rest one by one.
 template <bool GHOST, bool BLOCKS>
-[[gnu::always_inline]] inline void scan(const sp_span &s, int64_t j, const uint8_t *pixels, int w) {
-  uint8_t *const dst = frame_buffer + j * screen_width + s.a;
+[[gnu::always_inline]] inline void scan(const sp_span &s, int64_t j, const uint8_t *pixels, int w, const target &t) {
+  uint8_t *const dst = t.buffer + j * t.stride + s.a;
   int done = 0;
 #ifdef __SSE2__
   if constexpr (BLOCKS) {
-    const bool room = j * screen_width + s.a + (s.count - 1) / 16 * 16 + 16 <= int64_t(screen_width) * screen_height;
+    const bool room = j * t.stride + s.a + (s.count - 1) / 16 * 16 + 16 <= t.size;
     done = scan_blocks<GHOST>(dst, int(s.count), pixels, w, s.u, s.v, s.du, s.dv, room);
   }
 #endif
@@ -163,9 +170,10 @@ template <bool GHOST, bool BLOCKS>
 // to the clip columns.
 template <bool GHOST, bool CUT, bool BLOCKS>
 void fill(const sp_polygon &pg, const uint8_t *pixels) {
+  const target t{frame_buffer, screen_width, int64_t(screen_width) * screen_height};
   sp_walk(pg, clipy0, clipy1, [&](int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr) {
     sp_span s;
-    if (sp_span_setup<CUT>(j, xl, xr, ul, vl, ur, vr, &s)) scan<GHOST, BLOCKS>(s, j, pixels, pg.w);
+    if (sp_span_setup<CUT>(j, xl, xr, ul, vl, ur, vr, &s, pg.w, pg.h)) scan<GHOST, BLOCKS>(s, j, pixels, pg.w, t);
   });
 }
 

@@ -191,24 +191,22 @@ struct sp_span {
 // The span xl..xr of row j with texture ends (ul, vl), (ur, vr), within the
 // clip rows; with CUT its pixels are limited to the clip columns. False when
 // nothing of it is drawn. Given the graphic's size w x h, the span is also
-// held to the graphic: its samples run in a straight line, so the first and
-// the last inside means all are. The edge walk keeps every sample inside
-// (the quotients are truncated towards the other end); a span that would
-// not be is left out rather than read outside the graphic.
+// held to the graphic: the per-pixel steps are quotients truncated towards
+// zero, so every sample lies between the two ends, and both ends inside
+// means all samples are. The edge walk keeps the ends inside; a span whose
+// ends are not is left out rather than read outside the graphic.
 template <bool CUT>
 bool sp_span_setup(int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr, sp_span *s,
                    int w = 0, int h = 0) {
   if (j < clipy0 || j >= clipy1 || xl >= clipx1 || xr < clipx0 || xl >= xr) return false;
+  if (w > 0) {
+    const uint64_t uw = uint64_t(w) << 16, vh = uint64_t(h) << 16;
+    if ((uint64_t(ul) >= uw) | (uint64_t(ur) >= uw) | (uint64_t(vl) >= vh) | (uint64_t(vr) >= vh)) return false;
+  }
   const int64_t du = span_quotient(ur - ul, xr - xl), dv = span_quotient(vr - vl, xr - xl);
   int64_t a = xl, b = xr;
   if constexpr (CUT) a = std::max<int64_t>(xl, clipx0), b = std::min<int64_t>(xr, clipx1 - 1);
   const int64_t skip = a - xl;
-  if (w > 0) {
-    const int64_t u0 = ul + skip * du, v0 = vl + skip * dv, u1 = u0 + (b - a) * du, v1 = v0 + (b - a) * dv;
-    if (std::min(u0, u1) < 0 || std::max(u0, u1) >= int64_t(w) << 16 || std::min(v0, v1) < 0 ||
-        std::max(v0, v1) >= int64_t(h) << 16)
-      return false;
-  }
   *s = {a, b - a + 1, uint32_t(ul + skip * du), uint32_t(vl + skip * dv), uint32_t(du), uint32_t(dv)};
   return true;
 }

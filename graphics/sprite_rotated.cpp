@@ -109,7 +109,7 @@ int scan_blocks(uint8_t *dst, int count, const uint8_t *pixels, int w, uint32_t 
     _mm_store_si128(reinterpret_cast<__m128i *>(at), o);
     asm("" : : "r"(at) : "memory");
     uint8_t *const d = dst + n;
-    const __m128i s8 = _mm_cvtsi64_si128(int64_t(gather8(pixels, at)));
+    const __m128i s8 = _mm_set_epi64x(0, int64_t(gather8(pixels, at)));
     const __m128i d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(d));
     _mm_storel_epi64(reinterpret_cast<__m128i *>(d), GHOST ? ghost_mix16(s8, d8, mix)
                                                             : _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(s8, _mm_setzero_si128()), d8), s8));

@@ -74,9 +74,7 @@ void copy_rect(const uint8_t *pixels, int w, int h, int left, int top, int i0, i
   const int64_t stride = screen_width;
   uint8_t *dst = frame_buffer + int64_t(top + j0) * stride + left + i0;
   const uint8_t *const mix = ghost;
-  // A graphic drawn into the buffer that holds it (a map put into itself)
-  // is copied pixel by pixel in order, as written.
-  const bool apart = pixels + int64_t(w) * h <= frame_buffer || frame_buffer + stride * screen_height <= pixels;
+  const bool apart = apart_from_target(pixels, int64_t(w) * h);
   if constexpr (!MX && !GHOST) {
     if (apart)
       return opaque_rows(dst, stride, pixels + int64_t(MY ? h - 1 - j0 : j0) * w + i0, MY ? -int64_t(w) : w, n, j1 - j0);

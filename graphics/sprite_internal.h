@@ -56,6 +56,14 @@ inline void sp_write16(uint8_t *dst, __m128i s, const uint8_t *mix) {
 }
 #endif
 
+// Whether n graphic bytes from `pixels` lie outside the target buffer. A
+// graphic drawn into the buffer that holds it (a map put into itself) is
+// copied pixel by pixel in order, as written, not in blocks.
+inline bool apart_from_target(const uint8_t *pixels, int64_t n) {
+  const uintptr_t p = reinterpret_cast<uintptr_t>(pixels), b = reinterpret_cast<uintptr_t>(frame_buffer);
+  return p + uintptr_t(n) <= b || b + uintptr_t(int64_t(screen_width) * screen_height) <= p;
+}
+
 // A rotated sprite's polygon: corner positions on the screen (A, B, C, D)
 // and the graphic size. The edge walk calls span(row, xl, xr, ul, vl, ur, vr)
 // for every row from the top vertex to the last row within [y_from, y_to)

@@ -180,7 +180,8 @@ void fill(const sp_polygon &pg, const uint8_t *pixels) {
 template <bool GHOST, bool CUT>
 void fill_variant(const sp_polygon &pg, const uint8_t *pixels) {
 #ifdef __SSE2__
-  if (block_graphic(pg.w, pg.h)) return fill<GHOST, CUT, true>(pg, pixels);
+  if (apart_from_target(pixels, int64_t(pg.w) * pg.h) && block_graphic(pg.w, pg.h))
+    return fill<GHOST, CUT, true>(pg, pixels);
 #endif
   fill<GHOST, CUT, false>(pg, pixels);
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The sprite benchmarks: W2, W3 and W4 through the rasterisers beside SDL 1.2
-# and Allegro 4 (bench_sprites, its own median of 5 runs), then the same
+# and Allegro 4 (bench_sprites: 7 interleaved rounds, medians), then the same
 # sprites as processes in whole frames (bench/frames/frames.mxs): 10,000
 # processes at 320 x 200 (whole restore and dump, and the partial defaults)
 # and W2, W3, W4 with 2000 processes.

@@ -1,7 +1,11 @@
 // Sprite benchmark: workloads W2 (colour-key sprites), W3 (rotated and
 // scaled) and W4 (translucent) through this run-time's rasterisers, beside
-// SDL 1.2 and Allegro 4 on the same frames, with medians and ratios.
-//   bench_sprites [W H NSPR FRAMES]   (default 320 200 2000 300)
+// SDL 1.2 and Allegro 4 on the same frames. The variants of a workload run
+// in turn, one timed run each per round (so a slow spell of the shared
+// machine hits them alike); each prints its median time and (min-max) over
+// the rounds and the medians of its per-round ratios to the workload's
+// reference and to its peer.
+//   bench_sprites [W H NSPR FRAMES [WORKLOAD...]]   (default 320 200 2000 300, all of W2 W3 W4)
 #include <SDL/SDL.h>
 #include <allegro.h>
 
@@ -12,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "graphics/graphics.h"
@@ -20,7 +25,8 @@
 namespace {
 
 int W = 320, H = 200, NSPR = 2000, FRAMES = 300;
-constexpr int runs = 5;
+std::vector<std::string> chosen;  // workloads to run; empty: all
+constexpr int rounds = 7;
 std::vector<uint8_t> bg, frame;
 std::vector<int> pos_x, pos_y, cen_x, cen_y;
 uint8_t images[8][32 * 32];
@@ -58,32 +64,61 @@ void setup() {
   }
 }
 
-// Median seconds per run of FRAMES frames (3 untimed warm-up frames first).
-double measure(const std::function<void(int f, int k, int e)> &draw) {
-  std::vector<double> t;
-  for (int r = 0; r < runs; r++) {
-    for (int f = -3; f < FRAMES; f++) {
-      if (f == 0) t.push_back(-cpu_now());
-      std::memcpy(frame.data(), bg.data(), frame.size());
-      const int ff = f < 0 ? f + 3 : f;
-      for (int k = 0; k < NSPR; k++) draw(ff, k, (ff * NSPR + k) & 65535);
-    }
-    t.back() += cpu_now();
+// Seconds of one run of FRAMES frames (3 untimed warm-up frames first),
+// each frame starting with the background copy.
+double time_frames(const std::function<void(int f, int k, int e)> &draw) {
+  double t = 0;
+  for (int f = -3; f < FRAMES; f++) {
+    if (f == 0) t = -cpu_now();
+    std::memcpy(frame.data(), bg.data(), frame.size());
+    const int ff = f < 0 ? f + 3 : f;
+    for (int k = 0; k < NSPR; k++) draw(ff, k, (ff * NSPR + k) & 65535);
   }
-  std::sort(t.begin(), t.end());
-  return t[runs / 2];
+  return t + cpu_now();
 }
 
-void line(const char *w, const char *name, double s, double ref) {
-  std::printf("%-3s %-32s %8.1f ns/sprite  x%.2f of reference\n", w, name, s * 1e9 / (double(FRAMES) * NSPR), s / ref);
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct variant {
+  const char *name;
+  std::function<void(int f, int k, int e)> draw;
+  std::vector<double> t;
+};
+
+// The variants of one workload, interleaved; variant 0 is the reference
+// and `peer` the one the run-time is held against.
+void workload(const char *w, std::vector<variant> vs, int peer) {
+  if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), w) == chosen.end()) return;
+  for (int r = 0; r < rounds; r++)
+    for (variant &v : vs) v.t.push_back(time_frames(v.draw));
+  auto ratio = [&](const variant &a, const variant &b) {
+    std::vector<double> q;
+    for (int r = 0; r < rounds; r++) q.push_back(a.t[size_t(r)] / b.t[size_t(r)]);
+    return median(q);
+  };
+  std::printf("%-3s %-34s %10s %21s %8s %8s\n", w, "variant", "ns/sprite", "(min-max)", "x ref", "x peer");
+  for (const variant &v : vs) {
+    const double per = 1e9 / (double(FRAMES) * NSPR);
+    std::printf("%-3s %-34s %10.1f %21s %8.2f %8.2f\n", w, v.name, median(v.t) * per,
+                ("(" + std::to_string(int(*std::min_element(v.t.begin(), v.t.end()) * per + 0.5)) + "-" +
+                 std::to_string(int(*std::max_element(v.t.begin(), v.t.end()) * per + 0.5)) + ")")
+                    .c_str(),
+                ratio(v, vs[0]), ratio(v, vs[size_t(peer)]));
+  }
+  std::printf("\n");
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   if (argc >= 5) W = atoi(argv[1]), H = atoi(argv[2]), NSPR = atoi(argv[3]), FRAMES = atoi(argv[4]);
+  for (int i = 5; i < argc; i++) chosen.push_back(argv[i]);
   setup();
-  std::printf("W = %d, H = %d, %d sprites a frame, %d frames, median of %d runs (CPU time)\n", W, H, NSPR, FRAMES, runs);
+  std::printf("W = %d, H = %d, %d sprites a frame, %d frames; CPU time, medians of %d interleaved rounds\n\n", W, H,
+              NSPR, FRAMES, rounds);
   // the run-time's graphics: file 0, codes 1..8, drawn straight into `frame`
   graphic_slots[0].grf = static_cast<uint8_t **>(calloc(2000, sizeof(uint8_t *)));
   std::vector<std::vector<uint8_t>> recs(8, std::vector<uint8_t>(64 + 1024, 0));
@@ -109,15 +144,6 @@ int main(int argc, char **argv) {
     for (int b = 0; b < 256; b++) table[a * 256 + b] = trans.data[a][b];
   ghost = table.data();
 
-  const double ref = measure([](int, int k, int e) {
-    for (int j = 0; j < 32; j++) std::memcpy(&frame[size_t(pos_y[e] + j) * W + pos_x[e]], images[k & 7] + 32 * j, 32);
-  });
-  line("W2", "memcpy-rows (reference)", ref, ref);
-  const double mox2 = measure([](int, int k, int e) {
-    put_sprite(0, (k & 7) + 1, pos_x[e] + 16, pos_y[e] + 16, 0, 100, 0, -1, frame.data(), W, H);
-  });
-  line("W2", "mox put_sprite", mox2, ref);
-
   SDL_Surface *dst = SDL_CreateRGBSurfaceFrom(frame.data(), W, H, 8, W, 0, 0, 0, 0);
   SDL_Surface *spr[8], *rle[8];
   for (int k = 0; k < 8; k++) {
@@ -127,15 +153,6 @@ int main(int argc, char **argv) {
     SDL_BlitSurface(spr[k], nullptr, rle[k], nullptr);
     SDL_SetColorKey(rle[k], SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
   }
-  line("W2", "sdl-colorkey", measure([&](int, int k, int e) {
-         SDL_Rect r{int16_t(pos_x[e]), int16_t(pos_y[e]), 32, 32};
-         SDL_BlitSurface(spr[k & 7], nullptr, dst, &r);
-       }), ref);
-  line("W2", "sdl-colorkey-rle", measure([&](int, int k, int e) {
-         SDL_Rect r{int16_t(pos_x[e]), int16_t(pos_y[e]), 32, 32};
-         SDL_BlitSurface(rle[k & 7], nullptr, dst, &r);
-       }), ref);
-
   BITMAP *abmp = create_bitmap_ex(8, W, H), *aspr[8];
   RLE_SPRITE *arle[8];
   for (int k = 0; k < 8; k++) {
@@ -143,44 +160,58 @@ int main(int argc, char **argv) {
     for (int y = 0; y < 32; y++) std::memcpy(aspr[k]->line[y], images[k] + 32 * y, 32);
     arle[k] = get_rle_sprite(aspr[k]);
   }
-  auto to_frame = [&] {};
-  (void)to_frame;
-  // Allegro draws into its own bitmap; the frame copy goes there instead
-  auto measure_al = [&](const std::function<void(int, int, int)> &draw) {
-    return measure([&](int f, int k, int e) {
+  // Allegro draws into its own bitmap: the frame's background copy goes
+  // there too (the copy into `frame` happens all the same, as for the others).
+  auto allegro = [&](std::function<void(int, int, int)> draw) {
+    return [draw, abmp](int f, int k, int e) {
       if (k == 0) std::memcpy(abmp->line[0], bg.data(), bg.size());
       draw(f, k, e);
-    });
+    };
   };
-  const double al2 = measure_al([&](int, int k, int e) { draw_sprite(abmp, aspr[k & 7], pos_x[e], pos_y[e]); });
-  line("W2", "allegro-draw_sprite", al2, ref);
-  const double alr2 = measure_al([&](int, int k, int e) { draw_rle_sprite(abmp, arle[k & 7], pos_x[e], pos_y[e]); });
-  line("W2", "allegro-draw_rle_sprite", alr2, ref);
-  std::printf("W2 mox / fastest peer: %.2f\n", mox2 / std::min(al2, alr2));
+  auto rows32 = [](int, int k, int e) {
+    for (int j = 0; j < 32; j++) std::memcpy(&frame[size_t(pos_y[e] + j) * W + pos_x[e]], images[k & 7] + 32 * j, 32);
+  };
 
-  const double ref3 = measure([](int, int k, int e) {
-    for (int j = 0; j < 48; j++) std::memcpy(&frame[size_t(cen_y[e] - 24 + j) * W + cen_x[e] - 24], bg.data(), 48);
-    (void)k;
-  });
-  line("W3", "memcpy-rows-48x48 (reference)", ref3, ref3);
+  workload("W2",
+           {{"memcpy-rows (reference)", rows32, {}},
+            {"mox put_sprite", [](int, int k, int e) {
+               put_sprite(0, (k & 7) + 1, pos_x[e] + 16, pos_y[e] + 16, 0, 100, 0, -1, frame.data(), W, H);
+             }, {}},
+            {"sdl-colorkey", [&](int, int k, int e) {
+               SDL_Rect r{int16_t(pos_x[e]), int16_t(pos_y[e]), 32, 32};
+               SDL_BlitSurface(spr[k & 7], nullptr, dst, &r);
+             }, {}},
+            {"sdl-colorkey-rle", [&](int, int k, int e) {
+               SDL_Rect r{int16_t(pos_x[e]), int16_t(pos_y[e]), 32, 32};
+               SDL_BlitSurface(rle[k & 7], nullptr, dst, &r);
+             }, {}},
+            {"allegro-draw_sprite", allegro([&](int, int k, int e) { draw_sprite(abmp, aspr[k & 7], pos_x[e], pos_y[e]); }), {}},
+            {"allegro-draw_rle_sprite (peer)",
+             allegro([&](int, int k, int e) { draw_rle_sprite(abmp, arle[k & 7], pos_x[e], pos_y[e]); }), {}}},
+           5);
+
   auto angle_of = [](int f, int k) { return (k * 40503 + f * 1000) & 0xFFFFFF; };
-  const double mox3 = measure([&](int f, int k, int e) {
-    const int a = int(int64_t(angle_of(f, k)) * 360000 / (256 * 65536));
-    put_sprite(0, (k & 7) + 1, cen_x[e], cen_y[e], a ? a : 1, 150, 0, -1, frame.data(), W, H);
-  });
-  line("W3", "mox put_sprite (angle, size 150)", mox3, ref3);
-  const double al3 = measure_al([&](int f, int k, int e) {
-    rotate_scaled_sprite(abmp, aspr[k & 7], cen_x[e] - 24, cen_y[e] - 24, angle_of(f, k), ftofix(1.5));
-  });
-  line("W3", "allegro-rotate_scaled_sprite", al3, ref3);
-  std::printf("W3 mox / allegro: %.2f\n", mox3 / al3);
+  workload("W3",
+           {{"memcpy-rows-48x48 (reference)", [](int, int, int e) {
+               for (int j = 0; j < 48; j++)
+                 std::memcpy(&frame[size_t(cen_y[e] - 24 + j) * W + cen_x[e] - 24], bg.data(), 48);
+             }, {}},
+            {"mox put_sprite (angle, size 150)", [&](int f, int k, int e) {
+               const int a = int(int64_t(angle_of(f, k)) * 360000 / (256 * 65536));
+               put_sprite(0, (k & 7) + 1, cen_x[e], cen_y[e], a ? a : 1, 150, 0, -1, frame.data(), W, H);
+             }, {}},
+            {"allegro-rotate_scaled_sprite (peer)", allegro([&](int f, int k, int e) {
+               rotate_scaled_sprite(abmp, aspr[k & 7], cen_x[e] - 24, cen_y[e] - 24, angle_of(f, k), ftofix(1.5));
+             }), {}}},
+           2);
 
-  const double mox4 = measure([](int, int k, int e) {
-    put_sprite(0, (k & 7) + 1, pos_x[e] + 16, pos_y[e] + 16, 0, 100, 4, -1, frame.data(), W, H);
-  });
-  line("W4", "mox put_sprite (ghost)", mox4, ref);
-  const double al4 = measure_al([&](int, int k, int e) { draw_trans_sprite(abmp, aspr[k & 7], pos_x[e], pos_y[e]); });
-  line("W4", "allegro-draw_trans_sprite", al4, ref);
-  std::printf("W4 mox / allegro: %.2f\n", mox4 / al4);
+  workload("W4",
+           {{"memcpy-rows (reference)", rows32, {}},
+            {"mox put_sprite (ghost)", [](int, int k, int e) {
+               put_sprite(0, (k & 7) + 1, pos_x[e] + 16, pos_y[e] + 16, 0, 100, 4, -1, frame.data(), W, H);
+             }, {}},
+            {"allegro-draw_trans_sprite (peer)",
+             allegro([&](int, int k, int e) { draw_trans_sprite(abmp, aspr[k & 7], pos_x[e], pos_y[e]); }), {}}},
+           2);
   return 0;
 }

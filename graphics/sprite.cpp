@@ -8,9 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "graphics/graphics.h"
 #include "graphics/sprite_internal.h"
@@ -29,39 +26,60 @@ namespace {
 // of the rectangle shows graphic column n, or w - 1 - n when mirrored.
 
 // Ghost drawing of whole blocks of 16 pixels from the start of a row; returns
-// the pixels done. Interleaving the destination and source bytes gives the
-// 16 table indices (source << 8 | destination) at once, and the 16 results
-// go back in one store: a byte-at-a-time loop is bound by its stores. Every
-// pixel is looked up, colour 0 through the identity row, so no branch
-// mispredicts at the graphic's edges.
+// the pixels done. A byte-at-a-time loop is bound by its stores. Every pixel
+// is looked up, colour 0 through the identity row, so no branch mispredicts
+// at the graphic's edges.
 int ghost_blocks(uint8_t *dst, const uint8_t *src, int n, const uint8_t *mix) {
   int i = 0;
 #ifdef __SSE2__
-  alignas(16) uint16_t idx[16];
-  for (; i + 16 <= n; i += 16) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
-    _mm_store_si128(reinterpret_cast<__m128i *>(idx), _mm_unpacklo_epi8(d, s));
-    _mm_store_si128(reinterpret_cast<__m128i *>(idx + 8), _mm_unpackhi_epi8(d, s));
-    uint64_t lo = 0, hi = 0;
-    for (int k = 0; k < 8; k++) {
-      lo |= uint64_t(mix[idx[k]]) << (8 * k);
-      hi |= uint64_t(mix[idx[k + 8]]) << (8 * k);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_set_epi64x(int64_t(hi), int64_t(lo)));
-  }
+  for (; i + 16 <= n; i += 16)
+    sp_write16<true>(dst + i, _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)), mix);
 #else
   (void)dst, (void)src, (void)n, (void)mix;
 #endif
   return i;
 }
 
+// Rows of an unmirrored opaque copy, n pixels each, from src (rows
+// src_step apart) to dst (rows dst_step apart): blocks of 16 (of 8 under 16
+// pixels), the last one of a row overlapping the one before, which is
+// harmless: writing a pixel again with the same source leaves it as it was.
+void opaque_rows(uint8_t *dst, int64_t dst_step, const uint8_t *src, int64_t src_step, int n, int rows) {
+#ifdef __SSE2__
+  auto load = [](const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+  auto write8 = [](uint8_t *d, const uint8_t *s) {
+    const __m128i s8 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s));
+    const __m128i d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(d));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(s8, _mm_setzero_si128()), d8), s8));
+  };
+  if (n >= 16) {
+    for (int j = 0; j < rows; j++, dst += dst_step, src += src_step) {
+      for (int i = 0; i + 16 < n; i += 16) sp_write16<false>(dst + i, load(src + i), nullptr);
+      sp_write16<false>(dst + n - 16, load(src + n - 16), nullptr);
+    }
+    return;
+  }
+  if (n >= 8) {
+    for (int j = 0; j < rows; j++, dst += dst_step, src += src_step) write8(dst, src), write8(dst + n - 8, src + n - 8);
+    return;
+  }
+#endif
+  for (int j = 0; j < rows; j++, dst += dst_step, src += src_step)
+    for (int i = 0; i < n; i++) sp_write<false>(dst + i, src[i], nullptr);
+}
+
 template <bool MX, bool MY, bool GHOST>
 void copy_rect(const uint8_t *pixels, int w, int h, int left, int top, int i0, int i1, int j0, int j1) {
   const int n = i1 - i0;
-  uint8_t *dst = frame_buffer + int64_t(top + j0) * screen_width + left + i0;
+  const int64_t stride = screen_width;
+  uint8_t *dst = frame_buffer + int64_t(top + j0) * stride + left + i0;
   const uint8_t *const mix = ghost;
-  for (int j = j0; j < j1; j++, dst += screen_width) {
+  const bool apart = apart_from_target(pixels, int64_t(w) * h);
+  if constexpr (!MX && !GHOST) {
+    if (apart)
+      return opaque_rows(dst, stride, pixels + int64_t(MY ? h - 1 - j0 : j0) * w + i0, MY ? -int64_t(w) : w, n, j1 - j0);
+  }
+  for (int j = j0; j < j1; j++, dst += stride) {
     const uint8_t *row = pixels + int64_t(MY ? h - 1 - j : j) * w;
     if constexpr (MX) {
       const uint8_t *src = row + (w - 1 - i0);
@@ -69,7 +87,7 @@ void copy_rect(const uint8_t *pixels, int w, int h, int left, int top, int i0, i
     } else {
       const uint8_t *src = row + i0;
       int i = 0;
-      if constexpr (GHOST) i = ghost_blocks(dst, src, n, mix);
+      if (GHOST && apart) i = ghost_blocks(dst, src, n, mix);
       for (; i < n; i++) sp_write<GHOST>(dst + i, src[i], mix);
     }
   }

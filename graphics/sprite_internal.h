@@ -25,6 +25,45 @@ inline void sp_write(uint8_t *dst, uint8_t s, const uint8_t *mix) {
   }
 }
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+
+// Sixteen pixels mixed through the ghost table `mix`: interleaving the
+// destination and source bytes gives the 16 table indices (source << 8 |
+// destination) at once, and the 16 results go back as one vector.
+inline __m128i ghost_mix16(__m128i s, __m128i d, const uint8_t *mix) {
+  alignas(16) uint16_t idx[16];
+  _mm_store_si128(reinterpret_cast<__m128i *>(idx), _mm_unpacklo_epi8(d, s));
+  _mm_store_si128(reinterpret_cast<__m128i *>(idx + 8), _mm_unpackhi_epi8(d, s));
+  uint64_t lo = 0, hi = 0;
+  for (int k = 0; k < 8; k++) {
+    lo |= uint64_t(mix[idx[k]]) << (8 * k);
+    hi |= uint64_t(mix[idx[k + 8]]) << (8 * k);
+  }
+  return _mm_set_epi64x(int64_t(hi), int64_t(lo));
+}
+
+// Sixteen source pixels s onto the 16 bytes at dst by the write rule above.
+template <bool GHOST>
+inline void sp_write16(uint8_t *dst, __m128i s, const uint8_t *mix) {
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst));
+  __m128i r;
+  if constexpr (GHOST)
+    r = ghost_mix16(s, d, mix);
+  else
+    r = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(s, _mm_setzero_si128()), d), s);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), r);
+}
+#endif
+
+// Whether n graphic bytes from `pixels` lie outside the target buffer. A
+// graphic drawn into the buffer that holds it (a map put into itself) is
+// copied pixel by pixel in order, as written, not in blocks.
+inline bool apart_from_target(const uint8_t *pixels, int64_t n) {
+  const uintptr_t p = reinterpret_cast<uintptr_t>(pixels), b = reinterpret_cast<uintptr_t>(frame_buffer);
+  return p + uintptr_t(n) <= b || b + uintptr_t(int64_t(screen_width) * screen_height) <= p;
+}
+
 // A rotated sprite's polygon: corner positions on the screen (A, B, C, D)
 // and the graphic size. The edge walk calls span(row, xl, xr, ul, vl, ur, vr)
 // for every row from the top vertex to the last row within [y_from, y_to)
@@ -38,73 +77,80 @@ struct sp_polygon {
 
 namespace sp_detail {
 
-// One chain of edges leaving the top vertex (dir -1 backwards, +1 forwards).
+// One chain of edges leaving the top vertex (dir -1 backwards, +1 forwards),
+// walked row by row: its 16.16 column and texture coordinates at the
+// current row.
 struct sp_chain {
   const sp_polygon *pg = nullptr;
   int dir = 1;
-  int from = 0, to = 0;         // vertex indices of the current edge
-  int64_t sr = 0, er = 0;       // start and end row
-  int64_t x0 = 0, slope = 0;    // 16.16 column at sr and per row
-  int64_t t0 = 0, tstep = 0;    // changing texture coordinate at sr and per row
-  bool t_is_u = false;          // the changing coordinate is u (top and bottom sides)
-  int64_t tconst = 0;           // the other coordinate
-  bool flat = false;            // no edge with height left: stays at vertex `from`
+  int from = 0, to = 0;     // vertex indices of the current edge
+  int64_t sr = 0, er = 0;   // its start and end row
+  int64_t x = 0, u = 0, v = 0;        // at the current row
+  int64_t sx = 0, su = 0, sv = 0;     // per row along the current edge
+  bool flat = false;        // no edge with height left: stays at vertex `from`
 
-  int64_t tex_u(int v) const {  // texture u of vertex v
-    return v == 1 || v == 2 ? int64_t(pg->w) * 65536 - 1 : 0;
+  int64_t tex_u(int k) const {  // texture u of vertex k
+    return k == 1 || k == 2 ? int64_t(pg->w) * 65536 - 1 : 0;
   }
-  int64_t tex_v(int v) const { return v >= 2 ? int64_t(pg->h) * 65536 - 1 : 0; }
+  int64_t tex_v(int k) const { return k >= 2 ? int64_t(pg->h) * 65536 - 1 : 0; }
+  void at_vertex(int k) { x = pg->x[k] * 65536, u = tex_u(k), v = tex_v(k); }
 
-  // Edge from vertex `from` to the next vertex whose row differs from j.
+  // Edge from vertex `from` to the next vertex whose row differs from j,
+  // positioned at its start row.
   void next_edge(int64_t j) {
     for (int tries = 0; tries < 4; tries++) {
-      int n = (from + dir + 4) & 3;
+      const int n = (from + dir + 4) & 3;
       if (pg->y[n] != j) {
         to = n;
         sr = pg->y[from];
         er = pg->y[n];
         const int64_t dy = er - sr;
-        slope = (pg->x[n] - pg->x[from]) * 65536 / dy;
-        x0 = pg->x[from] * 65536 + (slope < 0 ? 65535 : 0);
-        const int side = std::min(from, n) == 0 && std::max(from, n) == 3 ? 3 : std::min(from, n);
-        t_is_u = side == 0 || side == 2;
-        const int64_t span = t_is_u ? int64_t(pg->w) * 65536 : int64_t(pg->h) * 65536;
-        t0 = t_is_u ? tex_u(from) : tex_v(from);
-        const int64_t tend = t_is_u ? tex_u(n) : tex_v(n);
-        tstep = (tend > t0 ? span : -span) / dy;
-        tconst = t_is_u ? tex_v(from) : tex_u(from);
+        sx = (pg->x[n] - pg->x[from]) * 65536 / dy;
+        at_vertex(from);
+        if (sx < 0) x += 65535;
+        // The side's changing coordinate steps by its whole span / dy
+        // towards the end corner (A-B and C-D change u, B-C and D-A v).
+        const bool side_u = (std::min(from, n) == 0 && std::max(from, n) == 1) || std::min(from, n) == 2;
+        const int64_t span = side_u ? int64_t(pg->w) * 65536 : int64_t(pg->h) * 65536;
+        const int64_t t0 = side_u ? u : v, tend = side_u ? tex_u(n) : tex_v(n);
+        const int64_t step = (tend > t0 ? span : -span) / dy;
+        su = side_u ? step : 0;
+        sv = side_u ? 0 : step;
         flat = false;
         return;
       }
       from = n;
     }
     flat = true;
+    at_vertex(from);
   }
 
-  void start(int top, int64_t j) {
-    from = to = top;
-    next_edge(j);
-  }
-
-  // Position at row j (rows only increase): 16.16 column and texture u, v.
-  void at(int64_t j, int64_t last, int64_t *x, int64_t *u, int64_t *v) {
+  // Row j, reached from above: the edges are passed until one reaches below
+  // j, or ends on j when j is the last row.
+  void seek(int64_t j, int64_t last) {
     while (!flat && (j > er || (j == er && j != last))) {
       from = to;
       next_edge(er);
     }
-    if (flat) {
-      *x = pg->x[from] * 65536, *u = tex_u(from), *v = tex_v(from);
-      return;
-    }
-    if (j == er) {  // the last row takes the end vertex exactly
-      *x = pg->x[to] * 65536, *u = tex_u(to), *v = tex_v(to);
-      return;
-    }
+    if (flat) return;
+    if (j == er) return at_vertex(to);  // the last row takes the end vertex exactly
     const int64_t n = j - sr;
-    *x = x0 + n * slope;
-    const int64_t t = t0 + n * tstep;
-    *u = t_is_u ? t : tconst;
-    *v = t_is_u ? tconst : t;
+    x += n * sx, u += n * su, v += n * sv;
+  }
+
+  // The first row j from the top vertex (rows before j skipped).
+  void start(int top, int64_t first, int64_t j, int64_t last) {
+    from = to = top;
+    next_edge(first);
+    seek(j, last);
+  }
+
+  // The next row j.
+  void step(int64_t j, int64_t last) {
+    if (j < er && !flat)
+      x += sx, u += su, v += sv;
+    else
+      seek(j, last);
   }
 };
 
@@ -123,14 +169,15 @@ void sp_walk(const sp_polygon &pg, int64_t y_from, int64_t y_to, Span &&span) {
   left.dir = -1, right.dir = +1;
   if ((pg.flags & 1) != ((pg.flags >> 1) & 1)) std::swap(left.dir, right.dir);
   const int64_t first = pg.y[top];
-  left.start(top, first);
-  right.start(top, first);
   const int64_t j0 = std::max(first, y_from), j1 = std::min(last + 1, y_to);
-  for (int64_t j = j0; j < j1; j++) {
-    int64_t xl, ul, vl, xr, ur, vr;
-    left.at(j, last, &xl, &ul, &vl);
-    right.at(j, last, &xr, &ur, &vr);
-    span(j, xl >> 16, xr >> 16, ul, vl, ur, vr);
+  if (j0 >= j1) return;
+  left.start(top, first, j0, last);
+  right.start(top, first, j0, last);
+  for (int64_t j = j0;;) {
+    span(j, left.x >> 16, right.x >> 16, left.u, left.v, right.u, right.v);
+    if (++j >= j1) break;
+    left.step(j, last);
+    right.step(j, last);
   }
 }
 
@@ -151,10 +198,19 @@ struct sp_span {
 };
 // The span xl..xr of row j with texture ends (ul, vl), (ur, vr), within the
 // clip rows; with CUT its pixels are limited to the clip columns. False when
-// nothing of it is drawn.
+// nothing of it is drawn. Given the graphic's size w x h, the span is also
+// held to the graphic: the per-pixel steps are quotients truncated towards
+// zero, so every sample lies between the two ends, and both ends inside
+// means all samples are. The edge walk keeps the ends inside; a span whose
+// ends are not is left out rather than read outside the graphic.
 template <bool CUT>
-bool sp_span_setup(int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr, sp_span *s) {
+bool sp_span_setup(int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr, sp_span *s,
+                   int w = 0, int h = 0) {
   if (j < clipy0 || j >= clipy1 || xl >= clipx1 || xr < clipx0 || xl >= xr) return false;
+  if (w > 0) {
+    const uint64_t uw = uint64_t(w) << 16, vh = uint64_t(h) << 16;
+    if ((uint64_t(ul) >= uw) | (uint64_t(ur) >= uw) | (uint64_t(vl) >= vh) | (uint64_t(vr) >= vh)) return false;
+  }
   const int64_t du = span_quotient(ur - ul, xr - xl), dv = span_quotient(vr - vl, xr - xl);
   int64_t a = xl, b = xr;
   if constexpr (CUT) a = std::max<int64_t>(xl, clipx0), b = std::min<int64_t>(xr, clipx1 - 1);

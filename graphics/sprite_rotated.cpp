@@ -23,43 +23,196 @@ int64_t float_to_coord(float f) {
 
 // count pixels from dst: pixel n samples (u + n du, v + n dv) in 16.16.
 // Every sample lies inside the graphic (0 <= u < 2^31); the sums run
-// unsigned because the step after the last pixel may pass 2^31. Kept out of
-// line so that the pixel loop has the registers to itself.
+// unsigned because the step after the last pixel may pass 2^31.
 template <bool GHOST>
-[[gnu::noinline]] void scan(uint8_t *dst, int count, const uint8_t *pixels, int w, uint32_t u, uint32_t v, uint32_t du,
-                            uint32_t dv) {
+void scan_pixels(uint8_t *dst, int count, const uint8_t *pixels, int w, uint32_t u, uint32_t v, uint32_t du,
+                 uint32_t dv) {
   const uint8_t *const mix = ghost;
   for (int n = 0; n < count; n++, u += du, v += dv)
     sp_write<GHOST>(dst + n, pixels[int64_t(w) * int32_t(v >> 16) + int32_t(u >> 16)], mix);
 }
 
-// Span xl..xr of row j with texture ends (ul, vl), (ur, vr); with CUT the
-// pixels are limited to the clip columns.
-template <bool GHOST, bool CUT>
-void span(const uint8_t *pixels, int w, int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur,
-          int64_t vr) {
-  sp_span s;
-  if (!sp_span_setup<CUT>(j, xl, xr, ul, vl, ur, vr, &s)) return;
-  scan<GHOST>(frame_buffer + j * screen_width + s.a, int(s.count), pixels, w, s.u, s.v, s.du, s.dv);
+#ifdef __SSE2__
+// Whether a graphic takes the block sampler: its pixel offsets fit in 16
+// bits, its 16.16 coordinates in 31.
+inline bool block_graphic(int w, int h) { return w < 32768 && h < 32768 && int64_t(w) * h <= 65536; }
+
+// The offsets of eight pixels in `at`, and the source bytes at them.
+inline uint64_t gather8(const uint8_t *pixels, const uint16_t *at) {
+  uint64_t b = 0;
+  for (int k = 0; k < 8; k++) b |= uint64_t(pixels[at[k]]) << (8 * k);
+  return b;
+}
+
+// The pixels of a span, in blocks of 16 and 8; returns the pixels done.
+// Eight 16-bit lanes walk the graphic eight pixels apart with the row stride
+// folded into one offset per lane: each lane keeps its u and v fractions
+// biased by 2^15, so that a signed compare shows the carry of an add, and a
+// step of eight pixels adds the whole part of the step to the offset, plus
+// one column for a carry of u and one row for a carry of v. So the pixel
+// loop has no multiply; the bytes are fetched one by one and written as one
+// vector. When `room` (16 bytes from the span's last block lie inside the
+// buffer) the last block may be partial: its lanes past the span fetch
+// pixel 0 and put back the destination bytes they read.
+template <bool GHOST>
+int scan_blocks(uint8_t *dst, int count, const uint8_t *pixels, int w, uint32_t u, uint32_t v, uint32_t du,
+                uint32_t dv, bool room) {
+  const int whole_blocks = count / 8;
+  if (whole_blocks == 0 && !room) return 0;
+  // Lanes 0..7 at pixels 0..7 in 32 bits ([0, d, 2d, 3d] by shifted adds),
+  // then as 16-bit whole parts and biased fractions (x - 2^15 packs without
+  // saturating to x ^ 2^15).
+  auto lanes = [](uint32_t start, uint32_t d, __m128i *a, __m128i *b) {
+    const __m128i dd = _mm_set1_epi32(int32_t(d));
+    const __m128i steps = _mm_add_epi32(_mm_add_epi32(_mm_slli_si128(dd, 4), _mm_slli_si128(dd, 8)), _mm_slli_si128(dd, 12));
+    *a = _mm_add_epi32(_mm_set1_epi32(int32_t(start)), steps);
+    *b = _mm_add_epi32(*a, _mm_slli_epi32(dd, 2));
+  };
+  __m128i ua, ub, va, vb;
+  lanes(u, du, &ua, &ub);
+  lanes(v, dv, &va, &vb);
+  const __m128i low = _mm_set1_epi32(0xFFFF), bias = _mm_set1_epi32(0x8000);
+  auto whole = [](__m128i a, __m128i b) { return _mm_packs_epi32(_mm_srli_epi32(a, 16), _mm_srli_epi32(b, 16)); };
+  auto fraction = [&](__m128i a, __m128i b) {
+    return _mm_packs_epi32(_mm_sub_epi32(_mm_and_si128(a, low), bias), _mm_sub_epi32(_mm_and_si128(b, low), bias));
+  };
+  const __m128i row = _mm_set1_epi16(int16_t(w));
+  __m128i o = _mm_add_epi16(_mm_mullo_epi16(whole(va, vb), row), whole(ua, ub));
+  __m128i fu = fraction(ua, ub), fv = fraction(va, vb);
+  // Eight pixels' steps: exact as signed 32-bit between two samples.
+  const int32_t su = int32_t(8 * du), sv = int32_t(8 * dv);
+  const __m128i step_fu = _mm_set1_epi16(int16_t(su & 0xFFFF)), step_fv = _mm_set1_epi16(int16_t(sv & 0xFFFF));
+  const __m128i step_o = _mm_set1_epi16(int16_t((su >> 16) + (sv >> 16) * w));
+  auto step = [&] {
+    const __m128i nu = _mm_add_epi16(fu, step_fu), nv = _mm_add_epi16(fv, step_fv);
+    const __m128i carry_u = _mm_cmpgt_epi16(fu, nu), carry_v = _mm_cmpgt_epi16(fv, nv);
+    fu = nu, fv = nv;
+    o = _mm_add_epi16(_mm_sub_epi16(_mm_add_epi16(o, step_o), carry_u), _mm_and_si128(carry_v, row));
+  };
+  const uint8_t *const mix = ghost;
+  // The offsets are read back from memory: loads are cheaper than
+  // extracting words from the vectors.
+  alignas(16) uint16_t at[16];
+  int n = 0;
+  for (; n + 16 <= count; n += 16) {
+    _mm_store_si128(reinterpret_cast<__m128i *>(at), o);
+    step();
+    _mm_store_si128(reinterpret_cast<__m128i *>(at + 8), o);
+    step();
+    asm("" : : "r"(at) : "memory");
+    sp_write16<GHOST>(dst + n, _mm_set_epi64x(int64_t(gather8(pixels, at + 8)), int64_t(gather8(pixels, at))), mix);
+  }
+  const int left = count - n;
+  if (left == 0) return n;
+  if (!room) {  // one more whole block of 8 at most; the rest goes pixel by pixel
+    if (left < 8) return n;
+    _mm_store_si128(reinterpret_cast<__m128i *>(at), o);
+    asm("" : : "r"(at) : "memory");
+    uint8_t *const d = dst + n;
+    const __m128i s8 = _mm_set_epi64x(0, int64_t(gather8(pixels, at)));
+    const __m128i d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(d));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(d), GHOST ? ghost_mix16(s8, d8, mix)
+                                                            : _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(s8, _mm_setzero_si128()), d8), s8));
+    return n + 8;
+  }
+  // The last block, of 1..15 pixels: lanes past the span fetch pixel 0 and
+  // keep their destination bytes.
+  const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), live = _mm_set1_epi16(int16_t(left));
+  _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_and_si128(o, _mm_cmpgt_epi16(live, lane)));
+  uint64_t hi = 0;
+  if (left > 8) {
+    step();
+    const __m128i live8 = _mm_cmpgt_epi16(live, _mm_add_epi16(lane, _mm_set1_epi16(8)));
+    _mm_store_si128(reinterpret_cast<__m128i *>(at + 8), _mm_and_si128(o, live8));
+    asm("" : : "r"(at) : "memory");
+    hi = gather8(pixels, at + 8);
+  }
+  asm("" : : "r"(at) : "memory");
+  uint8_t *const d = dst + n;
+  const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
+  const __m128i src = _mm_set_epi64x(int64_t(hi), int64_t(gather8(pixels, at)));
+  __m128i r;
+  if constexpr (GHOST)
+    r = ghost_mix16(src, old, mix);
+  else
+    r = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(src, _mm_setzero_si128()), old), src);
+  const __m128i keep = _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                      _mm_set1_epi8(char(left - 1)));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, r)));
+  return count;
+}
+#endif
+
+// The target buffer, read once per sprite: every byte written could
+// otherwise be the globals' storage, which would then be read again.
+struct target {
+  uint8_t *buffer;
+  int64_t stride, size;
+};
+
+// The pixels of span s of row j: with BLOCKS (a graphic that allows it) in
+// blocks, the rest one by one.
+template <bool GHOST, bool BLOCKS>
+[[gnu::always_inline]] inline void scan(const sp_span &s, int64_t j, const uint8_t *pixels, int w, const target &t) {
+  uint8_t *const dst = t.buffer + j * t.stride + s.a;
+  int done = 0;
+#ifdef __SSE2__
+  if constexpr (BLOCKS) {
+    const bool room = j * t.stride + s.a + (s.count - 1) / 16 * 16 + 16 <= t.size;
+    done = scan_blocks<GHOST>(dst, int(s.count), pixels, w, s.u, s.v, s.du, s.dv, room);
+  }
+#endif
+  scan_pixels<GHOST>(dst + done, int(s.count) - done, pixels, w, s.u + uint32_t(done) * s.du, s.v + uint32_t(done) * s.dv,
+                     s.du, s.dv);
+}
+
+// The polygon's rows within the clip rows; with CUT the spans are limited
+// to the clip columns.
+template <bool GHOST, bool CUT, bool BLOCKS>
+void fill(const sp_polygon &pg, const uint8_t *pixels) {
+  const target t{frame_buffer, screen_width, int64_t(screen_width) * screen_height};
+  sp_walk(pg, clipy0, clipy1, [&](int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr) {
+    sp_span s;
+    if (sp_span_setup<CUT>(j, xl, xr, ul, vl, ur, vr, &s, pg.w, pg.h)) scan<GHOST, BLOCKS>(s, j, pixels, pg.w, t);
+  });
 }
 
 template <bool GHOST, bool CUT>
-void fill(const sp_polygon &pg, const uint8_t *pixels) {
-  sp_walk(pg, clipy0, clipy1, [&](int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr) {
-    span<GHOST, CUT>(pixels, pg.w, j, xl, xr, ul, vl, ur, vr);
-  });
+void fill_variant(const sp_polygon &pg, const uint8_t *pixels) {
+#ifdef __SSE2__
+  if (apart_from_target(pixels, int64_t(pg.w) * pg.h) && block_graphic(pg.w, pg.h))
+    return fill<GHOST, CUT, true>(pg, pixels);
+#endif
+  fill<GHOST, CUT, false>(pg, pixels);
 }
 
 }  // namespace
 
 void sp_corners(sp_polygon *pg, int64_t x, int64_t y, int w, int h, int cx, int cy, int angle, int size, int flags) {
+  // The corners' distances and directions from the centre depend on the
+  // graphic alone: the last graphic's are kept (sprites of one graphic, or
+  // of graphics of one size, follow each other).
+  static struct {
+    int w = 0, h = 0, cx = 0, cy = 0;
+    bool valid = false;
+    float r[4], a[4];
+    bool at_centre[4];
+  } polar;
+  if (!polar.valid || polar.w != w || polar.h != h || polar.cx != cx || polar.cy != cy) {
+    const int dxs[4] = {-cx, w - 1 - cx, w - 1 - cx, -cx}, dys[4] = {-cy, -cy, h - 1 - cy, h - 1 - cy};
+    for (int i = 0; i < 4; i++) {
+      const double dx = dxs[i], dy = dys[i];
+      polar.r[i] = float(std::sqrt(dx * dx + dy * dy));
+      polar.at_centre[i] = dx == 0 && dy == 0;
+      polar.a[i] = polar.at_centre[i] ? 0.0f : float(std::atan2(-dy, dx));
+    }
+    polar.w = w, polar.h = h, polar.cx = cx, polar.cy = cy, polar.valid = true;
+  }
   const float theta0 = float(double(float(angle)) / 57295.77951);
   const float k = float(size) / 100.0f;
-  const int dxs[4] = {-cx, w - 1 - cx, w - 1 - cx, -cx}, dys[4] = {-cy, -cy, h - 1 - cy, h - 1 - cy};
   for (int i = 0; i < 4; i++) {
-    const double dx = dxs[i], dy = dys[i];
-    const float r = float(std::sqrt(dx * dx + dy * dy)) * k;
-    const float phi = dx == 0 && dy == 0 ? theta0 : float(std::atan2(-dy, dx)) + theta0;
+    const float r = polar.r[i] * k;
+    const float phi = polar.at_centre[i] ? theta0 : polar.a[i] + theta0;
     const int64_t ox = float_to_coord(std::cos(phi) * r), oy = float_to_coord(-(std::sin(phi) * r));
     pg->x[i] = flags & 1 ? x - ox : x + ox;
     pg->y[i] = flags & 2 ? y - oy : y + oy;
@@ -77,9 +230,9 @@ void sprite_rotated(const uint8_t *pixels, int x, int y, int w, int h, int cx, i
   if (w <= 0 || h <= 0) return;
   const bool inside = drawn_x0 >= clipx0 && drawn_x1 < clipx1;
   if (flags & 4)
-    inside ? fill<true, false>(pg, pixels) : fill<true, true>(pg, pixels);
+    inside ? fill_variant<true, false>(pg, pixels) : fill_variant<true, true>(pg, pixels);
   else
-    inside ? fill<false, false>(pg, pixels) : fill<false, true>(pg, pixels);
+    inside ? fill_variant<false, false>(pg, pixels) : fill_variant<false, true>(pg, pixels);
 }
 
 void rotated_box(int *x, int *y, int *w, int *h, int cx, int cy, int angle, int size, int flags) {
@@ -106,5 +259,5 @@ void fill_sprite_polygon(const uint8_t *pixels, int w, int h, int flags) {
   sp_polygon pg;
   for (int i = 0; i < 4; i++) pg.x[i] = sprite_corners[2 * i], pg.y[i] = sprite_corners[2 * i + 1];
   pg.w = w, pg.h = h, pg.flags = flags;
-  fill<false, false>(pg, pixels);
+  fill_variant<false, false>(pg, pixels);
 }

@@ -165,10 +165,17 @@ fi
 
 if log sprites; then
   s=$logs/sprites.txt
-  # The rasterisers' lines: "W2 name  N ns/sprite  xR of reference".
-  ns_of() { awk -v w="$1" -v pat="$2" '$1 == w && index($0, pat) { for (i = 2; i <= NF; i++) if ($i == "ns/sprite") { print $(i - 1); exit } }' "$s"; }
-  xref_of() { awk -v w="$1" -v pat="$2" '$1 == w && index($0, pat) { for (i = 2; i <= NF; i++) if ($i ~ /^x[0-9.]+$/) { print substr($i, 2); exit } }' "$s"; }
-  ratio_of() { sed -n "s/^$1 mox \/ [a-z ]*: \([0-9.]*\)$/\1/p" "$s" | head -n 1; }
+  # The rasterisers' lines, either "W2 name  N ns/sprite  xR of reference" with a line "W2 mox / peer: R",
+  # or "W2 name  N  (min-max)  x-reference  x-peer".
+  sprite_line() { awk -v w="$1" -v pat="$2" '$1 == w && index($0, pat) { print; exit }' "$s"; }
+  ns_of() { sprite_line "$1" "$2" | awk '{ for (i = 2; i <= NF; i++) if ($i == "ns/sprite") { print $(i - 1); exit } print $(NF - 3) }'; }
+  xref_of() { sprite_line "$1" "$2" | awk '{ for (i = 2; i <= NF; i++) if ($i ~ /^x[0-9.]+$/) { print substr($i, 2); exit } print $(NF - 1) }'; }
+  ratio_of() {
+    local q
+    q=$(sed -n "s/^$1 mox \/ [a-z ]*: \([0-9.]*\)$/\1/p" "$s" | head -n 1)
+    [ -n "$q" ] || q=$(sprite_line "$1" "mox put_sprite" | awk '{ print $NF }')
+    echo "$q"
+  }
   if grep -q '^W2 ' "$s"; then
     mox2=$(ns_of W2 "mox put_sprite")
     rle=$(ns_of W2 allegro-draw_rle_sprite)

@@ -3,6 +3,9 @@
 // Reports the median CPU and wall time of 7 interleaved runs (each the mean
 // of 20 loads) and the heap a loaded resource keeps; checks that FPG
 // graphics are used in place inside the file image.
+// Then PCX decoding from memory against SDL_image's PCX loader on the same
+// files (a 1024 x 1024 photo-like picture, a 320 x 200 game screen), both
+// to an 8-bit buffer, with a check that both give the same pixels.
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -17,10 +20,14 @@
 #include <string>
 #include <vector>
 
+#include <SDL_image.h>
+
+#include "bench/bench_timing.h"
 #include "graphics/graphics.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
+#include "resources/formats.h"
 #include "tests/scratch_image.h"
 #include "tools/lib/resimage.h"
 
@@ -75,9 +82,103 @@ void pcx_load() {
 struct timing {
   std::vector<double> cpu, wall;
 };
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+// ---- PCX decoding against SDL_image ----
+
+// A 1024 x 1024 photo-like picture: smooth shading with a little noise, so
+// most runs are one or two pixels long.
+res::image photo_picture() {
+  res::image img;
+  img.w = img.h = 1024;
+  img.pixels.resize(1024 * 1024);
+  uint32_t x = 2463534242u;
+  for (int y = 0; y < 1024; y++)
+    for (int c = 0; c < 1024; c++) {
+      int wave = (c * c / 2048 + y * 3 / 4 + (c ^ y) / 64) & 511;
+      int shade = wave < 256 ? wave : 511 - wave;  // a triangle wave: no jumps
+      int noise = int(xorshift(x) % 4) - 1;
+      img.pixels[size_t(y) * 1024 + size_t(c)] = uint8_t(std::clamp(shade + noise, 0, 255));
+    }
+  return img;
+}
+
+// A 320 x 200 game screen: a sky of one colour per line, a floor of 16 x 16
+// tiles with borders, and 24 detailed 24 x 24 sprites over them.
+res::image game_screen() {
+  res::image img;
+  img.w = 320, img.h = 200;
+  img.pixels.resize(320 * 200);
+  uint32_t x = 2463534242u;
+  for (int y = 0; y < 200; y++)
+    for (int c = 0; c < 320; c++) {
+      uint8_t v;
+      if (y < 80) v = uint8_t(200 + y / 8);
+      else if (c % 16 == 0 || y % 16 == 0) v = 17;
+      else v = uint8_t(32 + ((c / 16) * 7 + (y / 16) * 3) % 5 * 8);
+      img.pixels[size_t(y) * 320 + size_t(c)] = v;
+    }
+  for (int k = 0; k < 24; k++) {
+    int left = int(xorshift(x) % (320 - 24)), top = int(xorshift(x) % (200 - 24));
+    for (int y = 0; y < 24; y++)
+      for (int c = 0; c < 24; c++)
+        if ((c - 12) * (c - 12) + (y - 12) * (y - 12) < 120)
+          img.pixels[size_t(top + y) * 320 + size_t(left + c)] = uint8_t(64 + xorshift(x) % 32);
+  }
+  return img;
+}
+
+// The run-time's decoder from memory: header test, a pixel buffer, the
+// pixels and the palette (copied to `keep` when given). decode_pcx turns the
+// file's palette to 6 bits in place; later passes see a different palette,
+// which costs the same.
+void decode_ours(std::vector<uint8_t> &file, std::vector<uint8_t> *keep) {
+  if (!is_pcx(file.data(), file.size())) std::abort();
+  fmt::pcx_info p = fmt::pcx_parse(file.data());
+  auto *dest = static_cast<uint8_t *>(std::malloc(size_t(p.w) * size_t(p.h)));
+  decode_pcx(file.data(), file.size(), dest);
+  if (keep) keep->assign(dest, dest + size_t(p.w) * size_t(p.h));
+  sink = dest[0];
+  std::free(dest);
+}
+
+// SDL_image from memory: an 8-bit surface with its palette.
+void decode_sdl_image(const std::vector<uint8_t> &file, std::vector<uint8_t> *keep) {
+  SDL_RWops *rw = SDL_RWFromConstMem(file.data(), int(file.size()));
+  SDL_Surface *s = IMG_LoadPCX_RW(rw);
+  SDL_RWclose(rw);
+  if (!s || s->format->BitsPerPixel != 8) std::abort();
+  if (keep) {
+    keep->resize(size_t(s->w) * size_t(s->h));
+    for (int y = 0; y < s->h; y++)
+      std::memcpy(&(*keep)[size_t(y) * size_t(s->w)], static_cast<uint8_t *>(s->pixels) + y * s->pitch, size_t(s->w));
+  }
+  sink = static_cast<uint8_t *>(s->pixels)[0];
+  SDL_FreeSurface(s);
+}
+
+// Both decoders on one picture: CPU time per decode, medians of 7
+// interleaved runs and the median of the per-run ratios.
+void compare_pcx(const char *name, const res::image &img, const res::palette &pal) {
+  std::vector<uint8_t> file = res::write_pcx(img, pal), ours, theirs;
+  decode_ours(file, &ours);
+  decode_sdl_image(file, &theirs);
+  const bool same = ours == img.pixels && theirs == img.pixels;
+  const int passes = std::max(3, int(40000000 / file.size()));  // about 40 MB of coded data per run
+  std::vector<double> t_ours, t_sdl, ratio;
+  for (int r = 0; r < 7; r++) {
+    double c0 = cpu_seconds();
+    for (int i = 0; i < passes; i++) decode_ours(file, nullptr);
+    double c1 = cpu_seconds();
+    for (int i = 0; i < passes; i++) decode_sdl_image(file, nullptr);
+    double c2 = cpu_seconds();
+    t_ours.push_back((c1 - c0) / passes * 1e3);
+    t_sdl.push_back((c2 - c1) / passes * 1e3);
+    ratio.push_back((c1 - c0) / (c2 - c1));
+  }
+  std::printf("pcx-decode %-12s %5dx%-5d %8zu bytes  mox %8.3f ms  sdl_image %8.3f ms  ratio %.2f (min %.2f max %.2f)  "
+              "same pixels: %s\n",
+              name, img.w, img.h, file.size(), median(t_ours), median(t_sdl), median(ratio),
+              *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()),
+              same ? "yes" : "NO");
 }
 
 }  // namespace
@@ -161,6 +262,8 @@ int main() {
   }
   std::remove("bench.fpg");
   std::remove("bench.pcx");
+  compare_pcx("photo", photo_picture(), c.pal);
+  compare_pcx("game-screen", game_screen(), c.pal);
   chdir("/tmp");
   rmdir(dir);
   return 0;

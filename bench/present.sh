@@ -1,11 +1,13 @@
 #!/bin/bash
 # W5 present and the transparency-table rebuild, with SDL's dummy driver and
 # under Xvfb (24-bit screen). Usage: bench/present.sh [build-dir] [frames]
+# NO_X11=1 leaves out the Xvfb run.
 set -e
 BUILD=${1:-build}
 FRAMES=${2:-300}
 cmake --build "$BUILD" --target bench_present >/dev/null
 SDL_VIDEODRIVER=dummy "$BUILD/bench/bench_present" "$FRAMES"
+[ -z "${NO_X11:-}" ] || exit 0
 
 tmp=$(mktemp -d)
 mkfifo "$tmp/displayfd"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -133,50 +134,80 @@ inline pcx_info pcx_parse(const uint8_t *img) {
   p.line = int(read_le16(img + 66)) * img[65];
   return p;
 }
-// Decode the pixels into dest (w x h bytes, zero-filled first). Runs are
-// placed by position in the coded line; bytes beyond the width are padding
-// and dropped. Decoding stops after h lines' worth of coded bytes (a run
-// going beyond them stored up to that point) or at the end of the data.
+// Decode the pixels into dest (w x h bytes). Runs are placed by position in
+// the coded line; bytes beyond the width are padding and dropped. Decoding
+// stops after h lines' worth of coded bytes (a run going beyond them stored
+// up to that point; when the lines end exactly, the next run is read and
+// dropped) or at the end of the data; pixels not decoded are 0.
 // Returns the offset just after the last byte read.
 inline size_t pcx_decode(const uint8_t *img, size_t len, const pcx_info &p, uint8_t *dest) {
   const size_t w = size_t(std::max(p.w, 0)), h = size_t(std::max(p.h, 0)), line = size_t(p.line);
-  std::memset(dest, 0, w * h);
-  const uint64_t total = uint64_t(line) * h;
-  uint64_t done = 0;
-  uint8_t *out = dest;  // next pixel of the current row
-  size_t col = 0, row = 0, pos = pcx_header;
-  while (pos < len) {
-    uint8_t b = img[pos++];
-    size_t n = 1;
-    if (b >= 192) {
-      if (pos >= len) break;
-      n = b & 63;
-      b = img[pos++];
-    }
-    // A run that goes beyond the image is stored up to its end, and ends
-    // the pixels (with well-formed data it is the byte 12 before the palette).
-    const bool last = done + n > total;
-    if (last) n = size_t(total - done);
-    done += n;
-    if (n == 1 && !last && col + 1 < line) {  // the common single pixel inside a line
-      if (col < w) *out++ = b;
-      col++;
-      continue;
-    }
-    while (n > 0) {
-      size_t k = std::min(n, line - col);
-      size_t stored = col < w ? std::min(k, w - col) : 0;
-      if (stored > 8) {
-        std::memset(out, b, stored);
-        out += stored;
-      } else {
-        for (size_t i = 0; i < stored; i++) *out++ = b;
+  const size_t kept = std::min(w, line);       // the columns of a coded line that are pixels
+  if (line < w) std::memset(dest, 0, w * h);  // the columns beyond a short coded line stay 0
+  uint8_t *row = dest;                         // the current line of dest
+  size_t y = line > 0 ? 0 : h, col = 0, pos = pcx_header;
+  while (y < h) {
+    uint8_t v;
+    size_t n;
+    if (pos + 8 <= len && col + 8 < kept) {
+      // Well inside a line, eight bytes are stored at once: the bytes beyond
+      // what the coded bytes give are written again by the runs that follow,
+      // or zeroed when the data ends first.
+      uint64_t coded;
+      std::memcpy(&coded, img + pos, 8);
+      if constexpr (std::endian::native == std::endian::big) coded = __builtin_bswap64(coded);
+      const uint64_t counts = coded & (coded << 1) & 0x8080808080808080ull;  // bytes of 192 or more
+      if ((counts & 0x80) == 0) {  // single pixels up to the next count byte
+        const size_t singles = counts ? size_t(std::countr_zero(counts)) / 8 : 8;
+        std::memcpy(row + col, img + pos, 8);
+        col += singles, pos += singles;
+        continue;
       }
-      col += k, n -= k;
-      if (col == line) col = 0, out = dest + ++row * w;
+      n = img[pos] & 63u, v = img[pos + 1], pos += 2;
+      if (n <= 8) {  // a short run
+        const uint64_t pattern = v * 0x0101010101010101ull;
+        std::memcpy(row + col, &pattern, 8);
+        col += n;
+        continue;
+      }
+    } else if (pos + 1 < len) {
+      const uint8_t b = img[pos];
+      n = b >= 192 ? b & 63u : 1;
+      v = b >= 192 ? img[pos + 1] : b;
+      pos += b >= 192 ? 2 : 1;
+    } else {
+      if (pos >= len) goto out_of_data;
+      v = img[pos++];
+      if (v >= 192) goto out_of_data;  // a count with no value
+      n = 1;
     }
-    if (last) break;
+    while (n > 0) {  // a run, line by line
+      const size_t k = std::min(n, line - col);
+      if (col < kept) std::memset(row + col, v, std::min(k, kept - col));
+      col += k, n -= k;
+      if (col == line) {
+        col = 0, row += w;
+        if (++y == h) {
+          if (n > 0) return pos;  // the run went beyond the last line: it ends the pixels
+          break;
+        }
+      }
+    }
   }
+  // Every line is complete: the next run of at least one pixel (with
+  // well-formed data, the byte 12 before the palette) is read and ends them.
+  while (pos < len) {
+    const uint8_t v = img[pos++];
+    if (v < 192 || pos == len) break;
+    pos++;                      // the run's value
+    if ((v & 63u) != 0) break;  // runs of length 0 describe nothing
+  }
+  return pos;
+out_of_data:
+  // The rest of this line (which may hold an eight-byte store) and, unless
+  // zeroed first, every line after it.
+  const size_t from = std::min(col, kept);
+  std::memset(row + from, 0, (line < w ? kept : size_t(dest + w * h - row)) - from);
   return pos;
 }
 // Encode w x h pixels: runs of equal bytes of at most 63 that never cross a

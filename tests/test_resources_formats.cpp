@@ -2,7 +2,9 @@
 // by ImageMagick and against each other (round trips).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "resources/formats.h"
 #include "resources_env.h"
@@ -87,6 +89,71 @@ TEST(ResourcesPcx, PaletteFollowsTheLastRun) {
   uint8_t px3[3];
   EXPECT_EQ(fmt::pcx_decode(f.data(), f.size(), p, px3), fmt::pcx_header + 4);
   EXPECT_EQ(res::bytes(px3, px3 + 3), (res::bytes{1, 2, 3}));
+}
+
+namespace {
+
+// The plain reading of the coding, one pixel at a time: the pixel with index
+// k of the coded lines goes to line k / L, column k % L, and is kept when the
+// column is inside the width; the run that passes L x h pixels is the last.
+// Returns the pixels and the offset after the last byte read.
+std::pair<res::bytes, size_t> plain_decode(const res::bytes &f) {
+  const fmt::pcx_info p = fmt::pcx_parse(f.data());
+  const size_t w = size_t(std::max(p.w, 0)), h = size_t(std::max(p.h, 0)), line = size_t(p.line);
+  res::bytes px(w * h, 0);
+  const size_t total = line * h;
+  size_t k = 0, pos = fmt::pcx_header;
+  while (pos < f.size()) {
+    size_t n = 1;
+    uint8_t v = f[pos++];
+    if (v >= 192) {
+      if (pos == f.size()) break;
+      n = v & 63u;
+      v = f[pos++];
+    }
+    const bool last = k + n > total;
+    for (size_t i = 0; i < n && k < total; i++, k++)
+      if (k % line < w) px[k / line * w + k % line] = v;
+    if (last) break;
+  }
+  return {px, pos};
+}
+
+}  // namespace
+
+// Random coded data on small images: odd widths with padding, lines shorter
+// than the width, runs of every length (zero included) across line ends and
+// past the last line, data cut anywhere, with and without a palette after it.
+TEST(ResourcesPcx, DecoderAgreesWithThePlainReading) {
+  uint32_t seed = 2463534242u;
+  auto next = [&seed](uint32_t n) {
+    seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+    return seed % n;
+  };
+  for (int file = 0; file < 3000; file++) {
+    const int w = 1 + int(next(9)), h = 1 + int(next(5));
+    const int bpl = std::max(0, w + int(next(5)) - (next(4) == 0 ? 3 : 0));
+    res::bytes coded;
+    const size_t target = size_t(bpl) * size_t(h) + next(8);  // pixels to code, a few beyond the end
+    for (size_t k = 0; k < target;) {
+      const uint32_t kind = next(4);
+      if (kind == 0) {  // a run, often across a line end
+        const uint8_t n = uint8_t(next(64));
+        coded.push_back(uint8_t(192 + n)), coded.push_back(uint8_t(next(256)));
+        k += n;
+      } else {
+        coded.push_back(uint8_t(next(192)));
+        k++;
+      }
+    }
+    if (next(3) == 0) coded.resize(next(uint32_t(coded.size()) + 1));  // cut anywhere, a count byte included
+    const res::bytes f = pcx_file(w, h, bpl, coded, next(2) == 0);
+    const auto [want, want_end] = plain_decode(f);
+    res::bytes got(want.size(), 0xEE);
+    const size_t end = fmt::pcx_decode(f.data(), f.size(), fmt::pcx_parse(f.data()), got.data());
+    ASSERT_EQ(got, want) << "file " << file << ": " << w << "x" << h << ", " << bpl << " bytes per line";
+    ASSERT_EQ(end, want_end) << "file " << file;
+  }
 }
 
 // Every 8-bit PCX that ImageMagick wrote decodes to the colours it reads back.

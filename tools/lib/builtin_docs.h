@@ -21,7 +21,7 @@
     "the same to all its descendants (see signal_* in mox.inc).")                                                      \
   X(key, 1, "scan code", "1 while the key is held, else 0", "101",                                                     \
     "Tells whether a key is held now; use the key_* names of mox.inc for the scan codes.")                             \
-  X(load_pal, 1, "file name", "0", "100, 102, 103, 183, 200",                                                          \
+  X(load_pal, 1, "file name", "1, or 0 on failure", "100, 102, 103, 183, 200",                                         \
     "Takes the palette of a PAL, FPG, FNT, MAP or PCX file as the screen's palette.")                                  \
   X(load_fpg, 1, "file name", "file code 0..63, or 0", "100, 104, 105, 106, 200",                                      \
     "Loads a graphic collection (FPG) into a free file slot.")                                                         \
@@ -36,7 +36,8 @@
     "Tells whether a process's graphic is wholly outside a region, for example to end a shot that left the screen.")   \
   X(graphic_info, 3, "file, graph, information code", "the value asked for, or 0", "109, 110, 111, 121, 138",          \
     "Reads a graphic's width (code 0), height (1), centre x (2) or centre y (3).")                                     \
-  X(collision, 1, "process type or 0 for the mouse pointer", "a colliding process, or 0", "100, 139",                  \
+  X(collision, 1, "process type or 0 for the mouse pointer", "a colliding process, or 0",                              \
+    "100, 109, 110, 111, 121, 139",                                                                                    \
     "Finds a process of the type whose graphic touches the caller's, pixel by pixel; call it again in the same "       \
     "frame for the next one. With 0 it tells whether the mouse pointer is on the caller's graphic (result: the "       \
     "caller).")                                                                                                        \
@@ -67,7 +68,7 @@
   X(rand, 2, "low, high", "a random number from low to high", "",                                                      \
     "Random number from low to high inclusive; seeded from the clock unless MOX_SEED is set.")                         \
   X(define_region, 5, "region, x, y, width, height", "1; 0 after error 108; the region after error 120", "108, 120",   \
-    "Defines clipping region 1..31 of the screen (region 0 is the whole screen).")                                     \
+    "Defines clipping region 0..31 of the screen (region 0 starts as the whole screen).")                              \
   X(xput, 8, "file, graph, x, y, angle, size, flags, region", "the file", "109, 110, 111, 121",                        \
     "Draws a graphic into the background rotated, scaled, mirrored or transparent, clipped to a region.")              \
   X(put, 4, "file, graph, x, y", "the file", "109, 110, 111, 121",                                                     \
@@ -86,7 +87,7 @@
   X(get_point, 5, "file, graph, point, address for x, address for y", "0", "109, 110, 111, 121",                       \
     "Writes a graphic's control point n into two variables (pass their addresses).")                                   \
   X(clear_screen, 0, "", "0", "", "Clears the background to colour 0.")                                                \
-  X(save, 3, "file name, address, word count", "the file name; 0 on failure", "122, 123, 124",                         \
+  X(save, 3, "file name, address, word count", "the file name; 0 on failure", "122",                                   \
     "Saves words of the game's memory (from an address, a count) to a file.")                                          \
   X(load, 2, "file name, address", "the file name; 0 on failure", "125, 127",                                          \
     "Loads a file saved by save into the game's memory at an address.")                                                \

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/game_constants.h"
 #include "core/layout.h"
 #include "core/little_endian.h"
 
@@ -23,8 +24,10 @@
 // The header words (hdr), the predefined global words (gw) and the words of
 // a process record (pr) are listed in core/layout.h.
 
-// Process statuses.
-constexpr int32_t st_free = 0, st_killed = 1, st_alive = 2, st_sleeping = 3, st_frozen = 4;
+// Process statuses: st_free, st_killed, st_alive, st_sleeping, st_frozen.
+#define MOX_STATUS_CONSTANT(name, value) constexpr int32_t st_##name = value;
+PROCESS_STATUSES(MOX_STATUS_CONSTANT)
+#undef MOX_STATUS_CONSTANT
 
 // Sizes fixed by the layout.
 constexpr int eval_stack_len = 2624;           // evaluation stack words

@@ -14,7 +14,8 @@ dpkg-deb --info "$deb" | grep -q '^ Depends: .*libsdl' || { echo "no SDL depende
 dpkg -x "$deb" "$scratch/root"
 usr=$scratch/root/usr
 for f in bin/mox bin/moxasm bin/moxpng share/man/man1/mox.1 share/doc/mox/README.md share/mox/examples/demo.img \
-         share/mox/examples/demo.fpg share/mox/examples/demo.fnt; do
+         share/mox/examples/demo.fpg share/mox/examples/demo.fnt share/mox/include/mox.inc \
+         share/doc/mox/reference/builtins.md; do
   [ -e "$usr/$f" ] || { echo "missing in the package: /usr/$f"; exit 1; }
 done
 "$usr/bin/mox" --version | grep -q '^mox [0-9]'

@@ -1,8 +1,9 @@
 // The hot keys, read when a finished frame is shown: Ctrl+Alt+P writes a
 // screenshot, Ctrl+Alt+S a PNG screenshot to the pictures folder, Ctrl+Alt+G
 // starts a GIF recording and writes it there (its last ten seconds), Ctrl+Alt+0
-// starts and Ctrl+Alt+9 stops recording frames as BMP files, Alt+Enter
-// switches between full screen and a window.
+// starts and Ctrl+Alt+9 stops recording frames as BMP files, Ctrl+Alt+M
+// mutes and unmutes the sound, Alt+Enter switches between full screen and a
+// window.
 #include <algorithm>
 #include <cstdio>
 
@@ -11,6 +12,7 @@
 #include "engine/platform.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
+#include "sound/sound.h"
 
 int recording = 0;
 int recorded_frames = 0;
@@ -18,7 +20,9 @@ int recorded_frames = 0;
 namespace {
 
 // Scan codes of the hot keys.
-constexpr int key_0 = 11, key_9 = 10, key_p = 25, key_s = 31, key_g = 34, key_enter = 28;
+constexpr int key_0 = 11, key_9 = 10, key_p = 25, key_s = 31, key_g = 34, key_m = 50, key_enter = 28;
+
+bool mute_key_down = false;  // Ctrl+Alt+M was held at the last frame: one press, one switch
 
 // Pumps events until the key is released (or the user asks to quit). An
 // input script releases it at once, or never: then nothing waits.
@@ -67,6 +71,9 @@ void show_frame() {
     wait_key_release(key_g);
     s = mem[gw::shift_state];
   }
+  const bool mute_key = ctrl_alt && key_held[key_m];
+  if (mute_key && !mute_key_down) toggle_mute();
+  mute_key_down = mute_key;
   if ((s & 8) && key_held[key_enter]) {
     toggle_display_fullscreen();
     wait_key_release(key_enter);

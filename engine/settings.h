@@ -26,6 +26,9 @@
   X("MOX_ERROR_SCREEN", "1",                                                                                         \
     "keeps the text of an error that ends the game on the screen, in the system font, until a key is pressed "        \
     "(not under SDL's dummy driver, which has no keyboard); then the program ends as usual")                          \
+  X("MOX_VOLUME", "0..100",                                                                                          \
+    "the player's volume, in percent of the final mix (effects and music, after the game's own volumes); a value "    \
+    "that is not a whole number from 0 to 100 is ignored. Ctrl+Alt+M mutes and unmutes while running")               \
   X("MOX_SEED", "N",                                                                                                 \
     "seeds the game's random numbers with N instead of the clock: runs with the same seed (and `MOX_UNPACED`, "       \
     "`MOX_FRAMES`, the same `MOX_INPUT` or none) show the same frames; a value that is not a whole number is ignored") \

@@ -70,7 +70,7 @@ void print_usage() {
   }
   printf("\nHot keys: Esc with Ctrl or Alt+X quits; Alt+Enter full screen; Ctrl+Alt+P PCX screenshot;\n"
          "Ctrl+Alt+S PNG screenshot; Ctrl+Alt+G starts a GIF recording, again writes its last ten seconds;\n"
-         "Ctrl+Alt+0 / Ctrl+Alt+9 start / stop recording BMP frames.\n");
+         "Ctrl+Alt+0 / Ctrl+Alt+9 start / stop recording BMP frames; Ctrl+Alt+M mutes and unmutes.\n");
 }
 
 // The second line of a failed start, on standard error: why the file named

@@ -334,6 +334,19 @@ display_layout fit_display(int area_w, int area_h, int game_w, int game_h, bool 
   return l;
 }
 
+namespace {
+
+// The display surface's palette holds these 256 colours.
+bool palette_holds(const SDL_Color *colors) {
+  const SDL_Palette *p = video_surface->format ? video_surface->format->palette : nullptr;
+  if (!p || p->ncolors < 256) return false;
+  for (int i = 0; i < 256; i++)
+    if (p->colors[i].r != colors[i].r || p->colors[i].g != colors[i].g || p->colors[i].b != colors[i].b) return false;
+  return true;
+}
+
+}  // namespace
+
 void set_dac() {
   if (splash_ms_left > 0 || !video_surface) return;
   SDL_Color colors[256];
@@ -346,7 +359,10 @@ void set_dac() {
   // The bars around a smaller game show the darkest colour.
   if (darkest != darkest_colour && (video_offset_x > 0 || video_offset_y > 0)) bars_to_paint = true;
   darkest_colour = uint8_t(darkest);
-  if (SDL_SetPalette(video_surface, SDL_LOGPAL | SDL_PHYSPAL, colors, 0, 256) == 0) diagnostic("Failed to set palette :(\n");
+  // sdl12-compat answers 0 even when the palette took the colours: only a
+  // palette that does not hold them is a failure.
+  if (SDL_SetPalette(video_surface, SDL_LOGPAL | SDL_PHYSPAL, colors, 0, 256) == 0 && !palette_holds(colors))
+    diagnostic("Failed to set palette :(\n");
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 # end, or an error with the status the language gives (26) and at most one
 # error line; no signal; no hang (frames are limited by MOX_FRAMES).
 # Ends with a one-line summary and exits 1 when any run was not as expected.
+# MALFORMED_SECONDS=N stops starting runs after N seconds (the summary says
+# so): on a busy machine a whole run takes hours.
 # Usage: scripts/malformed.sh BUILD_DIR   (a build with mox and moxasm)
 set -u
 cd "$(dirname "$0")/.."
@@ -14,6 +16,12 @@ OUT=$PWD
 B=$(cd "${1:?usage: malformed.sh BUILD_DIR}" && pwd)
 STEP=${STEP:-1}
 MUTATIONS=${MUTATIONS:-1000}
+TIME_LIMIT=${MALFORMED_SECONDS:-0}
+stopped=""
+# False (and the run noted as stopped) once the time limit is reached.
+time_left() {
+  [ "$TIME_LIMIT" = 0 ] || [ $SECONDS -lt "$TIME_LIMIT" ] || { stopped=", stopped after ${TIME_LIMIT}s"; return 1; }
+}
 C=$PWD/tests/fuzz/corpus
 W=$(mktemp -d)
 trap 'rm -rf $W' EXIT
@@ -77,12 +85,14 @@ for k in $kinds; do for f in $C/$k/*; do seeds+=("$k:$f"); done; done
 for s in "${seeds[@]}"; do
   k=${s%%:*} f=${s#*:} n=$(stat -c %s "$f")
   for ((len = 0; len < n; len += STEP)); do
+    time_left || break 2
     head -c $len "$f" > $W/input && run_one $k
   done
 done
 # Mutations: 1 to 8 random bytes changed, inserted or removed in a random seed.
 RANDOM=${SEED:-1}
 for ((i = 0; i < MUTATIONS; i++)); do
+  time_left || break
   s=${seeds[$((RANDOM % ${#seeds[@]}))]}
   k=${s%%:*} f=${s#*:}
   python3 - "$f" $W/input $RANDOM <<'PY'
@@ -99,5 +109,5 @@ open(sys.argv[2], 'wb').write(data)
 PY
   run_one $k
 done
-echo "malformed: $runs runs, $normal normal ends, $errors error ends, $signals signals, $hangs hangs, $other other"
+echo "malformed: $runs runs, $normal normal ends, $errors error ends, $signals signals, $hangs hangs, $other other$stopped"
 [ $((signals + hangs + other)) = 0 ]

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/builtin_table.h"
@@ -14,6 +15,8 @@
 
 bool audio_open = false;
 void (*process_sound)() = nullptr;
+std::atomic<int> player_volume{100};
+std::atomic<bool> sound_muted{false};
 
 namespace {
 
@@ -29,7 +32,31 @@ void print_init_flags(int flags) {
   diagnostic("%s\n", flags ? line : "None");
 }
 
+// The mixer's pass after every channel and the music: the player's volume.
+void final_mix_pass(void *, Uint8 *stream, int len) {
+  scale_final_mix(reinterpret_cast<int16_t *>(stream), len / 2);
+}
+
 }  // namespace
+
+int parse_player_volume(const char *text) {
+  if (!text || !*text) return -1;
+  char *end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  return *end == 0 && v >= 0 && v <= 100 ? int(v) : -1;
+}
+
+void toggle_mute() {
+  const bool now = !sound_muted.load();
+  sound_muted.store(now);
+  diagnostic("%s\n", now ? "Sound muted" : "Sound on");
+}
+
+void scale_final_mix(int16_t *samples, int count) {
+  const int volume = sound_muted.load(std::memory_order_relaxed) ? 0 : player_volume.load(std::memory_order_relaxed);
+  if (volume >= 100) return;
+  for (int i = 0; i < count; i++) samples[i] = int16_t(samples[i] * volume / 100);
+}
 
 void init_sound() {
   if (started) {
@@ -40,13 +67,20 @@ void init_sound() {
     return;
   }
   started = true;
+  if (const char *setting = std::getenv("MOX_VOLUME")) {
+    const int volume = parse_player_volume(setting);
+    if (volume >= 0) player_volume.store(volume);
+    else diagnostic("MOX_VOLUME=%s ignored: not a whole number from 0 to 100\n", setting);
+  }
   const int wanted = MIX_INIT_FLAC | MIX_INIT_MOD | MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLUIDSYNTH;
   const int flags = Mix_Init(wanted);
   if ((flags & wanted) != wanted) diagnostic("Mix_Init error: %s\n", SDL_GetError());
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024) != 0)
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024) != 0) {
     std::fprintf(stderr, "Unable to initialize audio: %s\n", SDL_GetError());
-  else
+  } else {
     audio_open = true, audio_owner = getpid();
+    Mix_SetPostMix(final_mix_pass, nullptr);
+  }
   print_init_flags(flags);
 }
 

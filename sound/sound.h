@@ -16,6 +16,19 @@ void sound_end();
 extern bool audio_open;          // the mixer's audio device is open
 extern void (*process_sound)();  // plug-in hook point of the sound subsystem; null unless a plug-in has it
 
+// ---- the player's volume over the final mix (sound.cpp) ----
+// Percent of the final mix (effects and music, after the game's own
+// volumes) that reaches the device: MOX_VOLUME, 0..100, read at start-up.
+extern std::atomic<int> player_volume;
+extern std::atomic<bool> sound_muted;  // Ctrl+Alt+M: nothing reaches the device
+// The player's volume from a MOX_VOLUME text: 0..100, or -1 when the text
+// is not a whole number in that range (and is then ignored).
+int parse_player_volume(const char *text);
+void toggle_mute();  // mute or unmute, with a diagnostic line saying which
+// Scales `count` 16-bit samples of the final mix by the player's volume
+// (silence when muted); runs on the audio thread after the mixer's pass.
+void scale_final_mix(int16_t *samples, int count);
+
 // ---- sound effects and channels (effects.cpp) ----
 constexpr int sound_slot_count = 128;    // sound slots 0..127
 constexpr int channel_record_count = 64;  // channel records, indexed by mixer channel

@@ -1,8 +1,9 @@
 // The display in a real X server (Xvfb): the game's colour reaches the
-// window, real X key and mouse events reach the game, and the window shows
-// exactly the frame the game composed. (Hot keys and the quit keys are
-// tested headless through scripted input.) Skipped, with a message, when
-// Xvfb cannot start.
+// window, keys and the mouse reach the game, Ctrl+Alt+P writes a screenshot,
+// the window shows exactly the frame the game composed, Alt+Enter switches
+// to full screen with bars and back, and Ctrl+Esc ends the game. (The hot keys
+// and quit keys are also tested headless through scripted input.) Skipped,
+// with a message, when Xvfb cannot start.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -45,7 +46,10 @@ struct Xvfb {
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
       freopen("/dev/null", "w", stderr);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+      // -noreset: the server resets when its last client leaves, and SDL's
+      // second connection, made just after its first closed, would meet
+      // the reset and be hung up on.
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
              static_cast<char *>(nullptr));
       _exit(127);
     }
@@ -86,17 +90,26 @@ Picture read_pcx(const std::string &path) {
   return p;
 }
 
+// The window `win`, or the whole screen when win is "root".
 Picture screenshot(const std::string &env, const std::string &win, const std::string &dir) {
   std::string xwd = dir + "/shot.xwd", rgb = dir + "/shot.rgb";
-  sh(env + "xwd -silent -id " + win + " -out " + xwd + " && convert xwd:" + xwd + " -depth 8 rgb:" + rgb);
+  const std::string which = win == "root" ? "-root" : "-id " + win;
+  sh(env + "xwd -silent " + which + " -out " + xwd + " && convert xwd:" + xwd + " -depth 8 rgb:" + rgb);
   Picture p;
-  std::string geo = sh(env + "xdotool getwindowgeometry " + win + " | sed -n 's/.*Geometry: //p'");
+  std::string geo = win == "root" ? sh(env + "xdotool getdisplaygeometry | tr ' ' x")
+                                  : sh(env + "xdotool getwindowgeometry " + win + " | sed -n 's/.*Geometry: //p'");
   std::sscanf(geo.c_str(), "%dx%d", &p.w, &p.h);
   p.px = harness::read_file(rgb);
   return p;
 }
 
-TEST(DisplayXvfb, KeysMouseAndTheComposedFrame) {
+// The RGB triple at (x, y) of a screenshot, as one number.
+int rgb_at(const Picture &p, int x, int y) {
+  const uint8_t *s = &p.px[(size_t(y) * size_t(p.w) + size_t(x)) * 3];
+  return s[0] << 16 | s[1] << 8 | s[2];
+}
+
+TEST(DisplayXvfb, KeysMouseScreenshotAndTheComposedFrame) {
   Xvfb x;
   if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot start: the real-display test is skipped";
   if (sh("for t in xdotool xwd convert; do command -v $t; done | wc -l") != "3") GTEST_SKIP() << "xdotool, xwd or convert missing";
@@ -184,7 +197,66 @@ loop:
   EXPECT_EQ(shot.px[0], 63 * 4) << "key(_a) answered 1";
   EXPECT_EQ(shot.px[1], 37 * 4) << "mouse.x = 74 / 2";
 
+  // Ctrl+Alt+P: a screenshot of the frame buffer.
+  sh(env + "xdotool keydown ctrl keydown alt keydown p sleep 0.3 keyup p keyup alt keyup ctrl");
+  for (int i = 0; i < 30 && harness::read_file(dir.file("SNAP0000.PCX")).size() < 128 + 769; i++)
+    std::this_thread::sleep_for(100ms);
+  Picture snap = read_pcx(dir.file("SNAP0000.PCX"));
+  EXPECT_EQ(snap.w, 320);
+  EXPECT_EQ(snap.h, 200);
+  EXPECT_EQ(snap.px, std::vector<uint8_t>(320 * 200, 0));
+
+  // Alt+Enter: full screen at the desktop's size without a mode change, the
+  // game at the largest whole scale (3: 960 x 600 on 1024 x 768) between
+  // bars of 32 and 84 pixels of the darkest colour; the mouse maps back
+  // through them. Alt+Enter again: the window as before.
+  const int game_colour = 0x00a0 | (37 * 4) << 8;  // colour 0 with mouse.x = 37
+  sh(env + "xdotool keydown alt keydown Return sleep 0.3 keyup Return keyup alt mousemove 183 144");
+  Picture full;
+  for (int i = 0; i < 30; i++) {  // until the game shows mouse.x = (183 - 32) / 3
+    std::this_thread::sleep_for(100ms);
+    full = screenshot(env, "root", dir.path);
+    if (full.px.size() == 1024u * 768u * 3u && rgb_at(full, 500, 400) == (0x00a0 | (50 * 4) << 8)) break;
+  }
+  ASSERT_EQ(full.px.size(), 1024u * 768u * 3u);
+  EXPECT_EQ(rgb_at(full, 500, 400), 0x00a0 | (50 * 4) << 8) << "mouse.x through the bars and the scale";
+  const int bar = rgb_at(full, 0, 0);
+  EXPECT_EQ(bar, 0) << "bars of the darkest colour";
+  struct Edge {
+    int x, y;
+    bool game;
+  } edges[] = {{31, 400, false}, {32, 400, true},   {991, 400, true}, {992, 400, false},
+               {500, 83, false}, {500, 84, true},   {500, 683, true}, {500, 684, false},
+               {1023, 767, false}, {32, 84, true}, {991, 683, true}};
+  for (const Edge &e : edges)
+    EXPECT_EQ(rgb_at(full, e.x, e.y), e.game ? 0x00a0 | (50 * 4) << 8 : bar) << e.x << "," << e.y;
+
+  sh(env + "xdotool keydown alt keydown Return sleep 0.3 keyup Return keyup alt");
+  std::this_thread::sleep_for(300ms);
+  sh(env + "xdotool mousemove --window " + win + " 74 40");
+  for (int i = 0; i < 30; i++) {
+    std::this_thread::sleep_for(100ms);
+    shot = screenshot(env, win, dir.path);
+    if (shot.px.size() == 640u * 400u * 3u && rgb_at(shot, 0, 0) == game_colour) break;
+  }
+  EXPECT_EQ(shot.w, 640);
+  EXPECT_EQ(shot.h, 400);
+  ASSERT_EQ(shot.px.size(), 640u * 400u * 3u);
+  EXPECT_EQ(rgb_at(shot, 0, 0), game_colour) << "mouse.x = 74 / 2 in the window again";
+
+  // Ctrl+Esc ends the game (after the closing fade) with status 26.
+  sh(env + "xdotool keydown ctrl keydown Escape sleep 0.3 keyup Escape keyup ctrl");
+  int status = -1;
+  for (int i = 0; i < 50; i++) {
+    std::this_thread::sleep_for(100ms);
+    if (waitpid(game, &status, WNOHANG) == game) {
+      game = -1;
+      break;
+    }
+  }
   stop_game();
+  ASSERT_TRUE(WIFEXITED(status)) << "the game did not end";
+  EXPECT_EQ(WEXITSTATUS(status), 26);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // What a player or packager meets outside the game: --help and --version,
 // the lines of a failed start, the display layout of full screen and 4:3,
-// the mouse mapped back through it, keys let go when the focus goes, PNG
-// screenshots and where they go.
+// the mouse mapped back through it, keys let go when the focus goes, the
+// mute key, PNG screenshots and where they go.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -16,6 +16,7 @@
 #include "engine/settings.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
+#include "sound/sound.h"
 #include "tests/harness.h"
 #include "tests/io_fixture.h"
 
@@ -200,6 +201,51 @@ TEST_F(ComfortTest, LosingTheFocusLetsGoOfHeldKeys) {
   EXPECT_EQ(key_held[77], 0);
   EXPECT_EQ(key_held[29], 0);
   EXPECT_EQ(mem[gw::shift_state], 0);
+}
+
+// Ctrl+Alt+M through SDL's event queue and the frame loop: one switch per
+// press, however long the keys are held; a muted mix is silence.
+TEST(MuteKey, CtrlAltMSwitchesOncePerPress) {
+  harness::Game g("process main\nloop:\n frame\n jump loop\n");
+  ASSERT_TRUE(g.ok);
+  keyboard_setup();  // the program's own start does this before the game
+  sound_muted = false;
+  auto key = [](Uint8 type, int mod) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.key.keysym.sym = SDLK_m;
+    ev.key.keysym.mod = SDLMod(mod);
+    ASSERT_EQ(SDL_PushEvent(&ev), 0);
+  };
+  const int ctrl_alt = KMOD_LCTRL | KMOD_LALT;
+  const int16_t loud[4] = {1000, -1000, 32767, -32768};
+  int16_t mix[4];
+
+  key(SDL_KEYDOWN, ctrl_alt);
+  g.frames(1);
+  EXPECT_TRUE(sound_muted);
+  g.frames(3);  // still held
+  EXPECT_TRUE(sound_muted);
+  std::copy(loud, loud + 4, mix);
+  scale_final_mix(mix, 4);
+  EXPECT_EQ(std::vector<int16_t>(mix, mix + 4), std::vector<int16_t>(4, 0));
+
+  key(SDL_KEYUP, ctrl_alt);
+  key(SDL_KEYDOWN, KMOD_LCTRL);  // M with Ctrl only is the game's
+  g.frames(2);
+  key(SDL_KEYUP, KMOD_LCTRL);
+  g.frames(1);
+  EXPECT_TRUE(sound_muted);
+
+  key(SDL_KEYDOWN, ctrl_alt);
+  g.frames(1);
+  key(SDL_KEYUP, ctrl_alt);
+  g.frames(1);
+  EXPECT_FALSE(sound_muted);
+  std::copy(loud, loud + 4, mix);
+  scale_final_mix(mix, 4);
+  EXPECT_EQ(std::vector<int16_t>(mix, mix + 4), std::vector<int16_t>(loud, loud + 4));
+  std::fill(std::begin(key_held), std::end(key_held), 0);
 }
 
 uint32_t be32(const std::vector<uint8_t> &b, size_t at) {

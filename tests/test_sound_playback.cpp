@@ -3,7 +3,9 @@
 // speed shows in the length and pitch of what was written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,57 @@ TEST(SoundPlayback, SpeedChangesLengthAndPitchAndTheSoundEndsByItself) {
     // 0.25 s of 441 Hz has about 220 sign changes, whatever the speed
     EXPECT_NEAR(s.left_crossings, 220, 6) << c.speed;
     EXPECT_NEAR(s.right_crossings, 441, 6) << c.speed;
+  }
+}
+
+// A song and an effect together, through the player's volume: the whole
+// mix is scaled, the song as much as the effect; a bad setting is ignored.
+TEST(SoundPlayback, PlayerVolumeScalesTheWholeMix) {
+  std::string src = play_once;  // with a song started first
+  src.replace(src.find("process main\n"), 13,
+              "process main\n    push_const \"song.ogg\"\n    push_const 0\n    call_builtin load_song\n"
+              "    call_builtin_drop song\n");
+  harness::TempDir dir;
+  // effect: left only; song: right only, so each channel shows one source
+  ASSERT_EQ(system(("sox -n -r 44100 -c 2 -b 16 '" + dir.file("beep.wav") +
+                    "' synth 0.3 sine 441 sine 0 remix 1 0 vol 0.5 2>/dev/null").c_str()),
+            0)
+      << "needs sox";
+  ASSERT_EQ(system(("sox -n -r 44100 -c 2 '" + dir.file("song.ogg") + "' synth 0.6 sine 0 sine 300 vol 0.5 2>/dev/null").c_str()), 0);
+  dir.write("game.img", harness::assemble(src).image);
+  struct Case {
+    const char *setting;  // MOX_VOLUME, null: unset
+    double scale;         // of the unset run's peaks
+    bool ignored;         // a line says the setting is ignored
+  } cases[] = {{nullptr, 1, false}, {"50", 0.5, false}, {"0", 0, false},   {"100", 1, false},
+               {"abc", 1, true},    {"150", 1, true},   {"-5", 1, true},   {"50%", 1, true}};
+  int full_left = 0, full_right = 0;
+  for (const Case &c : cases) {
+    std::map<std::string, std::string> env{{"SDL_AUDIODRIVER", "disk"},
+                                           {"SDL_DISKAUDIOFILE", dir.file("out.raw")},
+                                           {"SDL_DISKAUDIODELAY", "5"},
+                                           {"MOX_UNPACED", "0"},
+                                           {"MOX_FRAMES", "240"}};
+    if (c.setting) env["MOX_VOLUME"] = c.setting;
+    harness::Run r = harness::run_program({MOX_BINARY, "game.img"}, env, dir.path);
+    const char *name = c.setting ? c.setting : "(unset)";
+    EXPECT_EQ(r.status, 0) << name << r.raw;
+    EXPECT_EQ(r.out.find("ended\n") != std::string::npos, true) << name << r.out;
+    EXPECT_EQ(r.out.find("MOX_VOLUME=") != std::string::npos, c.ignored) << name << r.out;
+    const std::vector<uint8_t> raw = harness::read_file(dir.file("out.raw"));
+    const auto *v = reinterpret_cast<const int16_t *>(raw.data());
+    int left = 0, right = 0;
+    for (size_t i = 0; i + 1 < raw.size() / 2; i += 2) {
+      left = std::max(left, std::abs(int(v[i])));
+      right = std::max(right, std::abs(int(v[i + 1])));
+    }
+    if (!c.setting) {
+      full_left = left, full_right = right;
+      ASSERT_GT(full_left, 8000) << "the effect did not play";
+      ASSERT_GT(full_right, 4000) << "the song did not play";
+    }
+    EXPECT_NEAR(left, full_left * c.scale, 2 + full_left / 100) << name;
+    EXPECT_NEAR(right, full_right * c.scale, 2 + full_right / 100) << name;
   }
 }
 

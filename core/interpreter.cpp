@@ -290,6 +290,7 @@ void long_run() {
   if (long_run_check) long_run_check();
 }
 void bad_stack(int v) { fatal_error(v < 0 ? 6 : 3); }
+void bad_stack_below_top(const int32_t *s) { bad_stack(int(s - eval_stack + 1)); }
 
 bool proc_call(int32_t entry) {
   mem[id + pr::saved_ip] = ip + 1;

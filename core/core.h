@@ -145,14 +145,15 @@ void run_shutdown_steps();
 // before anything else. It must not return: it throws, so that the frames it
 // leaves release what they hold (a long jump would skip their destructors).
 extern void (*mox_fatal_hook)();
-// A frame that runs long without reaching `frame`: every
-// backward_jumps_per_check backward jumps of one frame the interpreter calls
-// long_run_check (when set). The engine's looks for the user's request to
-// quit, so a game stuck in a loop can still be closed; fuzzing ends such
-// games there. The count starts afresh with every frame.
+// A frame that runs long without reaching `frame`: once it has run for
+// between one and two long_run_interval_ms, and again every interval after,
+// the interpreter calls long_run_check (when set) before its next
+// instruction (the switch build: at its next backward jump). The engine's
+// looks for the user's request to quit, so a game stuck in a loop can still
+// be closed; fuzzing ends such games there. A watch thread keeps the time,
+// so the loop pays nothing for it.
 extern void (*long_run_check)();
-extern long backward_jumps_per_check;
-extern long backward_jumps_left;
+extern int long_run_interval_ms;
 // When set (MOX_ERROR_SCREEN), called with the text of a game error or a
 // fatal error after it is printed and before the program ends.
 extern void (*show_error_text)(const char *text);
@@ -197,6 +198,19 @@ uint8_t *data_bytes(int64_t word, int64_t bytes);
 
 void init_memory_blocks();  // unmap and clear every memory block (init step 3)
 
+// The address space of the memory image (image_space.cpp): one reservation
+// that every word index a 32-bit value can name, counted from mem, falls
+// into; what is not the image or a block faults there.
+int32_t *map_image_words(int64_t words);  // a zeroed image at the reservation's start; null: no room
+bool in_image_space(const void *p);       // p lies inside the reservation
+// A zeroed block of at least `bytes` (rounded up to pages, written back)
+// inside the reservation, past the image; null when none is free.
+void *map_block_in_image_space(size_t &bytes);
+void unmap_block(void *block, size_t bytes);  // give a memory block's pages back
+// Runs work; a fault inside the reservation meanwhile stops the game with
+// "Invalid memory access!". The interpreter runs only under it.
+void run_with_fault_guard(void (*work)());
+
 // ===================================================================
 // Interpreter (interpreter.cpp)
 // ===================================================================
@@ -209,6 +223,8 @@ void replace_saved_top(int p, int v);   // replace the top of p's saved stack
 extern int use_switch_dispatch;          // 1: run the switch-dispatched interpreter
 void run_process_code_switch();           // the switch build of run_process_code
 void run_process_code_goto();             // the computed-goto build of run_process_code
+void begin_watched_frame();  // processes start running: the long-run watch looks at this frame
+void end_watched_frame();    // they are done for this frame
 void create_root_and_main();            // root and main process records (init step 5)
 void alloc_eval_stack();                   // the evaluation stack, sized for the loaded image
 

@@ -21,7 +21,6 @@ const char *self_exe = nullptr;
 
 namespace {
 
-constexpr int pad_words = 16;           // zero words after the addressable image
 constexpr int64_t max_image_words = int64_t(1) << 26;  // 256 MiB: beyond this we report no memory
 constexpr uint32_t string_guard = 0xdad00402u;
 
@@ -50,8 +49,6 @@ static const char *const exer_text[] = {"",
 
 void (*mox_fatal_hook)() = nullptr;
 void (*long_run_check)() = nullptr;
-long backward_jumps_per_check = 1L << 22;
-long backward_jumps_left = 1L << 22;
 void (*show_error_text)(const char *text) = nullptr;
 
 void mox_exit(int status) {
@@ -155,13 +152,10 @@ int mox_load_image(const uint8_t *image, size_t len) {
   if (body > (words - image_format::body_first_word) * 4 || tpl < 0 || tpl + pub > w8 || w8 + 2 * rec + 2 > limit)
     return refused_bad_header;
 
-  auto *block = static_cast<int32_t *>(calloc(size_t(words + pad_words), sizeof(int32_t)));
+  // Zero words follow the image up to the next page, read-only.
+  int32_t *block = map_image_words(words);
   if (!block) return load_no_memory;
-  // Only the block this loader took is released (tests may point mem at
-  // storage of their own).
-  static int32_t *image_block = nullptr;
-  free(image_block);
-  image_block = mem = block;
+  mem = block;
   memb = reinterpret_cast<uint8_t *>(mem);
   memw = reinterpret_cast<uint16_t *>(mem);
   record_area_end = int(limit);

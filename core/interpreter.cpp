@@ -1,8 +1,10 @@
 // The interpreter: process records, the string and process instructions,
 // the saved stacks of suspended callers, process removal, and the
 // computed-goto build of the dispatch loop.
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "core/builtin_table.h"
@@ -11,6 +13,7 @@
 #include "core/opcodes.h"
 
 int use_switch_dispatch = 0;
+int long_run_interval_ms = 50;
 
 namespace {
 
@@ -220,6 +223,45 @@ void remove_process(int p) {
 }
 
 // ===================================================================
+// Frames that run long
+// ===================================================================
+
+namespace {
+
+unsigned frames_begun = 0;  // counts frames; read by the watch thread
+int in_frame = 0;           // processes are running
+
+// Every interval: a frame still running that was running at the last look
+// has run long, so the interpreter is asked to call long_run.
+void watch_long_runs() {
+  unsigned seen = 0;
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(__atomic_load_n(&long_run_interval_ms, __ATOMIC_RELAXED)));
+    unsigned now = __atomic_load_n(&frames_begun, __ATOMIC_RELAXED);
+    if (__atomic_load_n(&in_frame, __ATOMIC_RELAXED) && now == seen) {
+      __atomic_store_n(&interp::long_run_asked, 1, __ATOMIC_RELAXED);
+      if (void **table = __atomic_load_n(&interp::long_run_table, __ATOMIC_ACQUIRE))
+        for (int k = 0; k < 256; k++) __atomic_store_n(&table[k], interp::long_run_label, __ATOMIC_RELAXED);
+    }
+    seen = now;
+  }
+}
+
+}  // namespace
+
+void begin_watched_frame() {
+  static bool watching = false;
+  if (!watching) {
+    std::thread(watch_long_runs).detach();
+    watching = true;
+  }
+  __atomic_store_n(&frames_begun, frames_begun + 1, __ATOMIC_RELAXED);
+  __atomic_store_n(&in_frame, 1, __ATOMIC_RELAXED);
+}
+
+void end_watched_frame() { __atomic_store_n(&in_frame, 0, __ATOMIC_RELAXED); }
+
+// ===================================================================
 // Instructions that call out of the dispatch loop
 // ===================================================================
 
@@ -243,12 +285,12 @@ uint16_t *slow_short(int64_t u) {
 
 void bad_jump() { fatal_error(5); }
 
-long long_run() {
-  backward_jumps_left = backward_jumps_per_check;
+void long_run() {
+  __atomic_store_n(&long_run_asked, 0, __ATOMIC_RELAXED);
   if (long_run_check) long_run_check();
-  return backward_jumps_per_check;
 }
 void bad_stack(int v) { fatal_error(v < 0 ? 6 : 3); }
+void bad_stack_below_top(const int32_t *s) { bad_stack(int(s - eval_stack + 1)); }
 
 bool proc_call(int32_t entry) {
   mem[id + pr::saved_ip] = ip + 1;

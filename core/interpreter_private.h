@@ -71,7 +71,15 @@ int32_t *slow_word(int64_t a);                 // word a
 uint8_t *slow_byte(int64_t b);                 // byte b of the byte view
 uint16_t *slow_short(int64_t u);               // unit u of the 16-bit view
 [[noreturn]] void bad_jump();                  // a jump outside the image
-long long_run();                               // a frame ran long: long_run_check; the count to start again from
+void long_run();                               // a frame ran long: clear the request, long_run_check
+// Set by the watch thread when a frame has run long_run_interval_ms without
+// reaching its end; the switch build looks at it at backward jumps.
+inline int long_run_asked = 0;
+// The goto build's jump table and its long-run label, for the watch thread
+// to point every entry at (null until that build first runs).
+inline void **long_run_table = nullptr;
+inline void *long_run_label = nullptr;
 [[noreturn]] void bad_stack(int sp_value);     // sp outside the evaluation stack
+[[noreturn]] void bad_stack_below_top(const int32_t *s);  // the same, for the place below the top
 
 }  // namespace interp

@@ -15,7 +15,7 @@ memory_block memory_blocks[max_memory_blocks];
 
 void init_memory_blocks() {
   for (auto &b : memory_blocks) {
-    if (b.block) munmap(b.block, b.bytes);
+    if (b.block) unmap_block(b.block, b.bytes);
     b = {};
   }
 }
@@ -58,9 +58,11 @@ uint8_t *data_bytes(int64_t word, int64_t bytes) {
 
 namespace {
 
-// Maps `bytes` zeroed bytes at an address whose distance from the memory
-// image, in words, fits an int and does not meet the image: the game reaches
-// the block through indices seen from mem. Null when no such place is free.
+// For an image outside the reservation (storage a test or a tool made for
+// built-ins called directly; the interpreter never runs on one): maps
+// `bytes` zeroed bytes at an address whose distance from the memory image,
+// in words, fits an int and does not meet the image: the game reaches the
+// block through indices seen from mem. Null when no such place is free.
 // `bytes` is rounded up to whole pages.
 void *block_map(size_t &bytes) {
   const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
@@ -104,7 +106,7 @@ void builtin_malloc() {
   if (b == std::end(memory_blocks)) return game_error(179);
   if (n <= 0) return game_error(181);
   size_t bytes = size_t(n) * 4 + 7;
-  void *p = block_map(bytes);
+  void *p = in_image_space(memb) ? map_block_in_image_space(bytes) : block_map(bytes);
   if (!p) return game_error(100);
   int64_t first = (static_cast<uint8_t *>(p) - memb) / 4;
   int start = int(first | 1);
@@ -117,7 +119,7 @@ void builtin_free() {
   builtin_return(1, 0);
   for (auto &b : memory_blocks)
     if (b.block && b.start == i && i != 0) {
-      munmap(b.block, b.bytes);
+      unmap_block(b.block, b.bytes);
       b = {};
       eval_stack[sp] = 1;
       return;

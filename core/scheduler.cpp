@@ -21,9 +21,10 @@ void begin_process_frame() {
   scan_resume_id = main_id;
 }
 
-void run_processes() {
+namespace {
+
+void run_processes_unguarded() {
   int last = 0, in_a_row = 0;
-  backward_jumps_left = backward_jumps_per_check;
   for (;;) {
     int p = scan_resume_id;
     while (p <= last_id && !(mem[p + pr::status] == st_alive && mem[p + pr::executed] == 0))
@@ -47,4 +48,17 @@ void run_processes() {
       if (post_process) post_process();
     }
   }
+}
+
+}  // namespace
+
+void run_processes() {
+  begin_watched_frame();
+  try {
+    run_with_fault_guard(run_processes_unguarded);
+  } catch (...) {
+    end_watched_frame();
+    throw;
+  }
+  end_watched_frame();
 }

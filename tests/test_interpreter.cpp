@@ -308,3 +308,155 @@ TEST(Interpreter, MoxSwitchChoosesTheSwitchBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fatal ends leave the frame by throwing, as the fuzz targets' do.
+struct game_stopped {};
+[[noreturn]] void stop_game() { throw game_stopped{}; }
+
+// Runs g's next frame; whether it was stopped.
+bool frame_stops(harness::Game &g) {
+  try {
+    g.frames(1);
+  } catch (const game_stopped &) {
+    return true;
+  }
+  return false;
+}
+
+// What g's next frame printed when it was stopped, or "" when it ended normally.
+std::string fatal_end_of_frame(harness::Game &g) {
+  mox_fatal_hook = stop_game;
+  testing::internal::CaptureStdout();
+  const bool stopped = frame_stops(g);
+  mox_fatal_hook = nullptr;
+  std::string out = testing::internal::GetCapturedStdout();
+  return stopped ? out : "";
+}
+
+TEST_P(Interpreter, MemoryBlocksAreTakenUsedAndFreed) {
+  use_switch_dispatch = GetParam();
+  harness::Game g(R"(
+.global a
+.global b
+.global r[6]
+process main
+  push_const a
+  push_const 10
+  call_builtin malloc
+  assign_drop
+  push_const b
+  push_const 1000
+  call_builtin malloc
+  assign_drop
+  push_global a         ; the last word of each block
+  add_const 9
+  push_const 7
+  assign_drop
+  push_global b
+  add_const 999
+  push_const 8
+  assign_drop
+  push_const r
+  push_global a
+  load_offset 9
+  assign_drop
+  push_const r+1
+  push_global b
+  load_offset 999
+  assign_drop
+  push_const r+2
+  push_global a
+  call_builtin free
+  assign_drop
+  push_const r+3        ; a new block in a's place starts zeroed
+  push_const 10
+  call_builtin malloc
+  assign_drop
+  push_const r+4
+  push_global r+3
+  load_offset 9
+  assign_drop
+  push_const r+5
+  push_global r+3
+  call_builtin free
+  assign_drop
+  frame
+)");
+  ASSERT_TRUE(g.ok);
+  g.frames(1);
+  const int32_t a = g.word("a"), b = g.word("b");
+  const int32_t *r = &g.word("r");
+  EXPECT_EQ(a & 1, 1);
+  EXPECT_EQ(b & 1, 1);
+  EXPECT_GE(a, mem_words);
+  EXPECT_GT(b, a + 10);
+  EXPECT_EQ(r[0], 7);
+  EXPECT_EQ(r[1], 8);
+  EXPECT_EQ(r[2], 1);
+  EXPECT_EQ(r[3] & 1, 1);
+  EXPECT_EQ(r[4], 0);
+  EXPECT_EQ(r[5], 1);
+  EXPECT_TRUE(valid_data(b + 999));
+  EXPECT_FALSE(valid_data(a));
+  use_switch_dispatch = 0;
+}
+
+TEST_P(Interpreter, StrayWordAccessesAndJumpsStopTheGame) {
+  use_switch_dispatch = GetParam();
+  const struct {
+    const char *what, *code, *out;
+  } cases[] = {
+      {"load before the image", "push_const -5\n load", "Error: Invalid memory access!\n"},
+      {"store into the zero words after the image", "push_global past\n push_const 1\n assign",
+       "Error: Invalid memory access!\n"},
+      {"load far past the image", "push_global 0x7fffffff", "Error: Invalid memory access!\n"},
+      {"the highest index", "push_const -1\n post_inc", "Error: Invalid memory access!\n"},
+      {"a freed block", "push_global r\n call_builtin free\n push_global r\n load",
+       "Error: Invalid memory access!\n"},
+      {"jump past the image", "jump 0x7ffffff0", "Error: Invalid jump!\n"},
+      {"jump to a negative place", "push_const 0\n jump_false -8", "Error: Invalid jump!\n"},
+  };
+  for (const auto &c : cases) {
+    harness::Game g(std::string(".global past\n.global r\nprocess main\n push_const r\n push_const 4\n"
+                                " call_builtin malloc\n assign_drop\n") +
+                    c.code + "\n frame\n");
+    ASSERT_TRUE(g.ok) << c.what;
+    g.word("past") = mem_words;
+    EXPECT_EQ(fatal_end_of_frame(g), c.out) << c.what;
+  }
+  use_switch_dispatch = 0;
+}
+
+// A frame that never ends is looked at while it runs; here the look ends
+// the game. The loop ends by itself after some seconds, so a missing look
+// fails rather than hangs.
+TEST_P(Interpreter, AFrameThatRunsLongIsLookedAt) {
+  use_switch_dispatch = GetParam();
+  harness::Game g(R"(
+.global i
+process main
+loop:
+  push_const i
+  post_inc
+  push_const 0x20000000
+  cmp_lt
+  jump_false done
+  jump loop
+done:
+  frame
+)");
+  ASSERT_TRUE(g.ok);
+  const int interval = long_run_interval_ms;
+  long_run_interval_ms = 5;
+  long_run_check = stop_game;
+  const bool looked = frame_stops(g);
+  long_run_interval_ms = interval;
+  long_run_check = nullptr;
+  EXPECT_TRUE(looked);
+  EXPECT_LT(g.word("i"), 0x20000000);
+  use_switch_dispatch = 0;
+}
+
+}  // namespace

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   dup2(null, 1);
   mox_fatal_hook = fatal_hook;
   unpaced = 1;
-  backward_jumps_per_check = 20000;
+  long_run_interval_ms = 2;
   return 0;
 }
 

@@ -261,6 +261,8 @@ void load_source_map(const char *image_path);
 // With a source map: one line after an error's own, naming the running
 // process, the block and the source line of the instruction at ip.
 void print_error_location();
+// Set when a memory fault stops the game: the process is known, its instruction is not.
+extern bool error_instruction_unknown;
 // The run-time's own diagnostic lines (resource lookup, display set-up,
 // plug-in loading, key set-up and the like): printf-style to standard
 // output, a line each; MOX_QUIET=1 silences them. The game's own output, its

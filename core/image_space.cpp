@@ -156,6 +156,7 @@ void run_with_fault_guard(void (*work)()) {
   if (!in_image_space(mem)) fatal_error(4);
   if (sigsetjmp(fault_return, 1)) {
     fault_guard_armed = 0;
+    error_instruction_unknown = true;  // the faulting instruction's place was in a register
     bad_access();
   }
   fault_guard_armed = 1;

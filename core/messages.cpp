@@ -164,6 +164,8 @@ void load_source_map(const char *image_path) {
   parse_source_map(text.data(), text.size(), game_source_map);
 }
 
+bool error_instruction_unknown = false;
+
 void print_error_location() {
   const source_map &map = game_source_map;
   if (map.blocks.empty() || !mem || ip <= 0 || id <= 0 || !valid_record(id)) return;
@@ -171,8 +173,8 @@ void print_error_location() {
   // of a call_builtin), so the word before it lies inside the instruction.
   const int64_t at = int64_t(ip) - 1;
   const source_block *process = source_block_of_type(map, mem[id + pr::process_type]);
-  const source_block *block = source_block_at(map, at);
-  const source_line *line = source_line_at(map, at);
+  const source_block *block = error_instruction_unknown ? nullptr : source_block_at(map, at);
+  const source_line *line = error_instruction_unknown ? nullptr : source_line_at(map, at);
   std::string text = "  in process ";
   text += process ? process->name : "of type " + std::to_string(mem[id + pr::process_type]);
   text += " (id " + std::to_string(id) + ")";

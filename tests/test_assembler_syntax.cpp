@@ -291,7 +291,7 @@ TEST(ErrorLocation, OneLineAfterTheErrorWhenTheMapIsBesideTheImage) {
   } cases[] = {
       {"a game error in a built-in", " push_const \"missing.fpg\"\n call_builtin_drop load_fpg\n",
        "Error 105 (load_fpg) File not found.\n\n", 10},
-      {"invalid memory access", " push_const 1\n push_global 0x7fffffff\n", "Error: Invalid memory access!\n", 10},
+      {"invalid memory access", " push_const 1\n push_global 0x7fffffff\n", "Error: Invalid memory access!\n", 0},
       {"invalid jump", " push_const 1\n jump 0x7ffffff0\n", "Error: Invalid jump!\n", 10},
   };
   for (const Case &c : cases) {
@@ -311,6 +311,10 @@ TEST(ErrorLocation, OneLineAfterTheErrorWhenTheMapIsBesideTheImage) {
     std::smatch m;
     ASSERT_TRUE(located.out.rfind(c.error, 0) == 0) << located.out;
     std::string rest = located.out.substr(strlen(c.error));
+    if (c.line == 0) {  // a memory fault: the process is known, the instruction is not
+      EXPECT_TRUE(std::regex_match(rest, m, std::regex("  in process ship \\(id ([0-9]+)\\)\n"))) << c.what << ": " << rest;
+      continue;
+    }
     EXPECT_TRUE(std::regex_match(rest, m, std::regex("  in process ship \\(id ([0-9]+)\\), block ship, game\\.mxs:" +
                                                      std::to_string(c.line) + "\n")))
         << c.what << ": " << rest;

@@ -12,8 +12,10 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh run tests
 SECONDS_EACH=${FUZZ_SECONDS:-300}
 B=$PWD/build-fuzz
+launcher=()  # ccache speeds up the rebuilds when it is installed
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S . -B $B -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOX_FUZZ=ON -DMOX_TESTS=OFF \
-  -DMOX_SANITIZE=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
+  -DMOX_SANITIZE=ON "${launcher[@]}" >/dev/null
 TARGETS=("$@")
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=($(cd tests/fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//'))
 cmake --build $B -j2 --target "${TARGETS[@]}"

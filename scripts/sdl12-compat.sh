@@ -36,8 +36,13 @@ if [ ! -e $P/$ARCH_LIB/sdl12-compat/libSDL-1.2.so.0 ]; then
   sed -i -e "s|^libdir=.*|libdir=/$ARCH_LIB|" $pc/SDL_mixer.pc
 fi
 
+# ccache speeds up the rebuilds when it is installed.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 PKG_CONFIG_PATH=$P/$ARCH_LIB/pkgconfig cmake -S . -B $B -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+  "${launcher[@]}" \
   -DCMAKE_C_FLAGS="-I$P/usr/include" -DCMAKE_CXX_FLAGS="-I$P/usr/include" \
   -DCMAKE_BUILD_RPATH="$P/$ARCH_LIB" >/dev/null 2>$B/cmake-warnings.log
 cmake --build $B -j2

@@ -64,6 +64,7 @@ inline int32_t *mem = nullptr;      // the memory image as words
 inline uint8_t *memb = nullptr;     // the same storage as bytes
 inline uint16_t *memw = nullptr;    // the same storage as 16-bit units
 inline int mem_words = 0;           // words a game may address: record_area_end + 5376
+inline uint32_t *decoded_copy = nullptr;  // the interpreter's hint beside each image word (superinstructions.h)
 inline int record_area_end = 0;     // end of the record area
 inline int first_record = 0;        // first process record (odd)
 inline int record_template = 0;     // process record template

@@ -26,6 +26,8 @@ uint8_t *space = nullptr;  // the reservation, null until the first image
 size_t space_bytes = 0;
 size_t page_bytes = 4096;
 size_t image_pages_bytes = 0;  // bytes of the image's pages and the zero page, from `space`
+void *decoded_pages = nullptr;  // the mapping that holds decoded_copy
+size_t decoded_pages_bytes = 0;
 
 // Blocks lie from this word index on, far past the largest image, and end
 // before index 2^31 - 2, so their indices are positive ints.
@@ -107,6 +109,19 @@ int32_t *map_image_words(int64_t words) {
     return nullptr;
   }
   image_pages_bytes = body + page_bytes;
+  // A fresh decoded copy for the new image, one entry beside each word of
+  // the image and of the zero page; pages are taken as code is reached.
+  if (decoded_pages) munmap(decoded_pages, decoded_pages_bytes);
+  decoded_pages_bytes = body + page_bytes;
+  decoded_pages = mmap(nullptr, decoded_pages_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (decoded_pages == MAP_FAILED) {
+    decoded_pages = nullptr;
+    decoded_copy = nullptr;
+    make_inaccessible(space, image_pages_bytes);
+    image_pages_bytes = 0;
+    return nullptr;
+  }
+  decoded_copy = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(decoded_pages) + body - image_bytes);
   return reinterpret_cast<int32_t *>(space + body - image_bytes);
 }
 

@@ -11,6 +11,7 @@
 #include "core/interpreter_private.h"
 #include "core/core.h"
 #include "core/opcodes.h"
+#include "core/superinstructions.h"
 
 int use_switch_dispatch = 0;
 int long_run_interval_ms = 50;
@@ -241,7 +242,7 @@ void watch_long_runs() {
     if (__atomic_load_n(&in_frame, __ATOMIC_RELAXED) && now == seen) {
       __atomic_store_n(&interp::long_run_asked, 1, __ATOMIC_RELAXED);
       if (void **table = __atomic_load_n(&interp::long_run_table, __ATOMIC_ACQUIRE))
-        for (int k = 0; k < 256; k++) __atomic_store_n(&table[k], interp::long_run_label, __ATOMIC_RELAXED);
+        for (uint32_t k = 0; k < super::entries; k++) __atomic_store_n(&table[k], interp::long_run_label, __ATOMIC_RELAXED);
     }
     seen = now;
   }
@@ -500,6 +501,18 @@ uint32_t param_as_short(int32_t c) {
 // ===================================================================
 // The dispatch loop
 // ===================================================================
+
+uint32_t super::decode_instruction(const int32_t *at) {
+  for (int k = 0; k < count; k++) {
+    const pattern &p = patterns[k];
+    bool same = true;
+    for (int i = 0, offset = 0; same && i < p.length; offset += 1 + operand_words(p.ops[i]), i++)
+      same = uint8_t(at[offset]) == p.ops[i];
+    if (same) return first_entry + uint32_t(k);
+  }
+  const uint8_t opcode = uint8_t(*at);
+  return opcode ? opcode : other_entry;
+}
 
 #define MOX_USE_GOTO 1
 #define MOX_EXEC_NAME run_process_code_goto

@@ -208,6 +208,12 @@ bool in_image_space(const void *p);       // p lies inside the reservation
 // inside the reservation, past the image; null when none is free.
 void *map_block_in_image_space(size_t &bytes);
 void unmap_block(void *block, size_t bytes);  // give a memory block's pages back
+// The evaluation stack (zeroed), in a mapping of its own: its last word ends
+// on an inaccessible page, so a push past the top faults at once, and one
+// lies less than a page below its first word. While the interpreter runs,
+// a touch of either page stops the game with "Stack overflow!" or "Stack
+// underflow!". Null when there is no room.
+int32_t *map_eval_stack(int words);
 // Runs work; a fault inside the reservation meanwhile stops the game with
 // "Invalid memory access!". The interpreter runs only under it.
 void run_with_fault_guard(void (*work)());
@@ -227,7 +233,7 @@ void run_process_code_goto();             // the computed-goto build of run_proc
 void begin_watched_frame();  // processes start running: the long-run watch looks at this frame
 void end_watched_frame();    // they are done for this frame
 void create_root_and_main();            // root and main process records (init step 5)
-void alloc_eval_stack();                   // the evaluation stack, sized for the loaded image
+void alloc_eval_stack();                   // a fresh, zeroed evaluation stack
 
 // ===================================================================
 // Scheduler of processes (scheduler.cpp)

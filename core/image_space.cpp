@@ -34,6 +34,11 @@ size_t decoded_pages_bytes = 0;
 constexpr int64_t first_block_word = int64_t(1) << 28;
 constexpr int64_t block_words_end = (int64_t(1) << 31) - 2;
 
+// The evaluation stack's mapping: an inaccessible page, the stack's pages,
+// an inaccessible page (see map_eval_stack).
+uint8_t *stack_pages = nullptr;
+size_t stack_pages_bytes = 0;
+
 struct sigaction previous_segv, previous_bus;
 sigjmp_buf fault_return;
 volatile sig_atomic_t fault_guard_armed = 0;
@@ -56,6 +61,11 @@ bool map_zero_pages(void *at, size_t bytes, int protection) {
 void on_fault(int signal_number, siginfo_t *info, void *context) {
   const uintptr_t at = reinterpret_cast<uintptr_t>(info->si_addr);
   if (fault_guard_armed && at - reinterpret_cast<uintptr_t>(space) < space_bytes) siglongjmp(fault_return, 1);
+  if (fault_guard_armed && stack_pages) {
+    const uintptr_t low = reinterpret_cast<uintptr_t>(stack_pages);
+    if (at - low < page_bytes) siglongjmp(fault_return, 3);  // below the stack
+    if (at - (low + stack_pages_bytes - page_bytes) < page_bytes) siglongjmp(fault_return, 2);  // above it
+  }
   struct sigaction &before = signal_number == SIGBUS ? previous_bus : previous_segv;
   if (before.sa_flags & SA_SIGINFO) {
     before.sa_sigaction(signal_number, info, context);
@@ -161,6 +171,20 @@ void unmap_block(void *block, size_t bytes) {
   else munmap(block, bytes);
 }
 
+int32_t *map_eval_stack(int words) {
+  if (!reserve_space()) return nullptr;
+  const size_t body = round_to_pages(size_t(words) * 4);
+  if (!stack_pages) {
+    void *p = mmap(nullptr, body + 2 * page_bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    stack_pages = static_cast<uint8_t *>(p);
+    stack_pages_bytes = body + 2 * page_bytes;
+  }
+  // Fresh zero pages between the two inaccessible ones.
+  if (!map_zero_pages(stack_pages + page_bytes, body, PROT_READ | PROT_WRITE)) return nullptr;
+  return reinterpret_cast<int32_t *>(stack_pages + page_bytes + body) - words;
+}
+
 void run_with_fault_guard(void (*work)()) {
   if (fault_guard_armed) {
     work();
@@ -169,9 +193,11 @@ void run_with_fault_guard(void (*work)()) {
   // The interpreter reaches words without comparing their index: it may run
   // only on an image inside the reservation.
   if (!in_image_space(mem)) fatal_error(4);
-  if (sigsetjmp(fault_return, 1)) {
+  if (const int fault = sigsetjmp(fault_return, 1)) {
     fault_guard_armed = 0;
     error_instruction_unknown = true;  // the faulting instruction's place was in a register
+    if (fault == 2) fatal_error(3);    // a push past the top of the evaluation stack
+    if (fault == 3) fatal_error(6);    // a pop far below its bottom
     bad_access();
   }
   fault_guard_armed = 1;

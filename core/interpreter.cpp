@@ -18,8 +18,6 @@ int long_run_interval_ms = 50;
 
 namespace {
 
-int32_t *pila_block = nullptr;  // eval_stack with its slack on both sides
-
 // Saved evaluation stacks, one slot per record. The record's saved_stack
 // word only says whether there is one: a game cannot forge a pointer.
 std::vector<int32_t *> saved_blocks;
@@ -108,12 +106,9 @@ bool valid_record(int p) {
 }
 
 void alloc_eval_stack() {
-  // Slack: the image size above and twice below (see interpreter_body.inc).
-  int64_t above = int64_t(mem_words) + 64, below = 2 * int64_t(mem_words) + 64;
-  free(pila_block);
-  pila_block = static_cast<int32_t *>(calloc(size_t(below + eval_stack_len + above), sizeof(int32_t)));
-  if (!pila_block) fatal_error(1);
-  eval_stack = pila_block + below;
+  // Between inaccessible pages (see interpreter_body.inc).
+  eval_stack = map_eval_stack(eval_stack_len);
+  if (!eval_stack) fatal_error(1);
   sp = 0;
   for (int32_t *b : saved_blocks) free(b);
   saved_blocks.assign(size_t(mem_words / 40 + 2), nullptr);
@@ -291,7 +286,6 @@ void long_run() {
   if (long_run_check) long_run_check();
 }
 void bad_stack(int v) { fatal_error(v < 0 ? 6 : 3); }
-void bad_stack_below_top(const int32_t *s) { bad_stack(int(s - eval_stack + 1)); }
 
 bool proc_call(int32_t entry) {
   mem[id + pr::saved_ip] = ip + 1;

@@ -80,6 +80,5 @@ inline int long_run_asked = 0;
 inline void **long_run_table = nullptr;
 inline void *long_run_label = nullptr;
 [[noreturn]] void bad_stack(int sp_value);     // sp outside the evaluation stack
-[[noreturn]] void bad_stack_below_top(const int32_t *s);  // the same, for the place below the top
 
 }  // namespace interp

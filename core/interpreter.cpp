@@ -1,6 +1,7 @@
 // The interpreter: process records, the string and process instructions,
 // the saved stacks of suspended callers, process removal, and the
 // computed-goto build of the dispatch loop.
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -497,14 +498,20 @@ uint32_t param_as_short(int32_t c) {
 // ===================================================================
 
 uint32_t super::decode_instruction(const int32_t *at) {
-  for (int k = 0; k < count; k++) {
+  // The superinstructions that start with each opcode, in the list's order.
+  static const auto starting_with = [] {
+    std::array<std::vector<int>, 256> lists;
+    for (int k = 0; k < count; k++) lists[patterns[k].ops[0]].push_back(k);
+    return lists;
+  }();
+  const uint8_t opcode = uint8_t(*at);
+  for (int k : starting_with[opcode]) {
     const pattern &p = patterns[k];
     bool same = true;
-    for (int i = 0, offset = 0; same && i < p.length; offset += 1 + operand_words(p.ops[i]), i++)
+    for (int i = 1, offset = 1 + operand_words(p.ops[0]); same && i < p.length; offset += 1 + operand_words(p.ops[i]), i++)
       same = uint8_t(at[offset]) == p.ops[i];
     if (same) return first_entry + uint32_t(k);
   }
-  const uint8_t opcode = uint8_t(*at);
   return opcode ? opcode : other_entry;
 }
 

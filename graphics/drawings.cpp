@@ -187,13 +187,18 @@ void pen_filled_box(int64_t x, int64_t y, int64_t w, int64_t h) {
   for (int64_t j = a; j <= b; j++) pen_row(x, x + w - 1, j);
 }
 
-void pen_ellipse(bool fill, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+namespace {
+
+// One row of an ellipse's upper half (columns xl..xr) and the row it
+// mirrors to in the lower half.
+struct ellipse_row {
+  int64_t xl, xr, row, mirror;
+};
+
+// The rows of the ellipse in the box (x0, y0)-(x1, y1), height 1..1024;
+// answers their number.
+int ellipse_rows(int64_t x0, int64_t y0, int64_t x1, int64_t y1, ellipse_row *e) {
   const int64_t height = y1 - y0 + 1;
-  if (height > 1024 || height < 1) return;
-  struct entry {
-    int64_t xl, xr, row, mirror;
-  };
-  entry e[1100];
   int n = 0;
   const double W = double(x1 - x0), c = double(y0 + y1 + 1) / 2.0;
   for (double o = double(y0) + 0.5;; o += 1.0) {
@@ -218,16 +223,47 @@ void pen_ellipse(bool fill, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   } else if (height == 2) {
     e[0].xl = x0, e[0].xr = x1;
   }
-  auto both_rows = [](const entry &k, int64_t a, int64_t b) {
+  return n;
+}
+
+// The rows of the last few ellipses: drawings are painted again every frame
+// with the same boxes, and the rows cost a division and a square root each.
+struct remembered_ellipse {
+  int64_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  std::vector<ellipse_row> rows;
+};
+remembered_ellipse remembered[4];
+int next_remembered = 0;
+
+const std::vector<ellipse_row> &rows_of_ellipse(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  for (const remembered_ellipse &r : remembered)
+    if (r.x0 == x0 && r.y0 == y0 && r.x1 == x1 && r.y1 == y1 && !r.rows.empty()) return r.rows;
+  remembered_ellipse &r = remembered[next_remembered];
+  next_remembered = (next_remembered + 1) % int(std::size(remembered));
+  ellipse_row e[1100];
+  const int n = ellipse_rows(x0, y0, x1, y1, e);
+  r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
+  r.rows.assign(e, e + n);
+  return r.rows;
+}
+
+}  // namespace
+
+void pen_ellipse(bool fill, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  const int64_t height = y1 - y0 + 1;
+  if (height > 1024 || height < 1) return;
+  const std::vector<ellipse_row> &e = rows_of_ellipse(x0, y0, x1, y1);
+  const int n = int(e.size());
+  auto both_rows = [](const ellipse_row &k, int64_t a, int64_t b) {
     pen_row(a, b, k.row);
     if (k.mirror != k.row) pen_row(a, b, k.mirror);
   };
   if (fill) {
-    for (int k = n - 1; k >= 0; k--) both_rows(e[k], e[k].xl, e[k].xr);
+    for (int k = n - 1; k >= 0; k--) both_rows(e[size_t(k)], e[size_t(k)].xl, e[size_t(k)].xr);
     return;
   }
   for (int k = n - 1; k >= 1; k--) {
-    const entry &q = e[k], &p = e[k - 1];
+    const ellipse_row &q = e[size_t(k)], &p = e[size_t(k - 1)];
     if (q.xr > p.xr + 1) {
       both_rows(q, q.xl, p.xl);
       both_rows(q, p.xr + 1, q.xr);

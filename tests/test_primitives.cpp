@@ -2,8 +2,10 @@
 // family, pixels, screen and block copies, text made into a map, and the
 // errors of these built-ins as the game sees them.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <climits>
 #include <cstdlib>
 #include <set>
@@ -161,6 +163,28 @@ TEST(Primitives, BoxesAndEllipsesPixelExact) {
   EXPECT_EQ(s.at(160, 23), 9);
   pen_filled_box(INT32_MIN, INT32_MIN, int64_t(UINT32_MAX), int64_t(UINT32_MAX));
   EXPECT_EQ(int(pixels_of(9).size()), 320 * 200);
+}
+
+// Ellipses drawn again (the rows of the last few are kept) have exactly the
+// pixels of their first drawing, whatever was drawn in between.
+TEST(Primitives, AnEllipseDrawnAgainHasItsFirstPixels) {
+  spr::Screen s;
+  const std::array<int, 4> boxes[] = {{10, 10, 40, 30},  {10, 10, 40, 31},  {-20, 5, 60, 90}, {100, 20, 101, 21},
+                                      {0, 0, 319, 199}, {50, -30, 250, 30}, {10, 10, 41, 30}};
+  std::map<std::pair<int, bool>, points> first;
+  for (int pass = 0; pass < 3; pass++)
+    for (int i = 0; i < int(std::size(boxes)); i++) {
+      const int k = pass == 1 ? int(std::size(boxes)) - 1 - i : i;  // the second pass backwards
+      for (bool fill : {false, true}) {
+        pen_on_clear_screen();
+        const auto &b = boxes[k];
+        pen_ellipse(fill, b[0], b[1], b[2], b[3]);
+        auto [at, fresh] = first.try_emplace({k, fill}, pixels_of(9));
+        if (!fresh) {
+          EXPECT_EQ(pixels_of(9), at->second) << "box " << k << " fill " << fill << " pass " << pass;
+        }
+      }
+    }
 }
 
 TEST(Primitives, OpacityMixesAndTheirFallback) {

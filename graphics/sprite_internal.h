@@ -181,11 +181,27 @@ void sp_walk(const sp_polygon &pg, int64_t y_from, int64_t y_to, Span &&span) {
   }
 }
 
-// a / b truncated, as a 32-bit division when both fit (the common case, and
-// several times cheaper than a 64-bit one); the quotient is the same.
-inline int64_t span_quotient(int64_t a, int64_t b) {
-  if (a == int32_t(a) && b == int32_t(b) && b != -1) return int32_t(a) / int32_t(b);
-  return a / b;
+// Reciprocals for the spans' quotients: entry d is ceil(2^63 / d).
+constexpr int span_reciprocal_count = 2048;
+struct span_reciprocal_table {
+  uint64_t entry[span_reciprocal_count];
+  constexpr span_reciprocal_table() : entry() {
+    for (int d = 1; d < span_reciprocal_count; d++) entry[d] = ((uint64_t(1) << 63) - 1) / uint64_t(d) + 1;
+  }
+};
+inline constexpr span_reciprocal_table span_reciprocals;
+
+// a / d truncated, for d >= 1. Spans narrower than the table with |a| < 2^32
+// (all spans of ordinary sprites) take no division: floor(|a| / d) is the
+// high half of the product 2|a| x ceil(2^63 / d), which exceeds |a| / d by
+// less than |a| / 2^63 < 1 / d, so never reaches the next whole number.
+inline int64_t span_quotient(int64_t a, int64_t d) {
+  const uint64_t magnitude = a < 0 ? 0 - uint64_t(a) : uint64_t(a);
+  if (uint64_t(d) < uint64_t(span_reciprocal_count) && magnitude >> 32 == 0) {
+    const uint64_t q = uint64_t((unsigned __int128)(2 * magnitude) * span_reciprocals.entry[d] >> 64);
+    return a < 0 ? -int64_t(q) : int64_t(q);
+  }
+  return a / d;
 }
 
 // The pixels of one span of a rotated sprite: `count` columns from a, the
@@ -204,7 +220,7 @@ struct sp_span {
 // means all samples are. The edge walk keeps the ends inside; a span whose
 // ends are not is left out rather than read outside the graphic.
 template <bool CUT>
-bool sp_span_setup(int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr, sp_span *s,
+[[gnu::always_inline]] inline bool sp_span_setup(int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr, sp_span *s,
                    int w = 0, int h = 0) {
   if (j < clipy0 || j >= clipy1 || xl >= clipx1 || xr < clipx0 || xl >= xr) return false;
   if (w > 0) {

@@ -212,6 +212,13 @@ struct sp_span {
   int64_t a, count;
   uint32_t u, v, du, dv;
 };
+// The clip rectangle of a drawing, read once: a store through a byte pointer
+// could otherwise be a store into the globals.
+struct clip_box {
+  int64_t x0, y0, x1, y1;
+};
+inline clip_box current_clip() { return {clipx0, clipy0, clipx1, clipy1}; }
+
 // The span xl..xr of row j with texture ends (ul, vl), (ur, vr), within the
 // clip rows; with CUT its pixels are limited to the clip columns. False when
 // nothing of it is drawn. Given the graphic's size w x h, the span is also
@@ -220,16 +227,16 @@ struct sp_span {
 // means all samples are. The edge walk keeps the ends inside; a span whose
 // ends are not is left out rather than read outside the graphic.
 template <bool CUT>
-[[gnu::always_inline]] inline bool sp_span_setup(int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr, sp_span *s,
-                   int w = 0, int h = 0) {
-  if (j < clipy0 || j >= clipy1 || xl >= clipx1 || xr < clipx0 || xl >= xr) return false;
+[[gnu::always_inline]] inline bool sp_span_setup(const clip_box &clip, int64_t j, int64_t xl, int64_t xr, int64_t ul,
+                                                int64_t vl, int64_t ur, int64_t vr, sp_span *s, int w = 0, int h = 0) {
+  if (j < clip.y0 || j >= clip.y1 || xl >= clip.x1 || xr < clip.x0 || xl >= xr) return false;
   if (w > 0) {
     const uint64_t uw = uint64_t(w) << 16, vh = uint64_t(h) << 16;
     if ((uint64_t(ul) >= uw) | (uint64_t(ur) >= uw) | (uint64_t(vl) >= vh) | (uint64_t(vr) >= vh)) return false;
   }
   const int64_t du = span_quotient(ur - ul, xr - xl), dv = span_quotient(vr - vl, xr - xl);
   int64_t a = xl, b = xr;
-  if constexpr (CUT) a = std::max<int64_t>(xl, clipx0), b = std::min<int64_t>(xr, clipx1 - 1);
+  if constexpr (CUT) a = std::max(xl, clip.x0), b = std::min(xr, clip.x1 - 1);
   const int64_t skip = a - xl;
   *s = {a, b - a + 1, uint32_t(ul + skip * du), uint32_t(vl + skip * dv), uint32_t(du), uint32_t(dv)};
   return true;

@@ -200,9 +200,10 @@ void fill(const sp_polygon &pg, const uint8_t *pixels) {
 #else
   const int c = 0;
 #endif
-  sp_walk(pg, clipy0, clipy1, [&](int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr) {
+  const clip_box clip = current_clip();
+  sp_walk(pg, clip.y0, clip.y1, [&](int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr) {
     sp_span s;
-    if (sp_span_setup<CUT>(j, xl, xr, ul, vl, ur, vr, &s, pg.w, pg.h)) scan<GHOST, BLOCKS>(s, j, pixels, pg.w, t, c);
+    if (sp_span_setup<CUT>(clip, j, xl, xr, ul, vl, ur, vr, &s, pg.w, pg.h)) scan<GHOST, BLOCKS>(s, j, pixels, pg.w, t, c);
   });
 }
 

@@ -25,7 +25,7 @@ int64_t float_to_coord(float f) {
 // Every sample lies inside the graphic (0 <= u < 2^31); the sums run
 // unsigned because the step after the last pixel may pass 2^31.
 template <bool GHOST>
-void scan_pixels(uint8_t *dst, int count, const uint8_t *pixels, int w, uint32_t u, uint32_t v, uint32_t du,
+[[gnu::noinline]] void scan_pixels(uint8_t *dst, int count, const uint8_t *pixels, int w, uint32_t u, uint32_t v, uint32_t du,
                  uint32_t dv) {
   const uint8_t *const mix = ghost;
   for (int n = 0; n < count; n++, u += du, v += dv)
@@ -101,6 +101,20 @@ struct lane_constants {
   return l;
 }
 
+// Eight pixels at the offsets `o` onto d (the end of a span near the end of
+// the buffer, where 16 bytes may not be written); returns 8.
+template <bool GHOST>
+[[gnu::noinline]] int block8(uint8_t *d, const uint8_t *pixels, __m128i o) {
+  alignas(16) uint16_t at[8];
+  _mm_store_si128(reinterpret_cast<__m128i *>(at), o);
+  asm("" : : "r"(at) : "memory");
+  const __m128i s8 = _mm_set_epi64x(0, int64_t(gather8(pixels, at)));
+  const __m128i d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(d));
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(d), GHOST ? ghost_mix16(s8, d8, ghost)
+                                                          : _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(s8, _mm_setzero_si128()), d8), s8));
+  return 8;
+}
+
 // The pixels of a span, in blocks of 16 and 8; returns the pixels done.
 // The lanes step eight pixels at a time by adds and carries, so the pixel
 // loop has no multiply; the bytes are fetched one by one and written as one
@@ -129,16 +143,8 @@ template <bool GHOST>
   const int left = count - n;
   if (left == 0) return n;
   uint8_t *const d = dst + n;
-  if (!room) {  // one more whole block of 8 at most; the rest goes pixel by pixel
-    if (left < 8) return n;
-    _mm_store_si128(reinterpret_cast<__m128i *>(at), l.o);
-    asm("" : : "r"(at) : "memory");
-    const __m128i s8 = _mm_set_epi64x(0, int64_t(gather8(pixels, at)));
-    const __m128i d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(d));
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(d), GHOST ? ghost_mix16(s8, d8, mix)
-                                                            : _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(s8, _mm_setzero_si128()), d8), s8));
-    return n + 8;
-  }
+  if (!room) [[unlikely]]  // one more whole block of 8 at most; the rest goes pixel by pixel
+    return left < 8 ? n : n + block8<GHOST>(d, pixels, l.o);
   // The last block, of 1..15 pixels: lanes past the span fetch pixel 0.
   const __m128i live = _mm_set1_epi16(int16_t(left)), live_lo = _mm_cmpgt_epi16(live, c.lane);
   _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_and_si128(l.o, live_lo));
@@ -186,8 +192,9 @@ template <bool GHOST, bool BLOCKS, class Constants>
     done = scan_blocks<GHOST>(dst, int(s.count), pixels, w, s.u, s.v, s.du, s.dv, room, c);
   }
 #endif
-  scan_pixels<GHOST>(dst + done, int(s.count) - done, pixels, w, s.u + uint32_t(done) * s.du, s.v + uint32_t(done) * s.dv,
-                     s.du, s.dv);
+  if (done < s.count) [[unlikely]]
+    scan_pixels<GHOST>(dst + done, int(s.count) - done, pixels, w, s.u + uint32_t(done) * s.du,
+                       s.v + uint32_t(done) * s.dv, s.du, s.dv);
 }
 
 // The polygon's rows within the clip rows; with CUT the spans are limited

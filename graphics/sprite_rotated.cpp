@@ -37,11 +37,13 @@ template <bool GHOST>
 // bits, its 16.16 coordinates in 31.
 inline bool block_graphic(int w, int h) { return w < 32768 && h < 32768 && int64_t(w) * h <= 65536; }
 
-// The offsets of eight pixels in `at`, and the source bytes at them.
-inline uint64_t gather8(const uint8_t *pixels, const uint16_t *at) {
-  uint64_t b = 0;
-  for (int k = 0; k < 8; k++) b |= uint64_t(pixels[at[k]]) << (8 * k);
-  return b;
+// The source bytes at the eight offsets in o (taken from the vector: a
+// store and reloads of the offsets would wait for the store to forward).
+[[gnu::always_inline]] inline uint64_t gather8(const uint8_t *pixels, __m128i o) {
+  return uint64_t(pixels[_mm_extract_epi16(o, 0)]) | uint64_t(pixels[_mm_extract_epi16(o, 1)]) << 8 |
+         uint64_t(pixels[_mm_extract_epi16(o, 2)]) << 16 | uint64_t(pixels[_mm_extract_epi16(o, 3)]) << 24 |
+         uint64_t(pixels[_mm_extract_epi16(o, 4)]) << 32 | uint64_t(pixels[_mm_extract_epi16(o, 5)]) << 40 |
+         uint64_t(pixels[_mm_extract_epi16(o, 6)]) << 48 | uint64_t(pixels[_mm_extract_epi16(o, 7)]) << 56;
 }
 
 // Eight 16-bit lanes walking a span eight pixels apart: each holds the
@@ -105,10 +107,7 @@ struct lane_constants {
 // the buffer, where 16 bytes may not be written); returns 8.
 template <bool GHOST>
 [[gnu::noinline]] int block8(uint8_t *d, const uint8_t *pixels, __m128i o) {
-  alignas(16) uint16_t at[8];
-  _mm_store_si128(reinterpret_cast<__m128i *>(at), o);
-  asm("" : : "r"(at) : "memory");
-  const __m128i s8 = _mm_set_epi64x(0, int64_t(gather8(pixels, at)));
+  const __m128i s8 = _mm_set_epi64x(0, int64_t(gather8(pixels, o)));
   const __m128i d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(d));
   _mm_storel_epi64(reinterpret_cast<__m128i *>(d), GHOST ? ghost_mix16(s8, d8, ghost)
                                                           : _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(s8, _mm_setzero_si128()), d8), s8));
@@ -128,17 +127,13 @@ template <bool GHOST>
   lane_step by8;
   lanes8 l = first_lanes(u, v, du, dv, w, c, &by8);
   const uint8_t *const mix = ghost;
-  // The offsets are read back from memory: loads are cheaper than
-  // extracting words from the vectors.
-  alignas(16) uint16_t at[16];
   int n = 0;
   for (; n + 16 <= count; n += 16) {
-    _mm_store_si128(reinterpret_cast<__m128i *>(at), l.o);
+    const __m128i o0 = l.o;
     step(l, by8, c.row);
-    _mm_store_si128(reinterpret_cast<__m128i *>(at + 8), l.o);
+    const __m128i o1 = l.o;
     step(l, by8, c.row);
-    asm("" : : "r"(at) : "memory");
-    sp_write16<GHOST>(dst + n, _mm_set_epi64x(int64_t(gather8(pixels, at + 8)), int64_t(gather8(pixels, at))), mix);
+    sp_write16<GHOST>(dst + n, _mm_set_epi64x(int64_t(gather8(pixels, o1)), int64_t(gather8(pixels, o0))), mix);
   }
   const int left = count - n;
   if (left == 0) return n;
@@ -147,19 +142,16 @@ template <bool GHOST>
     return left < 8 ? n : n + block8<GHOST>(d, pixels, l.o);
   // The last block, of 1..15 pixels: lanes past the span fetch pixel 0.
   const __m128i live = _mm_set1_epi16(int16_t(left)), live_lo = _mm_cmpgt_epi16(live, c.lane);
-  _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_and_si128(l.o, live_lo));
+  const __m128i o0 = _mm_and_si128(l.o, live_lo);
   __m128i live_hi = _mm_setzero_si128();
   uint64_t upper = 0;
   if (left > 8) {
     step(l, by8, c.row);
     live_hi = _mm_cmpgt_epi16(live, c.lane8);
-    _mm_store_si128(reinterpret_cast<__m128i *>(at + 8), _mm_and_si128(l.o, live_hi));
-    asm("" : : "r"(at) : "memory");
-    upper = gather8(pixels, at + 8);
+    upper = gather8(pixels, _mm_and_si128(l.o, live_hi));
   }
-  asm("" : : "r"(at) : "memory");
   const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
-  const __m128i src = _mm_set_epi64x(int64_t(upper), int64_t(gather8(pixels, at)));
+  const __m128i src = _mm_set_epi64x(int64_t(upper), int64_t(gather8(pixels, o0)));
   const __m128i in_span = _mm_packs_epi16(live_lo, live_hi);
   if constexpr (GHOST) {
     const __m128i r = ghost_mix16(src, old, mix);

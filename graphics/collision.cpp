@@ -158,7 +158,7 @@ bool touches_mask(const sprite_place &s, const sp_polygon &pg) {
     const clip_box clip = current_clip();
     sp_walk(rel, 0, mask_h, [&](int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr) {
       sp_span sp;
-      if (hit || !sp_span_setup<true>(clip, j, xl, xr, ul, vl, ur, vr, &sp)) return;
+      if (hit || !sp_span_setup<true>(clip, j, xl, xr, ul, vl, ur, vr, &sp, s.w, s.h)) return;
       const uint8_t *row = m + j * mw + sp.a;
       uint32_t u = sp.u, v = sp.v;
       for (int64_t n = 0; n < sp.count; n++, u += sp.du, v += sp.dv)

@@ -175,7 +175,7 @@ struct target {
 // blocks, the rest one by one.
 template <bool GHOST, bool BLOCKS, class Constants>
 [[gnu::always_inline]] inline void scan(const sp_span &s, int64_t j, const uint8_t *pixels, int w, const target &t,
-                                        const Constants &c) {
+                                        [[maybe_unused]] const Constants &c) {
   uint8_t *const dst = t.buffer + j * t.stride + s.a;
   int done = 0;
 #ifdef __SSE2__

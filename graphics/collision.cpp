@@ -155,9 +155,10 @@ bool touches_mask(const sprite_place &s, const sp_polygon &pg) {
     sp_polygon rel = pg;
     for (int i = 0; i < 4; i++) rel.x[i] -= mask_x0, rel.y[i] -= mask_y0;
     bool hit = false;
+    const clip_box clip = current_clip();
     sp_walk(rel, 0, mask_h, [&](int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr) {
       sp_span sp;
-      if (hit || !sp_span_setup<true>(j, xl, xr, ul, vl, ur, vr, &sp)) return;
+      if (hit || !sp_span_setup<true>(clip, j, xl, xr, ul, vl, ur, vr, &sp, s.w, s.h)) return;
       const uint8_t *row = m + j * mw + sp.a;
       uint32_t u = sp.u, v = sp.v;
       for (int64_t n = 0; n < sp.count; n++, u += sp.du, v += sp.dv)

@@ -181,11 +181,27 @@ void sp_walk(const sp_polygon &pg, int64_t y_from, int64_t y_to, Span &&span) {
   }
 }
 
-// a / b truncated, as a 32-bit division when both fit (the common case, and
-// several times cheaper than a 64-bit one); the quotient is the same.
-inline int64_t span_quotient(int64_t a, int64_t b) {
-  if (a == int32_t(a) && b == int32_t(b) && b != -1) return int32_t(a) / int32_t(b);
-  return a / b;
+// Reciprocals for the spans' quotients: entry d is ceil(2^63 / d).
+constexpr int span_reciprocal_count = 2048;
+struct span_reciprocal_table {
+  uint64_t entry[span_reciprocal_count];
+  constexpr span_reciprocal_table() : entry() {
+    for (int d = 1; d < span_reciprocal_count; d++) entry[d] = ((uint64_t(1) << 63) - 1) / uint64_t(d) + 1;
+  }
+};
+inline constexpr span_reciprocal_table span_reciprocals;
+
+// a / d truncated, for d >= 1. Spans narrower than the table with |a| < 2^32
+// (all spans of ordinary sprites) take no division: floor(|a| / d) is the
+// high half of the product 2|a| x ceil(2^63 / d), which exceeds |a| / d by
+// less than |a| / 2^63 < 1 / d, so never reaches the next whole number.
+inline int64_t span_quotient(int64_t a, int64_t d) {
+  const uint64_t magnitude = a < 0 ? 0 - uint64_t(a) : uint64_t(a);
+  if (uint64_t(d) < uint64_t(span_reciprocal_count) && magnitude >> 32 == 0) {
+    const uint64_t q = uint64_t((unsigned __int128)(2 * magnitude) * span_reciprocals.entry[d] >> 64);
+    return a < 0 ? -int64_t(q) : int64_t(q);
+  }
+  return a / d;
 }
 
 // The pixels of one span of a rotated sprite: `count` columns from a, the
@@ -196,6 +212,13 @@ struct sp_span {
   int64_t a, count;
   uint32_t u, v, du, dv;
 };
+// The clip rectangle of a drawing, read once: a store through a byte pointer
+// could otherwise be a store into the globals.
+struct clip_box {
+  int64_t x0, y0, x1, y1;
+};
+inline clip_box current_clip() { return {clipx0, clipy0, clipx1, clipy1}; }
+
 // The span xl..xr of row j with texture ends (ul, vl), (ur, vr), within the
 // clip rows; with CUT its pixels are limited to the clip columns. False when
 // nothing of it is drawn. Given the graphic's size w x h, the span is also
@@ -204,16 +227,16 @@ struct sp_span {
 // means all samples are. The edge walk keeps the ends inside; a span whose
 // ends are not is left out rather than read outside the graphic.
 template <bool CUT>
-bool sp_span_setup(int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr, sp_span *s,
-                   int w = 0, int h = 0) {
-  if (j < clipy0 || j >= clipy1 || xl >= clipx1 || xr < clipx0 || xl >= xr) return false;
+[[gnu::always_inline]] inline bool sp_span_setup(const clip_box &clip, int64_t j, int64_t xl, int64_t xr, int64_t ul,
+                                                int64_t vl, int64_t ur, int64_t vr, sp_span *s, int w = 0, int h = 0) {
+  if (j < clip.y0 || j >= clip.y1 || xl >= clip.x1 || xr < clip.x0 || xl >= xr) return false;
   if (w > 0) {
     const uint64_t uw = uint64_t(w) << 16, vh = uint64_t(h) << 16;
     if ((uint64_t(ul) >= uw) | (uint64_t(ur) >= uw) | (uint64_t(vl) >= vh) | (uint64_t(vr) >= vh)) return false;
   }
   const int64_t du = span_quotient(ur - ul, xr - xl), dv = span_quotient(vr - vl, xr - xl);
   int64_t a = xl, b = xr;
-  if constexpr (CUT) a = std::max<int64_t>(xl, clipx0), b = std::min<int64_t>(xr, clipx1 - 1);
+  if constexpr (CUT) a = std::max(xl, clip.x0), b = std::min(xr, clip.x1 - 1);
   const int64_t skip = a - xl;
   *s = {a, b - a + 1, uint32_t(ul + skip * du), uint32_t(vl + skip * dv), uint32_t(du), uint32_t(dv)};
   return true;

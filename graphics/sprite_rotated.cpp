@@ -25,7 +25,7 @@ int64_t float_to_coord(float f) {
 // Every sample lies inside the graphic (0 <= u < 2^31); the sums run
 // unsigned because the step after the last pixel may pass 2^31.
 template <bool GHOST>
-void scan_pixels(uint8_t *dst, int count, const uint8_t *pixels, int w, uint32_t u, uint32_t v, uint32_t du,
+[[gnu::noinline]] void scan_pixels(uint8_t *dst, int count, const uint8_t *pixels, int w, uint32_t u, uint32_t v, uint32_t du,
                  uint32_t dv) {
   const uint8_t *const mix = ghost;
   for (int n = 0; n < count; n++, u += du, v += dv)
@@ -37,108 +37,129 @@ void scan_pixels(uint8_t *dst, int count, const uint8_t *pixels, int w, uint32_t
 // bits, its 16.16 coordinates in 31.
 inline bool block_graphic(int w, int h) { return w < 32768 && h < 32768 && int64_t(w) * h <= 65536; }
 
-// The offsets of eight pixels in `at`, and the source bytes at them.
-inline uint64_t gather8(const uint8_t *pixels, const uint16_t *at) {
-  uint64_t b = 0;
-  for (int k = 0; k < 8; k++) b |= uint64_t(pixels[at[k]]) << (8 * k);
-  return b;
+// The source bytes at the eight offsets in o (taken from the vector: a
+// store and reloads of the offsets would wait for the store to forward).
+[[gnu::always_inline]] inline uint64_t gather8(const uint8_t *pixels, __m128i o) {
+  return uint64_t(pixels[_mm_extract_epi16(o, 0)]) | uint64_t(pixels[_mm_extract_epi16(o, 1)]) << 8 |
+         uint64_t(pixels[_mm_extract_epi16(o, 2)]) << 16 | uint64_t(pixels[_mm_extract_epi16(o, 3)]) << 24 |
+         uint64_t(pixels[_mm_extract_epi16(o, 4)]) << 32 | uint64_t(pixels[_mm_extract_epi16(o, 5)]) << 40 |
+         uint64_t(pixels[_mm_extract_epi16(o, 6)]) << 48 | uint64_t(pixels[_mm_extract_epi16(o, 7)]) << 56;
+}
+
+// Eight 16-bit lanes walking a span eight pixels apart: each holds the
+// offset of its sample in the graphic with the row stride folded in (modulo
+// 2^16, which every offset inside a graphic of up to 65536 pixels fits), and
+// its u and v fractions biased by 2^15, so that a signed compare shows the
+// carry of an add.
+struct lanes8 {
+  __m128i o, fu, fv;
+};
+// The same number of pixels' step for every lane: the fractions' parts and
+// the offset's whole part.
+struct lane_step {
+  __m128i fu, fv, o;
+};
+// Values the lanes need in every row: lane numbers 0..7 and 8..15, the
+// graphic's width.
+struct lane_constants {
+  __m128i lane, lane8, row;
+  explicit lane_constants(int w)
+      : lane(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)),
+        lane8(_mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15)),
+        row(_mm_set1_epi16(int16_t(w))) {}
+};
+
+// A step of every lane: the fractions add, a carry of u moves the offset one
+// column on and a carry of v one row down.
+[[gnu::always_inline]] inline void step(lanes8 &l, const lane_step &d, __m128i row) {
+  const __m128i nu = _mm_add_epi16(l.fu, d.fu), nv = _mm_add_epi16(l.fv, d.fv);
+  const __m128i carry_u = _mm_cmpgt_epi16(l.fu, nu), carry_v = _mm_cmpgt_epi16(l.fv, nv);
+  l.fu = nu, l.fv = nv;
+  l.o = _mm_add_epi16(_mm_sub_epi16(_mm_add_epi16(l.o, d.o), carry_u), _mm_and_si128(carry_v, row));
+}
+
+// The lanes at pixels 0..7 of a span from (u, v) by (du, dv), and the step
+// of eight pixels, in 16-bit arithmetic: with u = U 2^16 + F and
+// du = D 2^16 + E, sample k is (U + k D + c) 2^16 + f where
+// F + k E = c 2^16 + f, and k E comes as its low and high halves.
+[[gnu::always_inline]] inline lanes8 first_lanes(uint32_t u, uint32_t v, uint32_t du, uint32_t dv, int w,
+                                                 const lane_constants &c, lane_step *by8) {
+  const __m128i eu = _mm_set1_epi16(int16_t(du)), ev = _mm_set1_epi16(int16_t(dv));
+  const __m128i fu = _mm_set1_epi16(int16_t(u ^ 0x8000)), fv = _mm_set1_epi16(int16_t(v ^ 0x8000));
+  lanes8 l;
+  l.fu = _mm_add_epi16(fu, _mm_mullo_epi16(c.lane, eu));
+  l.fv = _mm_add_epi16(fv, _mm_mullo_epi16(c.lane, ev));
+  const __m128i carries_u = _mm_sub_epi16(_mm_mulhi_epu16(c.lane, eu), _mm_cmpgt_epi16(fu, l.fu));
+  const __m128i carries_v = _mm_sub_epi16(_mm_mulhi_epu16(c.lane, ev), _mm_cmpgt_epi16(fv, l.fv));
+  const int whole_step = int(int32_t(du) >> 16) + int(int32_t(dv) >> 16) * w;
+  const __m128i s1 = _mm_set1_epi16(int16_t(whole_step));
+  const __m128i base = _mm_set1_epi16(int16_t(int(u >> 16) + int(v >> 16) * w));
+  l.o = _mm_add_epi16(_mm_add_epi16(base, _mm_mullo_epi16(c.lane, s1)),
+                      _mm_add_epi16(carries_u, _mm_mullo_epi16(carries_v, c.row)));
+  by8->fu = _mm_slli_epi16(eu, 3);
+  by8->fv = _mm_slli_epi16(ev, 3);
+  by8->o = _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(s1, 3), _mm_srli_epi16(eu, 13)),
+                         _mm_mullo_epi16(_mm_srli_epi16(ev, 13), c.row));
+  return l;
+}
+
+// Eight pixels at the offsets `o` onto d (the end of a span near the end of
+// the buffer, where 16 bytes may not be written); returns 8.
+template <bool GHOST>
+[[gnu::noinline]] int block8(uint8_t *d, const uint8_t *pixels, __m128i o) {
+  const __m128i s8 = _mm_set_epi64x(0, int64_t(gather8(pixels, o)));
+  const __m128i d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(d));
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(d), GHOST ? ghost_mix16(s8, d8, ghost)
+                                                          : _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(s8, _mm_setzero_si128()), d8), s8));
+  return 8;
 }
 
 // The pixels of a span, in blocks of 16 and 8; returns the pixels done.
-// Eight 16-bit lanes walk the graphic eight pixels apart with the row stride
-// folded into one offset per lane: each lane keeps its u and v fractions
-// biased by 2^15, so that a signed compare shows the carry of an add, and a
-// step of eight pixels adds the whole part of the step to the offset, plus
-// one column for a carry of u and one row for a carry of v. So the pixel
+// The lanes step eight pixels at a time by adds and carries, so the pixel
 // loop has no multiply; the bytes are fetched one by one and written as one
 // vector. When `room` (16 bytes from the span's last block lie inside the
 // buffer) the last block may be partial: its lanes past the span fetch
-// pixel 0 and put back the destination bytes they read.
+// pixel 0 and leave their destination bytes as they were.
 template <bool GHOST>
-int scan_blocks(uint8_t *dst, int count, const uint8_t *pixels, int w, uint32_t u, uint32_t v, uint32_t du,
-                uint32_t dv, bool room) {
-  const int whole_blocks = count / 8;
-  if (whole_blocks == 0 && !room) return 0;
-  // Lanes 0..7 at pixels 0..7 in 32 bits ([0, d, 2d, 3d] by shifted adds),
-  // then as 16-bit whole parts and biased fractions (x - 2^15 packs without
-  // saturating to x ^ 2^15).
-  auto lanes = [](uint32_t start, uint32_t d, __m128i *a, __m128i *b) {
-    const __m128i dd = _mm_set1_epi32(int32_t(d));
-    const __m128i steps = _mm_add_epi32(_mm_add_epi32(_mm_slli_si128(dd, 4), _mm_slli_si128(dd, 8)), _mm_slli_si128(dd, 12));
-    *a = _mm_add_epi32(_mm_set1_epi32(int32_t(start)), steps);
-    *b = _mm_add_epi32(*a, _mm_slli_epi32(dd, 2));
-  };
-  __m128i ua, ub, va, vb;
-  lanes(u, du, &ua, &ub);
-  lanes(v, dv, &va, &vb);
-  const __m128i low = _mm_set1_epi32(0xFFFF), bias = _mm_set1_epi32(0x8000);
-  auto whole = [](__m128i a, __m128i b) { return _mm_packs_epi32(_mm_srli_epi32(a, 16), _mm_srli_epi32(b, 16)); };
-  auto fraction = [&](__m128i a, __m128i b) {
-    return _mm_packs_epi32(_mm_sub_epi32(_mm_and_si128(a, low), bias), _mm_sub_epi32(_mm_and_si128(b, low), bias));
-  };
-  const __m128i row = _mm_set1_epi16(int16_t(w));
-  __m128i o = _mm_add_epi16(_mm_mullo_epi16(whole(va, vb), row), whole(ua, ub));
-  __m128i fu = fraction(ua, ub), fv = fraction(va, vb);
-  // Eight pixels' steps: exact as signed 32-bit between two samples.
-  const int32_t su = int32_t(8 * du), sv = int32_t(8 * dv);
-  const __m128i step_fu = _mm_set1_epi16(int16_t(su & 0xFFFF)), step_fv = _mm_set1_epi16(int16_t(sv & 0xFFFF));
-  const __m128i step_o = _mm_set1_epi16(int16_t((su >> 16) + (sv >> 16) * w));
-  auto step = [&] {
-    const __m128i nu = _mm_add_epi16(fu, step_fu), nv = _mm_add_epi16(fv, step_fv);
-    const __m128i carry_u = _mm_cmpgt_epi16(fu, nu), carry_v = _mm_cmpgt_epi16(fv, nv);
-    fu = nu, fv = nv;
-    o = _mm_add_epi16(_mm_sub_epi16(_mm_add_epi16(o, step_o), carry_u), _mm_and_si128(carry_v, row));
-  };
+[[gnu::always_inline]] inline int scan_blocks(uint8_t *dst, int count, const uint8_t *pixels, int w, uint32_t u,
+                                              uint32_t v, uint32_t du, uint32_t dv, bool room, const lane_constants &c) {
+  if (count < 8 && !room) return 0;
+  lane_step by8;
+  lanes8 l = first_lanes(u, v, du, dv, w, c, &by8);
   const uint8_t *const mix = ghost;
-  // The offsets are read back from memory: loads are cheaper than
-  // extracting words from the vectors.
-  alignas(16) uint16_t at[16];
   int n = 0;
   for (; n + 16 <= count; n += 16) {
-    _mm_store_si128(reinterpret_cast<__m128i *>(at), o);
-    step();
-    _mm_store_si128(reinterpret_cast<__m128i *>(at + 8), o);
-    step();
-    asm("" : : "r"(at) : "memory");
-    sp_write16<GHOST>(dst + n, _mm_set_epi64x(int64_t(gather8(pixels, at + 8)), int64_t(gather8(pixels, at))), mix);
+    const __m128i o0 = l.o;
+    step(l, by8, c.row);
+    const __m128i o1 = l.o;
+    step(l, by8, c.row);
+    sp_write16<GHOST>(dst + n, _mm_set_epi64x(int64_t(gather8(pixels, o1)), int64_t(gather8(pixels, o0))), mix);
   }
   const int left = count - n;
   if (left == 0) return n;
-  if (!room) {  // one more whole block of 8 at most; the rest goes pixel by pixel
-    if (left < 8) return n;
-    _mm_store_si128(reinterpret_cast<__m128i *>(at), o);
-    asm("" : : "r"(at) : "memory");
-    uint8_t *const d = dst + n;
-    const __m128i s8 = _mm_set_epi64x(0, int64_t(gather8(pixels, at)));
-    const __m128i d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(d));
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(d), GHOST ? ghost_mix16(s8, d8, mix)
-                                                            : _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(s8, _mm_setzero_si128()), d8), s8));
-    return n + 8;
-  }
-  // The last block, of 1..15 pixels: lanes past the span fetch pixel 0 and
-  // keep their destination bytes.
-  const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), live = _mm_set1_epi16(int16_t(left));
-  _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_and_si128(o, _mm_cmpgt_epi16(live, lane)));
-  uint64_t hi = 0;
-  if (left > 8) {
-    step();
-    const __m128i live8 = _mm_cmpgt_epi16(live, _mm_add_epi16(lane, _mm_set1_epi16(8)));
-    _mm_store_si128(reinterpret_cast<__m128i *>(at + 8), _mm_and_si128(o, live8));
-    asm("" : : "r"(at) : "memory");
-    hi = gather8(pixels, at + 8);
-  }
-  asm("" : : "r"(at) : "memory");
   uint8_t *const d = dst + n;
+  if (!room) [[unlikely]]  // one more whole block of 8 at most; the rest goes pixel by pixel
+    return left < 8 ? n : n + block8<GHOST>(d, pixels, l.o);
+  // The last block, of 1..15 pixels: lanes past the span fetch pixel 0.
+  const __m128i live = _mm_set1_epi16(int16_t(left)), live_lo = _mm_cmpgt_epi16(live, c.lane);
+  const __m128i o0 = _mm_and_si128(l.o, live_lo);
+  __m128i live_hi = _mm_setzero_si128();
+  uint64_t upper = 0;
+  if (left > 8) {
+    step(l, by8, c.row);
+    live_hi = _mm_cmpgt_epi16(live, c.lane8);
+    upper = gather8(pixels, _mm_and_si128(l.o, live_hi));
+  }
   const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
-  const __m128i src = _mm_set_epi64x(int64_t(hi), int64_t(gather8(pixels, at)));
-  __m128i r;
-  if constexpr (GHOST)
-    r = ghost_mix16(src, old, mix);
-  else
-    r = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(src, _mm_setzero_si128()), old), src);
-  const __m128i keep = _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                                      _mm_set1_epi8(char(left - 1)));
-  _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, r)));
+  const __m128i src = _mm_set_epi64x(int64_t(upper), int64_t(gather8(pixels, o0)));
+  const __m128i in_span = _mm_packs_epi16(live_lo, live_hi);
+  if constexpr (GHOST) {
+    const __m128i r = ghost_mix16(src, old, mix);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_or_si128(_mm_and_si128(in_span, r), _mm_andnot_si128(in_span, old)));
+  } else {  // colour 0 past the span: the destination stays
+    const __m128i s = _mm_and_si128(src, in_span);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(s, _mm_setzero_si128()), old), s));
+  }
   return count;
 }
 #endif
@@ -152,18 +173,20 @@ struct target {
 
 // The pixels of span s of row j: with BLOCKS (a graphic that allows it) in
 // blocks, the rest one by one.
-template <bool GHOST, bool BLOCKS>
-[[gnu::always_inline]] inline void scan(const sp_span &s, int64_t j, const uint8_t *pixels, int w, const target &t) {
+template <bool GHOST, bool BLOCKS, class Constants>
+[[gnu::always_inline]] inline void scan(const sp_span &s, int64_t j, const uint8_t *pixels, int w, const target &t,
+                                        [[maybe_unused]] const Constants &c) {
   uint8_t *const dst = t.buffer + j * t.stride + s.a;
   int done = 0;
 #ifdef __SSE2__
   if constexpr (BLOCKS) {
     const bool room = j * t.stride + s.a + (s.count - 1) / 16 * 16 + 16 <= t.size;
-    done = scan_blocks<GHOST>(dst, int(s.count), pixels, w, s.u, s.v, s.du, s.dv, room);
+    done = scan_blocks<GHOST>(dst, int(s.count), pixels, w, s.u, s.v, s.du, s.dv, room, c);
   }
 #endif
-  scan_pixels<GHOST>(dst + done, int(s.count) - done, pixels, w, s.u + uint32_t(done) * s.du, s.v + uint32_t(done) * s.dv,
-                     s.du, s.dv);
+  if (done < s.count) [[unlikely]]
+    scan_pixels<GHOST>(dst + done, int(s.count) - done, pixels, w, s.u + uint32_t(done) * s.du,
+                       s.v + uint32_t(done) * s.dv, s.du, s.dv);
 }
 
 // The polygon's rows within the clip rows; with CUT the spans are limited
@@ -171,9 +194,15 @@ template <bool GHOST, bool BLOCKS>
 template <bool GHOST, bool CUT, bool BLOCKS>
 void fill(const sp_polygon &pg, const uint8_t *pixels) {
   const target t{frame_buffer, screen_width, int64_t(screen_width) * screen_height};
-  sp_walk(pg, clipy0, clipy1, [&](int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr) {
+#ifdef __SSE2__
+  const lane_constants c(pg.w);
+#else
+  const int c = 0;
+#endif
+  const clip_box clip = current_clip();
+  sp_walk(pg, clip.y0, clip.y1, [&](int64_t j, int64_t xl, int64_t xr, int64_t ul, int64_t vl, int64_t ur, int64_t vr) {
     sp_span s;
-    if (sp_span_setup<CUT>(j, xl, xr, ul, vl, ur, vr, &s, pg.w, pg.h)) scan<GHOST, BLOCKS>(s, j, pixels, pg.w, t);
+    if (sp_span_setup<CUT>(clip, j, xl, xr, ul, vl, ur, vr, &s, pg.w, pg.h)) scan<GHOST, BLOCKS>(s, j, pixels, pg.w, t, c);
   });
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <tuple>
 
+#include "graphics/sprite_internal.h"
 #include "tests/sprite_fixture.h"
 
 namespace {
@@ -282,4 +283,29 @@ TEST(SpritesRaster, GhostRowsMixEveryPixelOfWideGraphics) {
     EXPECT_EQ(b.at(std::max(left, 0) + w, 10), before[10 * 320 + std::max(left, 0) + w]);
     EXPECT_TRUE(b.guards_intact());
   }
+}
+
+// The rotated spans' per-pixel steps: the quotient without a division must
+// equal the truncated division for every span width of the reciprocal table
+// and every numerator around the multiples of the width, up to the largest
+// magnitude taken (and past it, where the division is used).
+TEST(SpritesRaster, SpanStepQuotientsAreExact) {
+  int wrong = 0;
+  uint32_t seed = 2463534242u;
+  auto check = [&](int64_t a, int64_t d) {
+    if (span_quotient(a, d) != a / d && ++wrong <= 10) ADD_FAILURE() << a << " / " << d << " gave " << span_quotient(a, d);
+  };
+  for (int64_t d = 1; d <= span_reciprocal_count; d++) {
+    const int64_t top = (int64_t(1) << 32) / d + 1;
+    for (int64_t k : {int64_t(0), int64_t(1), int64_t(2), int64_t(65535), top / 3, top - 2, top - 1, top, top + 1})
+      for (int64_t e = -1; e <= 1; e++)
+        for (int64_t sign : {1, -1}) check(sign * (k * d + e), d);
+    for (int64_t a : {(int64_t(1) << 32) - 1, int64_t(1) << 32, int64_t(INT32_MAX), int64_t(INT32_MIN), INT64_MAX, INT64_MIN + 1})
+      check(a, d);
+    for (int n = 0; n < 64; n++) {
+      seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+      check(int64_t(seed) - int64_t(1u << 31) * (n & 1), d);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }

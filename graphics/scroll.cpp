@@ -156,11 +156,27 @@ void build_runs(run_row &e, const uint8_t *row, int w) {
   e.count = count;
 }
 
-// Runs i.. of a list moved to i + by (by = -2 or 2), within the 32 stored.
+// The stored runs moved by two places: down (by = -2, runs[2..31] to
+// runs[0..29]) or up (by = 2). All read before any is written.
 void shift_runs(run_row &e, int by) {
-  int16_t moved[max_runs - 2];
-  std::memcpy(moved, e.runs + (by < 0 ? 2 : 0), sizeof moved);
-  std::memcpy(e.runs + (by < 0 ? 0 : 2), moved, sizeof moved);
+  const int16_t *from = e.runs + (by < 0 ? 2 : 0);
+  int16_t *to = e.runs + (by < 0 ? 0 : 2);
+  constexpr size_t bytes = sizeof(int16_t) * (max_runs - 2);
+#ifdef __SSE2__
+  static_assert(bytes > 48 && bytes <= 64);
+  const auto *src = reinterpret_cast<const uint8_t *>(from);
+  auto *dst = reinterpret_cast<uint8_t *>(to);
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 16));
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 32));
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + bytes - 16));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), a);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 16), b);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 32), c);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + bytes - 16), d);
+#else
+  std::memmove(to, from, bytes);
+#endif
 }
 
 // Window row r's run list.
@@ -173,11 +189,28 @@ void rebuild_row_runs(int n, int r) {
   build_runs(runs_of_row(n, r), ring_row(planes[n].layer[0], n, r), scroll_planes[n].win_width);
 }
 
+// True when the k pixels from px on are all opaque (or all transparent).
+bool same_kind(const uint8_t *px, int k, bool opaque) {
+  for (int i = 0; i < k; i++)
+    if ((px[i] != 0) != opaque) return false;
+  return true;
+}
+
 // k steps right of one window row's runs (a step: the pixel that left at
 // the left, then the one that came in at the right); `row` is the row after
 // the last step. A list that must be built afresh is built from `row`,
 // which holds the later steps too.
 void runs_after_right_steps(run_row &e, const uint8_t *row, int w, int k) {
+  // Mostly the k pixels that leave come out of the first run and the k that
+  // come in lengthen the last: the k steps at once.
+  if (same_kind(row + w - k, k, opaque_kind(e.count))) {
+    const int from = e.runs[0] >= k ? 0 : e.runs[0] == 0 && e.runs[1] > k ? 1 : -1;
+    if (from >= 0) {
+      e.runs[from] = int16_t(e.runs[from] - k);
+      if (e.count < max_runs) e.runs[e.count] = int16_t(e.runs[e.count] + k);
+      return;
+    }
+  }
   for (int i = 1; i <= k; i++) {
     if (e.runs[0] > 0) {
       e.runs[0]--;
@@ -203,6 +236,17 @@ void runs_after_right_steps(run_row &e, const uint8_t *row, int w, int k) {
 // rightmost pixel after the first step.
 void runs_after_left_steps(run_row &e, const uint8_t *row, int w, int k, const uint8_t *map_row, int map_width,
                            int right) {
+  // Mostly the last run is longer than k and the k pixels that come in
+  // lengthen the first (transparent) run, or the first opaque one after an
+  // empty one: the k steps at once.
+  if (e.count < max_runs && e.runs[e.count] > k) {
+    const int to = same_kind(row, k, false) ? 0 : e.runs[0] == 0 && same_kind(row, k, true) ? 1 : -1;
+    if (to >= 0) {
+      e.runs[e.count] = int16_t(e.runs[e.count] - k);
+      e.runs[to] = int16_t(e.runs[to] + k);
+      return;
+    }
+  }
   for (int i = 1; i <= k; i++, right = right == 0 ? map_width - 1 : right - 1) {
     if (e.count < max_runs) {
       if (--e.runs[e.count] == 0) e.count--;
@@ -462,7 +506,9 @@ void paint_two_map_row(const uint8_t *fg, const uint8_t *bg, const run_row &e, i
       const __m128i keep = _mm_cmpeq_epi8(f, zero);
       _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + c), _mm_or_si128(_mm_and_si128(keep, g), f));
     };
-    for (int c = 0; c + 16 < w; c += 16) blend(c);
+    int c = 0;
+    for (; c + 32 < w; c += 32) blend(c), blend(c + 16);
+    if (c + 16 < w) blend(c);
     blend(w - 16);
     return;
   }

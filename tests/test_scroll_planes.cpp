@@ -189,8 +189,9 @@ TEST_F(ScrollTest, EveryWindowShowsItsMapsAfterEveryMove) {
       return r < 12 ? r / 2 - 3 : r < 14 ? (r == 12 ? 1 : -1) * (window / 2) : (r == 14 ? 1 : -1) * (window / 2 + 1);
     };
     for (int i = 0; i < 40; i++) {
+      // Block words wrap like the game's arithmetic.
       std::array<int32_t, 4> t = targets.back();
-      t[0] += step(w), t[1] += step(h), t[2] += step(w), t[3] += step(h);
+      for (int j = 0; j < 4; j++) t[size_t(j)] = int32_t(uint32_t(t[size_t(j)]) + uint32_t(step(j % 2 ? h : w)));
       targets.push_back(t);
     }
     for (const auto &t : targets) {

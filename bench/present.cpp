@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "graphics/graphics.h"
 
 namespace {
@@ -110,23 +111,30 @@ void bench_size(int w, int h, int frames, const char *driver) {
   }
 }
 
+// CPU time of the rebuild (like the other in-process benchmarks: time spent
+// descheduled on a shared machine is not counted), wall time beside it.
 void bench_ghost() {
   std::vector<uint8_t> block(66048);
   ghost_tables = block.data();
   ghost = ghost_tables + 512;
   build_squared_diff();
   std::memcpy(game_palette, system_dac.data(), 768);
-  std::vector<double> ms;
+  constexpr int rebuilds = 50;
+  std::vector<double> cpu_ms, wall_ms;
   for (int rep = 0; rep < 7; rep++) {
-    auto t0 = clock_type::now();
-    for (int i = 0; i < 50; i++) {
+    const double c0 = cpu_seconds();
+    const auto t0 = clock_type::now();
+    for (int i = 0; i < rebuilds; i++) {
       init_colour_cube();
       build_ghost_table();
     }
-    ms.push_back(std::chrono::duration<double, std::milli>(clock_type::now() - t0).count() / 50);
+    cpu_ms.push_back((cpu_seconds() - c0) * 1e3 / rebuilds);
+    wall_ms.push_back(std::chrono::duration<double, std::milli>(clock_type::now() - t0).count() / rebuilds);
   }
-  std::printf("\nTransparency table rebuild (init_ghost + crear_ghost), default palette: median %.3f ms (%.3f-%.3f)\n",
-              median(ms), *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
+  std::printf("\nTransparency table rebuild (init_colour_cube + build_ghost_table), default palette: median %.3f ms "
+              "(%.3f-%.3f) CPU time; wall time %.3f ms\n",
+              median(cpu_ms), *std::min_element(cpu_ms.begin(), cpu_ms.end()),
+              *std::max_element(cpu_ms.begin(), cpu_ms.end()), median(wall_ms));
 }
 
 }  // namespace

@@ -205,6 +205,13 @@ void find_color(int r, int g, int b) {
 // Transparency table: colours sorted into an 8 x 8 x 8 cube by the top three
 // bits of each 6-bit component, and each mid-colour searched in its cube cell
 // and, where the palette is sparse there, in a few neighbours.
+//
+// Which cells are searched depends on the mid-colour's cell alone, so each
+// cell gets, the first time a mid-colour falls in it, the list of colours
+// its search compares in their order. A colour that is farther than another
+// one of the list from every point of the cell is never chosen and is left
+// out, so is a colour that an earlier one equals; the search over what is
+// left gives the same answers, mostly from one to three colours.
 
 namespace {
 
@@ -217,7 +224,7 @@ int16_t cube_cell_heads[512];          // head of each cell's list, -1 when empt
 cube_point cube_points[256];
 uint8_t dac4[768];            // game_palette x 4 (components limited to 0..63 first)
 
-// The same lists laid out one cell after another, for the search loop.
+// The same lists laid out one cell after another.
 struct packed_point {
   uint8_t r, g, b, colour;
 };
@@ -226,25 +233,101 @@ int16_t cell_first[513];  // cell k holds cell_points[cell_first[k] .. cell_firs
 
 inline int cell_of(int r, int g, int b) { return 64 * (r >> 3) + 8 * (g >> 3) + (b >> 3); }
 
-struct ghost_search {
-  int r, g, b;             // the mid-colour
-  int best = -1;           // colour found so far
-  int best_d = INT32_MAX;  // its distance
-  int seen = 0;            // colours looked at
+// The colours compared for the mid-colours of each cell, made on first use:
+// cell k's are candidates[candidate_first[k] ..] (candidate_count[k] of
+// them; 0 while not made). A list holds at most 256 colours.
+packed_point candidates[512 * 256];
+int32_t candidate_first[512];
+int16_t candidate_count[512];
+int32_t candidates_used = 0;
 
-  void cell(int k) {
-    const int *cr = squared_diff + r * 64, *cg = squared_diff + g * 64, *cb = squared_diff + b * 64;
-    for (int i = cell_first[k]; i < cell_first[k + 1]; i++) {
-      const packed_point &p = cell_points[i];
-      int d = cr[p.r] + cg[p.g] + cb[p.b];
-      if (d < best_d) best = p.colour, best_d = d;
-    }
-    seen += cell_first[k + 1] - cell_first[k];
-  }
-  void cell_at(int cr, int cg, int cb) {
-    if (cr >= 0 && cr < 8 && cg >= 0 && cg < 8 && cb >= 0 && cb < 8) cell(cr * 64 + cg * 8 + cb);
-  }
+// Per component: the squared gap from value v to the nearest and to the
+// farthest point of the range [8i, 8i + 7], for i = 0..7.
+struct cell_gap_tables {
+  int nearest[8][64], farthest[8][64];
 };
+constexpr cell_gap_tables make_cell_gaps() {
+  cell_gap_tables t{};
+  for (int i = 0; i < 8; i++)
+    for (int v = 0; v < 64; v++) {
+      const int lo = 8 * i, hi = lo + 7;
+      const int near = v < lo ? lo - v : v > hi ? v - hi : 0, far = std::max(v - lo, hi - v);
+      t.nearest[i][v] = near * near, t.farthest[i][v] = far * far;
+    }
+  return t;
+}
+constexpr cell_gap_tables cell_gaps = make_cell_gaps();
+
+// The searched colours of cell k in the order of the search: the cell's
+// own; its face neighbours' when it holds at most one; three diagonal
+// neighbours' when that makes at most two; every second colour of the
+// palette when none of them holds any.
+int collect_search_order(int k, packed_point *list) {
+  const int kr = k >> 6, kg = (k >> 3) & 7, kb = k & 7;
+  int n = 0;
+  auto take = [&](int cr, int cg, int cb) {
+    if (cr < 0 || cr > 7 || cg < 0 || cg > 7 || cb < 0 || cb > 7) return;
+    const int cell = cr * 64 + cg * 8 + cb;
+    for (int i = cell_first[cell]; i < cell_first[cell + 1]; i++) list[n++] = cell_points[i];
+  };
+  take(kr, kg, kb);
+  if (n <= 1) {
+    take(kr - 1, kg, kb);
+    take(kr + 1, kg, kb);
+    take(kr, kg - 1, kb);
+    take(kr, kg + 1, kb);
+    take(kr, kg, kb - 1);
+    take(kr, kg, kb + 1);
+  }
+  if (n <= 2) {
+    const int dr = kr > 0 ? -1 : 1, dg = kg > 0 ? -1 : 1, db = kb > 0 ? -1 : 1;
+    take(kr + dr, kg + dg, kb);
+    take(kr + dr, kg, kb + db);
+    take(kr, kg + dg, kb + db);
+  }
+  if (n == 0)
+    for (int c = 0; c < 256; c += 2) list[n++] = {cube_points[c].r, cube_points[c].g, cube_points[c].b, uint8_t(c)};
+  return n;
+}
+
+// Make cell k's list: its search order less the colours that can never be
+// the first nearest for a point of the cell: those farther from every point
+// than another colour of the list, and those no nearer anywhere than an
+// earlier one (the first of equals wins).
+void make_candidates(int k) {
+  packed_point order[256];
+  const int n = collect_search_order(k, order);
+  const int *near_r = cell_gaps.nearest[k >> 6], *near_g = cell_gaps.nearest[(k >> 3) & 7];
+  const int *near_b = cell_gaps.nearest[k & 7], *far_r = cell_gaps.farthest[k >> 6];
+  const int *far_g = cell_gaps.farthest[(k >> 3) & 7], *far_b = cell_gaps.farthest[k & 7];
+  int nearest[256], farthest[256], least_farthest = INT_MAX;
+  for (int i = 0; i < n; i++) {
+    const packed_point &p = order[i];
+    nearest[i] = near_r[p.r] + near_g[p.g] + near_b[p.b];
+    farthest[i] = far_r[p.r] + far_g[p.g] + far_b[p.b];
+    least_farthest = std::min(least_farthest, farthest[i]);
+  }
+  // Equal colours: the kept ones by 18-bit value, in a small open table.
+  int32_t kept_value[512];
+  std::fill(std::begin(kept_value), std::end(kept_value), -1);
+  packed_point *out = candidates + candidates_used;
+  int kept = 0, earlier_farthest = INT_MAX;
+  for (int i = 0; i < n; i++) {
+    const packed_point &p = order[i];
+    const bool beaten = least_farthest < nearest[i] || earlier_farthest <= nearest[i];
+    earlier_farthest = std::min(earlier_farthest, farthest[i]);
+    if (beaten) continue;
+    const int32_t value = p.r << 12 | p.g << 6 | p.b;
+    int slot = (value * 2654435761u) >> 23;
+    while (kept_value[slot] >= 0 && kept_value[slot] != value) slot = (slot + 1) & 511;
+    if (kept_value[slot] == value) continue;
+    kept_value[slot] = value;
+    out[kept++] = p;
+  }
+  candidate_first[k] = candidates_used;
+  candidate_count[k] = int16_t(kept);
+  candidates_used += kept;
+}
 
 }  // namespace
 
@@ -268,6 +351,8 @@ void init_colour_cube() {
       cell_points[n++] = {cube_points[c].r, cube_points[c].g, cube_points[c].b, uint8_t(c)};
   }
   cell_first[512] = int16_t(n);
+  std::fill(std::begin(candidate_count), std::end(candidate_count), int16_t(0));
+  candidates_used = 0;
 }
 
 void build_ghost_table() {
@@ -275,31 +360,21 @@ void build_ghost_table() {
     const cube_point &ca = cube_points[a];
     for (int b = 0; b < a; b++) {
       const cube_point &cb = cube_points[b];
-      ghost_search s{(ca.r + cb.r) >> 1, (ca.g + cb.g) >> 1, (ca.b + cb.b) >> 1};
-      int kr = s.r >> 3, kg = s.g >> 3, kb = s.b >> 3;
-      s.cell(kr * 64 + kg * 8 + kb);
-      if (s.seen <= 1) {
-        s.cell_at(kr - 1, kg, kb);
-        s.cell_at(kr + 1, kg, kb);
-        s.cell_at(kr, kg - 1, kb);
-        s.cell_at(kr, kg + 1, kb);
-        s.cell_at(kr, kg, kb - 1);
-        s.cell_at(kr, kg, kb + 1);
-      }
-      if (s.seen <= 2) {
-        int dr = kr > 0 ? -1 : 1, dg = kg > 0 ? -1 : 1, db = kb > 0 ? -1 : 1;
-        s.cell_at(kr + dr, kg + dg, kb);
-        s.cell_at(kr + dr, kg, kb + db);
-        s.cell_at(kr, kg + dg, kb + db);
-      }
-      if (s.best < 0) {
-        for (int c = 0; c < 256; c += 2) {
-          const cube_point &p = cube_points[c];
-          int d = squared_diff[s.r * 64 + p.r] + squared_diff[s.g * 64 + p.g] + squared_diff[s.b * 64 + p.b];
-          if (d < s.best_d) s.best = c, s.best_d = d;
+      const int r = (ca.r + cb.r) >> 1, g = (ca.g + cb.g) >> 1, bl = (ca.b + cb.b) >> 1;
+      const int k = cell_of(r, g, bl);
+      if (candidate_count[k] == 0) make_candidates(k);
+      const packed_point *p = candidates + candidate_first[k], *end = p + candidate_count[k];
+      int best = p->colour;
+      if (end - p > 1) {
+        const int *dr = squared_diff + r * 64, *dg = squared_diff + g * 64, *db = squared_diff + bl * 64;
+        int best_d = dr[p->r] + dg[p->g] + db[p->b];
+        // Nothing is nearer than distance 0.
+        for (++p; p < end && best_d > 0; ++p) {
+          const int d = dr[p->r] + dg[p->g] + db[p->b];
+          if (d < best_d) best = p->colour, best_d = d;
         }
       }
-      ghost[a * 256 + b] = ghost[b * 256 + a] = uint8_t(s.best);
+      ghost[a * 256 + b] = ghost[b * 256 + a] = uint8_t(best);
     }
   }
   for (int i = 0; i < 256; i++) ghost[i * 256 + i] = uint8_t(i);

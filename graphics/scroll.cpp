@@ -125,18 +125,61 @@ void copy_map_row(uint8_t *dst, const map_layer &m, int mx, int my, int count) {
 
 bool opaque_kind(int run) { return run & 1; }
 
+// The list of a window row: a new run at every change of kind, found 16
+// pixels at a time from the masks of the opaque pixels.
 void build_runs(run_row &e, const uint8_t *row, int w) {
-  e.count = 0;
-  e.runs[0] = 0;
-  for (int c = 0; c < w; c++) {
-    if ((row[c] != 0) == opaque_kind(e.count)) {
-      if (e.count < max_runs) e.runs[e.count]++;
-    } else if (++e.count < max_runs) {
-      e.runs[e.count] = 1;
+  int count = 0, run_start = 0;
+  uint32_t previous = 0;  // kind of the pixel before: 1 opaque; the row starts with a transparent run
+  auto new_runs_at = [&](uint32_t changes, int base) {
+    for (; changes; changes &= changes - 1) {
+      const int at = base + __builtin_ctz(changes);
+      if (count < max_runs) e.runs[count] = int16_t(at - run_start);
+      count++, run_start = at;
     }
+  };
+  int c = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  for (; c + 16 <= w; c += 16) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + c));
+    const uint32_t opaque = ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(px, zero))) & 0xFFFF;
+    new_runs_at(opaque ^ ((opaque << 1 | previous) & 0xFFFF), c);
+    previous = opaque >> 15;
   }
+#endif
+  for (; c < w; c++) {
+    const uint32_t opaque = row[c] != 0;
+    if (opaque != previous) new_runs_at(1, c);
+    previous = opaque;
+  }
+  if (count < max_runs) e.runs[count] = int16_t(w - run_start);
+  e.count = count;
 }
 
+// The stored runs moved by two places: down (by = -2, runs[2..31] to
+// runs[0..29]) or up (by = 2). All read before any is written.
+void shift_runs(run_row &e, int by) {
+  const int16_t *from = e.runs + (by < 0 ? 2 : 0);
+  int16_t *to = e.runs + (by < 0 ? 0 : 2);
+  constexpr size_t bytes = sizeof(int16_t) * (max_runs - 2);
+#ifdef __SSE2__
+  static_assert(bytes > 48 && bytes <= 64);
+  const auto *src = reinterpret_cast<const uint8_t *>(from);
+  auto *dst = reinterpret_cast<uint8_t *>(to);
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 16));
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 32));
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + bytes - 16));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), a);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 16), b);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 32), c);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + bytes - 16), d);
+#else
+  std::memmove(to, from, bytes);
+#endif
+}
+
+// Window row r's run list.
 run_row &runs_of_row(int n, int r) {
   scroll_state &s = planes[n];
   return s.runs[size_t((s.run_top + r) % scroll_planes[n].win_height)];
@@ -146,25 +189,39 @@ void rebuild_row_runs(int n, int r) {
   build_runs(runs_of_row(n, r), ring_row(planes[n].layer[0], n, r), scroll_planes[n].win_width);
 }
 
-// After a step right: one pixel left each row at the left, a new one came
-// in at the right.
-void runs_after_right_step(int n) {
-  const int w = scroll_planes[n].win_width, h = scroll_planes[n].win_height;
-  for (int r = 0; r < h; r++) {
-    run_row &e = runs_of_row(n, r);
+// True when the k pixels from px on are all opaque (or all transparent).
+bool same_kind(const uint8_t *px, int k, bool opaque) {
+  for (int i = 0; i < k; i++)
+    if ((px[i] != 0) != opaque) return false;
+  return true;
+}
+
+// k steps right of one window row's runs (a step: the pixel that left at
+// the left, then the one that came in at the right); `row` is the row after
+// the last step. A list that must be built afresh is built from `row`,
+// which holds the later steps too.
+void runs_after_right_steps(run_row &e, const uint8_t *row, int w, int k) {
+  // Mostly the k pixels that leave come out of the first run and the k that
+  // come in lengthen the last: the k steps at once.
+  if (same_kind(row + w - k, k, opaque_kind(e.count))) {
+    const int from = e.runs[0] >= k ? 0 : e.runs[0] == 0 && e.runs[1] > k ? 1 : -1;
+    if (from >= 0) {
+      e.runs[from] = int16_t(e.runs[from] - k);
+      if (e.count < max_runs) e.runs[e.count] = int16_t(e.runs[e.count] + k);
+      return;
+    }
+  }
+  for (int i = 1; i <= k; i++) {
     if (e.runs[0] > 0) {
       e.runs[0]--;
     } else if (e.runs[1] > 1) {
       e.runs[1]--;
     } else {
       e.count -= 2;
-      std::memmove(e.runs, e.runs + 2, sizeof(int16_t) * (max_runs - 2));
-      if (e.count < 0 || e.count == max_runs - 2 || e.count == max_runs - 1) {
-        rebuild_row_runs(n, r);
-        continue;
-      }
+      shift_runs(e, -2);
+      if (e.count < 0 || e.count == max_runs - 2 || e.count == max_runs - 1) return build_runs(e, row, w);
     }
-    const bool opaque = ring_row(planes[n].layer[0], n, r)[w - 1] != 0;
+    const bool opaque = row[w - 1 - (k - i)] != 0;
     if (opaque != opaque_kind(e.count)) {
       if (++e.count < max_runs) e.runs[e.count] = 1;
     } else if (e.count < max_runs) {
@@ -173,32 +230,37 @@ void runs_after_right_step(int n) {
   }
 }
 
-// After a step left: one pixel left each row at the right, a new one came
-// in at the left.
-void runs_after_left_step(int n) {
-  const int w = scroll_planes[n].win_width, h = scroll_planes[n].win_height;
-  for (int r = 0; r < h; r++) {
-    run_row &e = runs_of_row(n, r);
-    const uint8_t *row = ring_row(planes[n].layer[0], n, r);
+// k steps left of one window row's runs (a step: the pixel that left at
+// the right, then the one that came in at the left); `row` is the row after
+// the last step, `map_row` its map row, whose column `right` is the
+// rightmost pixel after the first step.
+void runs_after_left_steps(run_row &e, const uint8_t *row, int w, int k, const uint8_t *map_row, int map_width,
+                           int right) {
+  // Mostly the last run is longer than k and the k pixels that come in
+  // lengthen the first (transparent) run, or the first opaque one after an
+  // empty one: the k steps at once.
+  if (e.count < max_runs && e.runs[e.count] > k) {
+    const int to = same_kind(row, k, false) ? 0 : e.runs[0] == 0 && same_kind(row, k, true) ? 1 : -1;
+    if (to >= 0) {
+      e.runs[e.count] = int16_t(e.runs[e.count] - k);
+      e.runs[to] = int16_t(e.runs[to] + k);
+      return;
+    }
+  }
+  for (int i = 1; i <= k; i++, right = right == 0 ? map_width - 1 : right - 1) {
     if (e.count < max_runs) {
       if (--e.runs[e.count] == 0) e.count--;
-      if (e.count < 0) {
-        rebuild_row_runs(n, r);
-        continue;
-      }
-    } else if ((row[w - 1] != 0) != opaque_kind(e.count)) {
-      if (--e.count == max_runs - 1) {
-        rebuild_row_runs(n, r);
-        continue;
-      }
+      if (e.count < 0) return build_runs(e, row, w);
+    } else if ((map_row[right] != 0) != opaque_kind(e.count)) {
+      if (--e.count == max_runs - 1) return build_runs(e, row, w);
     }
-    if (row[0] == 0) {
+    if (row[k - i] == 0) {
       e.runs[0]++;
     } else if (e.runs[0] > 0) {
       // The head is kept exact even while the tail is not stored: the
       // later steps right read it.
       e.count += 2;
-      std::memmove(e.runs + 2, e.runs, sizeof(int16_t) * (max_runs - 2));
+      shift_runs(e, 2);
       e.runs[0] = 0, e.runs[1] = 1;
     } else {
       e.runs[1]++;
@@ -230,74 +292,79 @@ void redraw(int n, int p, int64_t x, int64_t y) {
   copy_position_to_block(n, p);
 }
 
-// New map column at window column c: map column mx, rows from y down.
-void fill_column(int n, map_layer &m, int c, int mx, int64_t y) {
+// Move map p of plane n by k columns (0 < |k| <= W / 2) from column
+// position x at row position y: the ring's start moves a column at a time,
+// carrying the spare row as a single step does, then each window row gets
+// its |k| new columns, and the foreground's run lists follow.
+void step_columns(int n, int p, int64_t x, int64_t y, int k) {
+  map_layer &m = planes[n].layer[p];
   const int w = scroll_planes[n].win_width, h = scroll_planes[n].win_height, wh = w * h;
-  uint8_t *ring = m.ring.data() + c;
-  const uint8_t *column = m.pixels + mx, *end = column + int64_t(m.height) * m.width;
-  const uint8_t *src = column + int64_t(wrap_to(y, m.height)) * m.width;
-  for (int r = 0, row_start = m.start; r < h; r++) {
-    ring[row_start] = *src;
-    if ((row_start += w) >= wh) row_start -= wh;
-    if ((src += m.width) == end) src = column;
+  uint8_t *ring = m.ring.data(), *spare = ring + wh;
+  const int count = std::abs(k);
+  for (int i = 0; i < count; i++) {
+    if (k > 0) {
+      if (++m.start == wh) {
+        std::memcpy(ring, spare, size_t(w));
+        m.start = 0;
+      } else if (m.start % w == 0) {
+        std::memcpy(ring, spare, size_t(w));
+      }
+    } else if (m.start == 0) {
+      std::memcpy(spare, ring, size_t(w));
+      m.start = wh - 1;
+    } else {
+      if (m.start % w == 0) std::memcpy(spare, ring, size_t(w));
+      m.start--;
+    }
+  }
+  // The new columns: map columns x + W .. x + W + k - 1 at the right, or
+  // x + k .. x - 1 at the left.
+  const int first = wrap_to(k > 0 ? x + w : x + k, m.width), column = k > 0 ? w - k : 0;
+  const bool runs = p == 0 && scroll_planes[n].on == 2;
+  run_row *e = runs ? &runs_of_row(n, 0) : nullptr;
+  run_row *const runs_end = runs ? planes[n].runs.data() + h : nullptr;
+  const int right = wrap_to(x + w - 2, m.width);  // rightmost map column after one step left
+  for (int r = 0, at = m.start, my = wrap_to(y, m.height); r < h; r++) {
+    uint8_t *row = ring + at;
+    if (count <= 4 && first + count <= m.width) {  // a few pixels: cheaper than a call
+      const uint8_t *from = m.pixels + int64_t(my) * m.width + first;
+      for (int i = 0; i < count; i++) row[column + i] = from[i];
+    } else {
+      copy_map_row(row + column, m, first, my, count);
+    }
+    if (runs) {
+      if (k > 0)
+        runs_after_right_steps(*e, row, w, k);
+      else
+        runs_after_left_steps(*e, row, w, count, m.pixels + int64_t(my) * m.width, m.width, right);
+      if (++e == runs_end) e = planes[n].runs.data();
+    }
+    if ((at += w) >= wh) at -= wh;
+    if (++my == m.height) my = 0;
   }
 }
 
-void step_right(int n, int p, int64_t x, int64_t y) {
-  map_layer &m = planes[n].layer[p];
-  const int w = scroll_planes[n].win_width, wh = w * scroll_planes[n].win_height;
-  uint8_t *spare = m.ring.data() + wh;
-  if (++m.start == wh) {
-    std::memcpy(m.ring.data(), spare, size_t(w));
-    m.start = 0;
-  } else if (m.start % w == 0) {
-    std::memcpy(m.ring.data(), spare, size_t(w));
-  }
-  fill_column(n, m, w - 1, wrap_to(x + w, m.width), y);
-  if (p == 0 && scroll_planes[n].on == 2) runs_after_right_step(n);
-}
-
-void step_left(int n, int p, int64_t x, int64_t y) {
-  map_layer &m = planes[n].layer[p];
-  const int w = scroll_planes[n].win_width, wh = w * scroll_planes[n].win_height;
-  uint8_t *spare = m.ring.data() + wh;
-  if (m.start == 0) {
-    std::memcpy(spare, m.ring.data(), size_t(w));
-    m.start = wh - 1;
-  } else {
-    if (m.start % w == 0) std::memcpy(spare, m.ring.data(), size_t(w));
-    m.start--;
-  }
-  fill_column(n, m, 0, wrap_to(x - 1, m.width), y);
-  if (p == 0 && scroll_planes[n].on == 2) runs_after_left_step(n);
-}
-
-void step_down(int n, int p, int64_t x, int64_t y) {
-  map_layer &m = planes[n].layer[p];
-  const int w = scroll_planes[n].win_width, h = scroll_planes[n].win_height;
-  m.start += w;
-  if (m.start >= w * h) m.start -= w * h;
-  copy_map_row(ring_row(m, n, h - 1), m, wrap_to(x, m.width), wrap_to(y + h, m.height), w);
-  if (p == 0 && scroll_planes[n].on == 2) {
-    planes[n].run_top = (planes[n].run_top + 1) % h;
-    rebuild_row_runs(n, h - 1);
-  }
-}
-
-void step_up(int n, int p, int64_t x, int64_t y) {
+// Move map p of plane n by k rows (0 < |k| <= H / 2) from row position y
+// at column position x: the ring's start moves k rows and the k new window
+// rows are copied in (and their run lists built), as k single steps do.
+void step_rows(int n, int p, int64_t x, int64_t y, int k) {
   map_layer &m = planes[n].layer[p];
   const int w = scroll_planes[n].win_width, h = scroll_planes[n].win_height;
-  m.start -= w;
+  m.start = int((int64_t(m.start) + int64_t(k) * w) % (int64_t(w) * h));
   if (m.start < 0) m.start += w * h;
-  copy_map_row(ring_row(m, n, 0), m, wrap_to(x, m.width), wrap_to(y - 1, m.height), w);
-  if (p == 0 && scroll_planes[n].on == 2) {
-    planes[n].run_top = planes[n].run_top == 0 ? h - 1 : planes[n].run_top - 1;
-    rebuild_row_runs(n, 0);
+  const bool runs = p == 0 && scroll_planes[n].on == 2;
+  if (runs) planes[n].run_top = wrap_to(int64_t(planes[n].run_top) + k, h);
+  // New window rows h - k .. h - 1 show map rows y + h .., or rows 0 .. -k - 1 show y + k ..
+  const int first_row = k > 0 ? h - k : 0, count = std::abs(k), mx = wrap_to(x, m.width);
+  for (int r = first_row, my = wrap_to(k > 0 ? y + h : y + k, m.height); r < first_row + count; r++) {
+    copy_map_row(ring_row(m, n, r), m, mx, my, w);
+    if (runs) rebuild_row_runs(n, r);
+    if (++my == m.height) my = 0;
   }
 }
 
 // Move map p of plane n by (dx, dy): a move of more than half the window
-// redraws it, a smaller one steps the ring a pixel at a time.
+// redraws it, a smaller one steps the ring.
 void move_map(int n, int p, int64_t dx, int64_t dy) {
   if (n < 0 || n > 9 || p < 0 || p >= scroll_planes[n].on) return;
   const plane_rt &pl = scroll_planes[n];
@@ -309,10 +376,8 @@ void move_map(int n, int p, int64_t dx, int64_t dy) {
   const int64_t nx = tx - x, ny = ty - y;
   if (nx > w / 2 || -nx > w / 2 || ny > h / 2 || -ny > h / 2) return redraw(n, p, tx, ty);
   pos_x(n, p) = int(tx), pos_y(n, p) = int(ty);
-  for (int64_t cx = x; cx < tx; cx++) step_right(n, p, cx, y);
-  for (int64_t cx = x; cx > tx; cx--) step_left(n, p, cx, y);
-  for (int64_t cy = y; cy < ty; cy++) step_down(n, p, tx, cy);
-  for (int64_t cy = y; cy > ty; cy--) step_up(n, p, tx, cy);
+  if (nx != 0) step_columns(n, p, x, y, int(nx));
+  if (ny != 0) step_rows(n, p, tx, y, int(ny));
   copy_position_to_block(n, p);
 }
 
@@ -416,13 +481,10 @@ void start_position(const map_layer &m, int *x, int *y) {
 // more runs cost more in copies than the 16-pixel blend below.
 constexpr int block_copy_runs = 2;
 
-// The painter's copy of window row r of a two-map plane into dst: a few
-// block copies when the foreground's runs are few, else a blend of the two
-// rows (also when the list is incomplete).
-void paint_two_map_row(int n, int r, uint8_t *dst) {
-  const int w = scroll_planes[n].win_width;
-  const uint8_t *fg = ring_row(planes[n].layer[0], n, r), *bg = ring_row(planes[n].layer[1], n, r);
-  const run_row &e = runs_of_row(n, r);
+// A window row of a two-map plane into dst: a few block copies when the
+// foreground's runs are few, else a blend of the two rows (also when the
+// list is incomplete).
+void paint_two_map_row(const uint8_t *fg, const uint8_t *bg, const run_row &e, int w, uint8_t *dst) {
   if (e.count >= 0 && e.count <= block_copy_runs) {
     int c = 0;
     for (int j = 0; j <= e.count && c < w; j++) {
@@ -432,19 +494,26 @@ void paint_two_map_row(int n, int r, uint8_t *dst) {
     }
     if (c == w) return;
   }
-  // Keep the background where the foreground is 0: 16 pixels at a time,
-  // then one by one.
-  int c = 0;
+  // Keep the background where the foreground is 0: 16 pixels at a time, the
+  // last block overlapping the one before (dst is neither row), or one by
+  // one in a row narrower than a block.
 #ifdef __SSE2__
-  const __m128i zero = _mm_setzero_si128();
-  for (; c + 16 <= w; c += 16) {
-    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i *>(fg + c));
-    const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bg + c));
-    const __m128i keep = _mm_cmpeq_epi8(f, zero);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + c), _mm_or_si128(_mm_and_si128(keep, g), f));
+  if (w >= 16) {
+    const __m128i zero = _mm_setzero_si128();
+    auto blend = [&](int c) {
+      const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i *>(fg + c));
+      const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bg + c));
+      const __m128i keep = _mm_cmpeq_epi8(f, zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + c), _mm_or_si128(_mm_and_si128(keep, g), f));
+    };
+    int c = 0;
+    for (; c + 32 < w; c += 32) blend(c), blend(c + 16);
+    if (c + 16 < w) blend(c);
+    blend(w - 16);
+    return;
   }
 #endif
-  for (; c < w; c++) {
+  for (int c = 0; c < w; c++) {
     const uint8_t keep = uint8_t(-int(fg[c] == 0));
     dst[c] = uint8_t((bg[c] & keep) | fg[c]);
   }
@@ -483,12 +552,23 @@ void paint_plane() {
   const int w = pl.win_width, h = pl.win_height;
   const bool inside = pl.win_x >= 0 && pl.win_y >= 0 && pl.win_x + w <= screen_width && pl.win_y + h <= screen_height;
   if (inside) {
-    for (int r = 0; r < h; r++) {
-      uint8_t *dst = frame_buffer + int64_t(pl.win_y + r) * screen_width + pl.win_x;
-      if (pl.on == 1)
-        std::memcpy(dst, ring_row(planes[n].layer[0], n, r), size_t(w));
-      else
-        paint_two_map_row(n, r, dst);
+    // Window rows from the top, each map's row stepped through its ring.
+    const int wh = w * h;
+    const map_layer &fg = planes[n].layer[0], &bg = planes[n].layer[1];
+    uint8_t *dst = frame_buffer + int64_t(pl.win_y) * screen_width + pl.win_x;
+    if (pl.on == 1) {
+      for (int r = 0, at = fg.start; r < h; r++, dst += screen_width) {
+        std::memcpy(dst, fg.ring.data() + at, size_t(w));
+        if ((at += w) >= wh) at -= wh;
+      }
+    } else {
+      const run_row *e = &runs_of_row(n, 0), *const runs_end = planes[n].runs.data() + h;
+      for (int r = 0, at0 = fg.start, at1 = bg.start; r < h; r++, dst += screen_width) {
+        paint_two_map_row(fg.ring.data() + at0, bg.ring.data() + at1, *e, w, dst);
+        if ((at0 += w) >= wh) at0 -= wh;
+        if ((at1 += w) >= wh) at1 -= wh;
+        if (++e == runs_end) e = planes[n].runs.data();
+      }
     }
   }
   paint_plane_processes(n);

@@ -1,6 +1,9 @@
 // Scroll planes: the window's contents after moves of every size, tiling,
 // the second map's parallax and transparency, cameras, the processes drawn
 // in a plane, the planes' place in the depth order, errors and unloading.
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <random>
 #include <vector>
 
@@ -107,6 +110,106 @@ TEST_F(ScrollTest, TwoMapsShowTheBackgroundThroughTheForegroundsColourZero) {
     s.frames(1);
     // A jump of the foreground (a full redraw) keeps the background's move.
     ASSERT_TRUE(window_shows(0, 0, W, H, fg, x0, y0, &bg, x1, y1)) << "move " << i;
+  }
+}
+
+// Rows of wide transparent and opaque blocks (10 to 89 pixels), so a
+// window of about 100 columns sees rows of one to three runs, painted as
+// block copies.
+pattern_map make_blocks(int w, int h, unsigned seed) {
+  pattern_map m{w, h, std::vector<uint8_t>(size_t(w) * size_t(h))};
+  std::mt19937 rng(seed);
+  for (int j = 0; j < h; j++) {
+    bool opaque = rng() % 2;
+    for (int i = 0; i < w; opaque = !opaque)
+      for (int len = 10 + int(rng() % 80); len > 0 && i < w; len--, i++)
+        m.px[size_t(j * w + i)] = opaque ? uint8_t(1 + (i + 3 * j) % 250) : 0;
+  }
+  return m;
+}
+
+// A plane of one or two maps in a region, shown at a list of positions and
+// then along a walk of small and half-window moves; each frame the window
+// must show the maps at the positions (limited to the map where a direction
+// does not tile) and the screen outside it must keep its colour.
+struct plane_case {
+  const char *what;
+  int fg_w, fg_h, bg_w, bg_h;  // bg_w 0: one map
+  bool fg_blocks;              // wide blocks rather than short runs
+  region_t reg;
+  int flags;
+  std::vector<std::array<int32_t, 4>> positions;  // x0, y0, x1, y1
+};
+
+TEST_F(ScrollTest, EveryWindowShowsItsMapsAfterEveryMove) {
+  constexpr int32_t lo = INT32_MIN, hi = INT32_MAX;
+  const std::vector<plane_case> cases = {
+      {"whole screen, maps larger, not tiling", 700, 450, 500, 300, false, {0, 320, 0, 200}, 0,
+       {{-50, -50, -7, -9}, {10000, 10000, 10000, 10000}, {379, 249, 179, 99}, {1, 2, 3, 4}}},
+      {"whole screen, both tiling, far and wrapping positions", 333, 211, 97, 61, false, {0, 320, 0, 200}, 15,
+       {{-1, -1, -1, -1}, {lo, hi, hi, lo}, {hi, lo, lo + 1, hi - 1}, {-333, 211, 97 * 3 + 5, -61 * 7 - 2}}},
+      {"maps smaller than the window tile by themselves", 37, 23, 19, 7, true, {0, 320, 0, 200}, 0,
+       {{-5, 3, 40, -41}, {36, 22, 18, 6}, {1000003, -999, 7, 7}}},
+      {"odd window, wide blocks", 250, 130, 300, 140, true, {13, 114, 7, 60}, 3,
+       {{-17, 200, 5, 5}, {249, -1, 199, 87}, {125, 65, 300, 140}}},
+      {"region past the screen edges", 150, 100, 40, 40, true, {250, 400, -20, 60}, 12,
+       {{-3, -3, -41, 41}, {80, 40, -1, -1}, {100, 100, 39, 39}}},
+      {"one column", 90, 300, 20, 20, false, {5, 6, 0, 200}, 15, {{-1, -1, 3, 3}, {89, 299, 21, 19}}},
+      {"fifteen columns", 64, 64, 300, 300, false, {100, 115, 30, 171}, 3, {{-15, 7, 0, 0}, {49, 63, 290, 290}}},
+      {"seventeen columns, more than half the map", 30, 250, 33, 17, true, {0, 17, 180, 200}, 0,
+       {{7, 3, 9, 1}, {-2, 240, 100, -100}}},
+      {"one map, tiling", 123, 77, 0, 0, false, {31, 290, 11, 190}, 3, {{-124, 78, 0, 0}, {lo, hi, 0, 0}}},
+      {"one map, not tiling", 400, 250, 0, 0, true, {0, 320, 0, 200}, 0, {{-1, 300, 0, 0}, {80, 50, 0, 0}}},
+  };
+  constexpr uint8_t outside = 255;  // no map uses it
+  for (size_t k = 0; k < cases.size(); k++) {
+    const plane_case &c = cases[k];
+    SCOPED_TRACE(c.what);
+    const int n = int(k % 10), fg_code = 10 + 2 * int(k), bg_code = fg_code + 1;
+    const pattern_map fg = c.fg_blocks ? make_blocks(c.fg_w, c.fg_h, unsigned(k)) : make_pattern(c.fg_w, c.fg_h, unsigned(k));
+    const pattern_map bg = make_pattern(c.bg_w ? c.bg_w : 1, c.bg_w ? c.bg_h : 1, unsigned(k) + 100);
+    add(fg_code, fg);
+    if (c.bg_w) add(bg_code, bg);
+    region[1] = c.reg;
+    s.clear(outside);
+    ASSERT_EQ(call(builtin_start_scroll, {n, 0, fg_code, c.bg_w ? bg_code : 0, 1, c.flags}), 0);
+    const plane_rt &pl = scroll_planes[n];
+    const int wx = std::max(c.reg.x0, 0), wy = std::max(c.reg.y0, 0);
+    const int w = std::min(c.reg.x1, 320) - wx, h = std::min(c.reg.y1, 200) - wy;
+    ASSERT_EQ(pl.on, c.bg_w ? 2 : 1);
+    ASSERT_TRUE(pl.win_x == wx && pl.win_y == wy && pl.win_width == w && pl.win_height == h);
+    // Where a direction does not tile, the position stays on the map.
+    auto limit = [](int64_t v, int window, int size, bool tiles) {
+      return tiles || window > size ? v : std::clamp<int64_t>(v, 0, size - window);
+    };
+    std::vector<std::array<int32_t, 4>> targets = c.positions;
+    std::mt19937 rng(unsigned(k) + 7);
+    auto step = [&rng](int window) {
+      const int r = int(rng() % 16);
+      return r < 12 ? r / 2 - 3 : r < 14 ? (r == 12 ? 1 : -1) * (window / 2) : (r == 14 ? 1 : -1) * (window / 2 + 1);
+    };
+    for (int i = 0; i < 40; i++) {
+      // Block words wrap like the game's arithmetic.
+      std::array<int32_t, 4> t = targets.back();
+      for (int j = 0; j < 4; j++) t[size_t(j)] = int32_t(uint32_t(t[size_t(j)]) + uint32_t(step(j % 2 ? h : w)));
+      targets.push_back(t);
+    }
+    for (const auto &t : targets) {
+      scroll_word(n, 6) = t[0], scroll_word(n, 7) = t[1], scroll_word(n, 8) = t[2], scroll_word(n, 9) = t[3];
+      s.frames(1);
+      const int64_t x0 = limit(t[0], w, fg.w, c.flags & 1), y0 = limit(t[1], h, fg.h, c.flags & 2);
+      const int64_t x1 = limit(t[2], w, bg.w, c.flags & 4), y1 = limit(t[3], h, bg.h, c.flags & 8);
+      ASSERT_EQ(pl.pos0_x, x0);
+      ASSERT_EQ(pl.pos0_y, y0);
+      ASSERT_TRUE(window_shows(wx, wy, w, h, fg, x0, y0, c.bg_w ? &bg : nullptr, x1, y1))
+          << "at " << t[0] << ", " << t[1] << ", " << t[2] << ", " << t[3];
+      int changed = 0;
+      for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++)
+          changed += (x < wx || x >= wx + w || y < wy || y >= wy + h) && s.at(x, y) != outside;
+      ASSERT_EQ(changed, 0) << "pixels outside the window";
+    }
+    call(builtin_stop_scroll, {n});
   }
 }
 

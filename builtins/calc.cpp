@@ -114,7 +114,8 @@ constexpr std::array<uint8_t, 256> make_char_kinds() {
 }
 constexpr auto char_kinds = make_char_kinds();
 
-// The next token; t_error stops the reading for good.
+// The next token; t_error stops the reading for good. Kept out of line: the
+// common tokens are read by the callers' own shorter paths.
 [[gnu::noinline]] int get_token(calc_reader &r) {
   int k = char_kinds[uint8_t(*r.cursor)];
   while (k == k_space) k = char_kinds[uint8_t(*++r.cursor)];
@@ -151,6 +152,7 @@ constexpr auto char_kinds = make_char_kinds();
 constexpr int level[t_neg + 1] = {0, 0, 0, 0, 0, 0, 3, 3, 4, 4, 4, 2, 2, 1, 1, 1, 0, 0, 0};
 
 // The operators on whole numbers: both operands truncated to int first.
+// Out of line, leaving the four arithmetic operators a short path.
 [[gnu::noinline]] double apply_to_ints(int op, double a, double b, bool &failed) {
   int32_t ia = trunc_to_int32(a), ib = trunc_to_int32(b);
   switch (op) {
@@ -258,10 +260,11 @@ double parse_operations(calc_parser &p, int loosest_level);
   return value;
 }
 
-// An operand, and the token after it in p.token. The common case, a number
-// of 1 to 15 digits starting with 1..9 and followed by a one-character
-// operator or bracket, is read here in one pass (such a number is exact as
-// an integer); anything else goes the general way.
+// An operand, and the token after it in p.token. The common cases are read
+// here: a bracket right at the cursor, and a number of 1 to 15 digits
+// starting with 1..9 followed by a one-character operator or bracket (such
+// a number is exact as an integer, as in get_decimal); any other number is
+// read again by get_decimal, and anything else goes through get_token.
 [[gnu::always_inline]] inline double parse_operand(calc_parser &p) {
   const char *start = p.reader.cursor, *s = start;
   if (unsigned(*s - '1') > 8) [[unlikely]] {
@@ -304,7 +307,7 @@ double parse_operations(calc_parser &p, int loosest_level) {
 }
 
 // Parses and evaluates the text; false on a syntax error or an operation
-// without a value, else the value is in number. Every token is read once.
+// without a value, else the value is in number.
 bool evaluate(const char *text, double &number) {
   calc_parser p;
   p.reader = {text, 0};

@@ -293,15 +293,18 @@ double parse_operations(calc_parser &p, int loosest_level);
 
 // An operand followed by two-operand operators of the given binding level
 // or tighter, each with its right operand (which takes the operators that
-// bind tighter than it), applied from left to right.
+// bind tighter than it), applied from left to right. + - and * are told
+// apart before their right operand is read, the rest by apply.
 double parse_operations(calc_parser &p, int loosest_level) {
   double value = parse_operand(p);
   for (int l; (l = level[p.token]) >= loosest_level;) {
     const int op = p.token;
     if (!add_pending(p)) return 0;
-    const double right = parse_operations(p, l + 1);
+    if (op == t_add) value = value + parse_operations(p, 4);
+    else if (op == t_sub) value = value - parse_operations(p, 4);
+    else if (op == t_mul) value = value * parse_operations(p, 5);
+    else value = apply(op, value, parse_operations(p, l + 1), p.failed);
     p.pending--;
-    value = apply(op, value, right, p.failed);
   }
   return value;
 }

@@ -1,14 +1,15 @@
-// The expression evaluator behind calculate: text to tokens, then one pass
-// with an operator stack that computes in doubles as it goes, in the order
-// of the grammar's postfix form:
+// The expression evaluator behind calculate: text to tokens, read once by
+// recursive descent that computes in doubles as it goes, in the order of
+// the grammar's postfix form:
 //   either_bits: shift { (& | ^ and or xor) shift }   (loosest)
 //   shift: sum { (<< >>) sum }
 //   sum: product { (+ -) product }
 //   product: unary { (* / % mod) unary }
 //   unary: {+} ( (- | ! | not) unary | primary )
 //   primary: ( either_bits ) | sqrt primary | number
-// The text may come from a player: the pending operators are bounded, there
-// is no recursion, and every error answers 0.
+// The text may come from a player: the pending operators (brackets, prefix
+// and two-operand ones) are bounded, and with them the depth of the
+// descent; every error answers 0.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -42,25 +43,33 @@ struct calc_reader {
   double number;
 };
 
-[[gnu::always_inline]] inline int get_num(calc_reader &r) {
+// A decimal number from the cursor (a digit or "."): digits, then "." and
+// at least one digit.
+[[gnu::always_inline]] inline int get_decimal(calc_reader &r) {
   const char *s = r.cursor;
-  double v = 0;
-  if (s[0] == '0' && (s[1] | 0x20) == 'x') {
-    s += 2;
-    if (hex_digit(*s) < 0) return t_error;
-    for (int d; (d = hex_digit(*s)) >= 0; s++) v = v * 16 + d;
-  } else {
-    // Whole digits in an integer while that is exact, as the double sum is.
-    uint64_t n = 0;
-    for (; is_digit(*s) && n < (uint64_t(1) << 49); s++) n = n * 10 + uint64_t(*s - '0');
-    v = double(n);
-    for (; is_digit(*s); s++) v = v * 10 + (*s - '0');
-    if (*s == '.') {
-      s++;
-      if (!is_digit(*s)) return t_error;
-      for (double div = 10; is_digit(*s); s++, div *= 10) v += (*s - '0') / div;
-    }
+  // Whole digits in an integer while that is exact, as the double sum is.
+  uint64_t n = 0;
+  for (; is_digit(*s) && n < (uint64_t(1) << 49); s++) n = n * 10 + uint64_t(*s - '0');
+  double v = double(n);
+  for (; is_digit(*s); s++) v = v * 10 + (*s - '0');
+  if (*s == '.') {
+    s++;
+    if (!is_digit(*s)) return t_error;
+    for (double div = 10; is_digit(*s); s++, div *= 10) v += (*s - '0') / div;
   }
+  r.cursor = s;
+  r.number = v;
+  return t_number;
+}
+
+// A number from the cursor: "0x" and hexadecimal digits, or a decimal one.
+int get_num(calc_reader &r) {
+  const char *s = r.cursor;
+  if (s[0] != '0' || (s[1] | 0x20) != 'x') return get_decimal(r);
+  s += 2;
+  if (hex_digit(*s) < 0) return t_error;
+  double v = 0;
+  for (int d; (d = hex_digit(*s)) >= 0; s++) v = v * 16 + d;
   r.cursor = s;
   r.number = v;
   return t_number;
@@ -105,8 +114,9 @@ constexpr std::array<uint8_t, 256> make_char_kinds() {
 }
 constexpr auto char_kinds = make_char_kinds();
 
-// The next token; t_error stops the reading for good.
-[[gnu::always_inline]] inline int get_token(calc_reader &r) {
+// The next token; t_error stops the reading for good. Kept out of line: the
+// common tokens are read by the callers' own shorter paths.
+[[gnu::noinline]] int get_token(calc_reader &r) {
   int k = char_kinds[uint8_t(*r.cursor)];
   while (k == k_space) k = char_kinds[uint8_t(*++r.cursor)];
   if (k >= t_open && k <= t_sqrt) {
@@ -128,20 +138,22 @@ constexpr auto char_kinds = make_char_kinds();
   return k;  // t_end or t_error
 }
 
+// The token after an operand, where a one-character operator or bracket is
+// the most likely: that at once, anything else through get_token.
+[[gnu::always_inline]] inline int get_token_after_operand(calc_reader &r) {
+  const int k = char_kinds[uint8_t(*r.cursor)];
+  if (unsigned(k - t_open) > unsigned(t_sqrt - t_open)) return get_token(r);
+  r.cursor++;
+  return k;
+}
+
 // Binding level of each two-operand token (0: not one), loosest first:
 // and/or/xor, shifts, sums, products.
 constexpr int level[t_neg + 1] = {0, 0, 0, 0, 0, 0, 3, 3, 4, 4, 4, 2, 2, 1, 1, 1, 0, 0, 0};
 
-// `failed` is set when the operation has no value (division by 0, bad root).
-[[gnu::always_inline]] inline double apply(int op, double a, double b, bool &failed) {
-  switch (op) {
-    case t_add: return a + b;
-    case t_sub: return a - b;
-    case t_mul: return a * b;
-    case t_div:
-      if (b == 0) failed = true;
-      return b == 0 ? 0 : a / b;
-  }
+// The operators on whole numbers: both operands truncated to int first.
+// Out of line, leaving the four arithmetic operators a short path.
+[[gnu::noinline]] double apply_to_ints(int op, double a, double b, bool &failed) {
   int32_t ia = trunc_to_int32(a), ib = trunc_to_int32(b);
   switch (op) {
     case t_mod:
@@ -155,6 +167,18 @@ constexpr int level[t_neg + 1] = {0, 0, 0, 0, 0, 0, 3, 3, 4, 4, 4, 2, 2, 1, 1, 1
   }
 }
 
+// `failed` is set when the operation has no value (division by 0, bad root).
+[[gnu::always_inline]] inline double apply(int op, double a, double b, bool &failed) {
+  if (op == t_add) return a + b;
+  if (op == t_sub) return a - b;
+  if (op == t_mul) return a * b;
+  if (op == t_div) {
+    if (b == 0) failed = true;
+    return b == 0 ? 0 : a / b;
+  }
+  return apply_to_ints(op, a, b, failed);
+}
+
 double apply_prefix(int op, double v, bool &failed) {
   if (op == t_neg) return -v;
   if (op == t_not) return ~trunc_to_int32(v);
@@ -162,65 +186,140 @@ double apply_prefix(int op, double v, bool &failed) {
   return failed ? 0 : std::sqrt(v);
 }
 
-// Parses and evaluates the text; false on a syntax error or an operation
-// without a value, else the value is in number. Every token is read once.
-bool evaluate(const char *text, double &number) {
-  calc_reader r{text, 0};
-  int ops[max_pending];
-  double vals[max_pending + 1];
-  int nops = 0, nvals = 0;
-  bool failed = false;
-  auto push_op = [&](int op) {
-    if (nops == max_pending) return false;
-    ops[nops++] = op;
-    return true;
-  };
-  for (;;) {
-    // An operand: prefix operators and brackets, then a number.
-    int token = get_token(r);
-    for (bool after_sqrt = false; token != t_number; token = get_token(r)) {
-      switch (token) {
-        case t_add:  // right after sqrt only a primary may follow
-          if (after_sqrt) return false;
-          continue;
-        case t_sub:
-        case t_not:
-          if (after_sqrt || !push_op(token == t_sub ? t_neg : t_not)) return false;
-          continue;
-        case t_sqrt:
-        case t_open:
-          if (!push_op(token)) return false;
-          after_sqrt = token == t_sqrt;
-          continue;
-        default:
-          return false;
-      }
+// The reading state of one evaluation. A syntax error, or too many pending
+// operators, makes the token after the operand being read t_error: no rule
+// takes it, so every rule being read returns at once and the text is
+// refused.
+struct calc_parser {
+  calc_reader reader;
+  int token;                     // the token after the last operand read
+  int pending;                   // operators waiting for their operands (brackets included)
+  int prefix_count;              // prefix operators waiting, innermost last, for all operands being read
+  bool failed;                   // an operation had no value
+  uint8_t prefixes[max_pending];  // never more than the pending operators
+};
+
+// Takes a pending operator; false (and the text refused) when there are too many.
+[[gnu::always_inline]] inline bool add_pending(calc_parser &p) {
+  if (++p.pending <= max_pending) return true;
+  p.token = t_error;
+  return false;
+}
+
+double parse_operations(calc_parser &p, int loosest_level);
+
+// What follows an opening bracket: the operations inside and the closing
+// bracket. p.token is t_error when they are not there.
+[[gnu::always_inline]] inline double parse_bracket(calc_parser &p) {
+  if (!add_pending(p)) return 0;
+  const double value = parse_operations(p, 1);
+  if (p.token != t_close) {
+    p.token = t_error;
+    return 0;
+  }
+  p.pending--;
+  return value;
+}
+
+// An operand whose first token is not a number starting with 1..9: prefix
+// operators and a bracket or a number, then the prefix operators applied,
+// the innermost first.
+[[gnu::noinline]] double parse_other_operand(calc_parser &p) {
+  const int first_prefix = p.prefix_count;
+  double value;
+  for (bool after_sqrt = false;;) {
+    const int token = get_token(p.reader);
+    if (token == t_number) {
+      value = p.reader.number;
+      break;
     }
-    vals[nvals++] = r.number;
-    // Then operators: closing brackets complete primaries; a two-operand
-    // operator first applies the pending ones that bind at least as tightly.
-    for (;;) {
-      while (nops && ops[nops - 1] >= t_not) vals[nvals - 1] = apply_prefix(ops[--nops], vals[nvals - 1], failed);
-      token = get_token(r);
-      int l = level[token];
-      while (nops && level[ops[nops - 1]] >= (l ? l : 1)) {
-        nvals--;
-        vals[nvals - 1] = apply(ops[--nops], vals[nvals - 1], vals[nvals], failed);
-      }
-      if (failed) return false;
-      if (l) {
-        if (!push_op(token)) return false;
-        break;
-      }
-      if (token == t_close && nops) {  // the top is its bracket
-        nops--;
-        continue;
-      }
-      if (token != t_end || nops) return false;
-      number = vals[0];
-      return true;
+    if (token == t_open) {
+      value = parse_bracket(p);
+      if (p.token == t_error) return 0;
+      break;
+    }
+    if (token == t_sqrt) {
+      if (!add_pending(p)) return 0;
+      p.prefixes[p.prefix_count++] = t_sqrt;
+      after_sqrt = true;
+      continue;
+    }
+    // right after sqrt only a primary may follow
+    if (after_sqrt || (token != t_add && token != t_sub && token != t_not)) {
+      p.token = t_error;
+      return 0;
+    }
+    if (token != t_add) {
+      if (!add_pending(p)) return 0;
+      p.prefixes[p.prefix_count++] = uint8_t(token == t_sub ? t_neg : t_not);
     }
   }
+  p.token = get_token_after_operand(p.reader);
+  for (; p.prefix_count > first_prefix; p.pending--)
+    value = apply_prefix(p.prefixes[--p.prefix_count], value, p.failed);
+  return value;
+}
+
+// An operand, and the token after it in p.token. The common cases are read
+// here: a bracket right at the cursor, and a number of 1 to 15 digits
+// starting with 1..9 followed by a one-character operator or bracket (such
+// a number is exact as an integer, as in get_decimal); any other number is
+// read again by get_decimal, and anything else goes through get_token.
+[[gnu::always_inline]] inline double parse_operand(calc_parser &p) {
+  const char *start = p.reader.cursor, *s = start;
+  if (unsigned(*s - '1') > 8) [[unlikely]] {
+    if (*s != '(') return parse_other_operand(p);
+    p.reader.cursor++;  // a bracket right at the cursor
+    const double value = parse_bracket(p);
+    if (p.token == t_error) return 0;
+    p.token = get_token_after_operand(p.reader);
+    return value;
+  }
+  uint64_t n = 0;
+  for (; is_digit(*s); s++) n = n * 10 + uint64_t(*s - '0');  // wraps only past 19 digits
+  const int k = char_kinds[uint8_t(*s)];
+  if ((s - start > 15) | (unsigned(k - t_open) > unsigned(t_sqrt - t_open))) {
+    if (get_decimal(p.reader) == t_error) {
+      p.token = t_error;
+      return 0;
+    }
+    p.token = get_token_after_operand(p.reader);
+    return p.reader.number;
+  }
+  p.reader.cursor = s + 1;
+  p.token = k;
+  return double(n);
+}
+
+// An operand followed by two-operand operators of the given binding level
+// or tighter, each with its right operand (which takes the operators that
+// bind tighter than it), applied from left to right. + - and * are told
+// apart before their right operand is read, the rest by apply.
+double parse_operations(calc_parser &p, int loosest_level) {
+  double value = parse_operand(p);
+  for (int l; (l = level[p.token]) >= loosest_level;) {
+    const int op = p.token;
+    if (!add_pending(p)) return 0;
+    if (op == t_add) value = value + parse_operations(p, 4);
+    else if (op == t_sub) value = value - parse_operations(p, 4);
+    else if (op == t_mul) value = value * parse_operations(p, 5);
+    else value = apply(op, value, parse_operations(p, l + 1), p.failed);
+    p.pending--;
+  }
+  return value;
+}
+
+// Parses and evaluates the text; false on a syntax error or an operation
+// without a value, else the value is in number.
+bool evaluate(const char *text, double &number) {
+  calc_parser p;
+  p.reader = {text, 0};
+  p.pending = p.prefix_count = 0;
+  p.failed = false;
+  const double value = parse_operations(p, 1);
+  if (p.token != t_end || p.failed) return false;
+  number = value;
+  return true;
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define MOX_RESAMPLE_AVX2 1
+#endif
 
 #include "core/builtin_table.h"
 #include "core/core.h"
@@ -49,6 +53,71 @@ void speed_effect(int channel, void *stream, int len, void *) {
                        sound_slots[slot].loop == 1, out, frames))
     Mix_ExpireChannel(channel, 1);
 }
+
+#ifdef MOX_RESAMPLE_AVX2
+// The widest speed whose eight output frames always lie within sixteen
+// source frames: the last one is at most (255 + 7 * speed) / 256 frames
+// after the first. Four frames fit in sixteen up to speed 1195, beyond the
+// largest speed.
+constexpr uint32_t widest_speed_for_eight = 548;
+
+bool cpu_has_avx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+// One group of `group` (8 or 4) output frames at `out` from the sixteen
+// frames at `window`, frame i of the group being the one at offsets[i]
+// (0..15): both halves of the window go through one lane permutation each,
+// and each lane keeps the half that bit 3 of its offset names.
+template <int group>
+[[gnu::target("avx2"), gnu::always_inline]] inline void copy_frame_group(const int16_t *window, __m256i offsets,
+                                                                        int16_t *out) {
+  const auto *halves = reinterpret_cast<const __m256i *>(window);
+  const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(halves), offsets);
+  const __m256i high = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(halves + 1), offsets);
+  const __m256 from_high = _mm256_castsi256_ps(_mm256_slli_epi32(offsets, 28));
+  const __m256i frames =
+      _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(low), _mm256_castsi256_ps(high), from_high));
+  if constexpr (group == 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), frames);
+  else
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(frames));
+}
+
+// Output frames 0, 1, ... of the speed reading (frame k is frame k * speed
+// / 256 of `from`) `group` at a time, while the group lies among the first
+// `count` and its sixteen-frame window among the `available` frames of
+// `from`. Answers the number of output frames written (a multiple of the
+// group).
+template <int group>
+[[gnu::target("avx2")]] uint64_t resample_groups_avx2(const int16_t *from, uint64_t available, uint32_t speed,
+                                                     int16_t *out, uint64_t count) {
+  const __m256i lane_steps =
+      _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(int(speed)));
+  const uint32_t group_step = group * speed;  // in 256ths of a frame
+  uint64_t k = 0, base = 0;                   // first output frame of the group and its source frame
+  uint32_t fraction = 0;                      // k * speed = base * 256 + fraction
+  if ((group_step & 255) == 0) {
+    // Every group starts on a whole frame: one pattern of offsets for all.
+    const __m256i offsets = _mm256_srli_epi32(lane_steps, 8);
+    for (; k + group <= count && base + 16 <= available; k += group, base += group_step >> 8)
+      copy_frame_group<group>(from + 2 * base, offsets, out + 2 * k);
+  } else {
+    for (; k + group <= count && base + 16 <= available; k += group) {
+      const __m256i offsets = _mm256_srli_epi32(_mm256_add_epi32(lane_steps, _mm256_set1_epi32(int(fraction))), 8);
+      copy_frame_group<group>(from + 2 * base, offsets, out + 2 * k);
+      fraction += group_step;
+      base += fraction >> 8;
+      fraction &= 255;
+    }
+  }
+  return k;
+}
+#endif
 
 int clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
@@ -96,8 +165,14 @@ bool resample_channel(channel_record &record, const int16_t *source, uint32_t so
     if (speed == 256) {
       std::memcpy(out, from, size_t(count) * 2 * sizeof(int16_t));
     } else {
-      uint64_t at = 0;  // position in 256ths of a frame
-      for (uint64_t k = 0; k < count; k++, at += speed) std::memcpy(out + 2 * k, from + 2 * (at >> 8), 2 * sizeof(int16_t));
+      uint64_t k = 0;
+#ifdef MOX_RESAMPLE_AVX2
+      if (cpu_has_avx2())
+        k = speed <= widest_speed_for_eight ? resample_groups_avx2<8>(from, left, speed, out, count)
+                                            : resample_groups_avx2<4>(from, left, speed, out, count);
+#endif
+      uint64_t at = k * speed;  // position in 256ths of a frame
+      for (; k < count; k++, at += speed) std::memcpy(out + 2 * k, from + 2 * (at >> 8), 2 * sizeof(int16_t));
     }
   }
   if (int64_t(count) < out_frames) std::memset(out + 2 * count, 0, size_t(uint64_t(out_frames) - count) * 2 * sizeof(int16_t));

@@ -1,4 +1,8 @@
 // calculate: precedence, number forms, errors and bounds.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include "tests/builtins_fixture.h"
 
 using CalcTest = BuiltinsTest;
@@ -18,6 +22,10 @@ TEST_F(CalcTest, Answers) {
       {"5/0", 0}, {"5 mod 0", 0}, {"-2147483648 mod -1", 0}, {"1e5", 0}, {"abc", 0},
       {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}, {"0.99999", 0}, {"-0.5", 0},
       {"1 2 + 3", 0}, {"()", 0}, {"sqrt", 0},
+      // numbers of 15, 16 and 20 digits, fractions, spaces and letters after them
+      {"123456789012345/100000", 1234567890}, {"1234567890123456/1000000", 1234567890},
+      {"12345678901234567890/10000000000", 1234567890}, {"2.5*2+1", 6}, {"7 *2", 14}, {"12x", 0}, {"5.+1", 0},
+      {"0x10*2", 32}, {"(3)*(4)", 12}, {" (3)*2", 6}, {"1*(2*(3*(4)))", 24},
   };
   for (auto &c : cases) EXPECT_EQ(call(builtin_calculate, {cstr(c.text)}), c.want) << '"' << c.text << '"';
 }
@@ -42,4 +50,113 @@ TEST_F(CalcTest, LongAndDeepInputIsBounded) {
   EXPECT_EQ(evaluate_expression(letters.c_str()), 0);
   // After an error the evaluator works as before.
   EXPECT_EQ(evaluate_expression("2+2"), 4);
+}
+
+// ---- answers over generated texts, pinned by a checksum of every answer ----
+
+namespace {
+
+struct text_maker {
+  uint64_t state;
+  uint32_t next() {  // xorshift64*
+    state ^= state >> 12, state ^= state << 25, state ^= state >> 27;
+    return uint32_t((state * 0x2545F4914F6CDD1Dull) >> 32);
+  }
+  uint32_t below(uint32_t n) { return next() % n; }
+  const char *pick(std::initializer_list<const char *> words) { return words.begin()[below(uint32_t(words.size()))]; }
+
+  std::string number() {
+    switch (below(8)) {
+      case 0: return std::to_string(below(10));
+      case 1: return std::string("0x") + pick({"1F", "ff", "7fffffff", "80000000", "FFFFFFFFF", "g", "", "0"});
+      case 2: return std::to_string(below(1000)) + "." + std::to_string(below(1000));
+      case 3: return pick({"pi", "PI", ".5", "5.", "0.25", "1e5", ".", "00012"});
+      case 4: return std::string(1 + below(20), char('1' + below(9)));  // up to 20 digits: past 2^49 and 2^53
+      default: return std::to_string(below(100000));
+    }
+  }
+  std::string infix() {
+    return pick({"+", "-", "*", "/", "%", " mod ", "<<", ">>", "&", "|", "^", "&&", "||", "^^", " and ", " or ",
+                 " xor ", " AND ", " Xor ", "<", ">"});
+  }
+  std::string prefix() { return pick({"-", "!", "not ", "sqrt ", "+", "- ", "SQRT", "sqrt("}); }
+
+  // A text of the grammar with every operator, or a near miss of it.
+  std::string expression(int depth) {
+    std::string s;
+    const int terms = 1 + int(below(5));
+    for (int t = 0; t < terms; t++) {
+      if (t) s += infix();
+      while (below(4) == 0) s += prefix();
+      if (depth < 6 && below(4) == 0) s += "(" + expression(depth + 1) + (below(20) ? ")" : "");
+      else s += number();
+      if (below(30) == 0) s += pick({" ", "  ", "\t", ")", "(", "x", "$"});
+    }
+    return s;
+  }
+  // The benchmark's kind of text: numbers, + - * / and brackets.
+  std::string arithmetic(int tokens) {
+    std::string s;
+    int open = 0;
+    for (int i = 0; i < tokens; i++) {
+      if (below(8) == 0) s += '(', open++;
+      s += std::to_string(below(1000));
+      if (open && below(5) == 0) s += ')', open--;
+      s += "+-*/"[below(4)];
+    }
+    s += "7";
+    while (open--) s += ')';
+    return s;
+  }
+  // Characters the tokenizer looks at, in any order.
+  std::string soup() {
+    static const char chars[] = "0123456789.xXaAdDfFmMoOnNtTrRsSqQpPiI ()+-*/%<>&|^!\t#";
+    std::string s;
+    for (int n = int(below(24)); n > 0; n--) s += chars[below(sizeof chars - 1)];
+    return s;
+  }
+  // Nesting and prefix chains on both sides of the evaluator's bound.
+  std::string deep() {
+    const int n = 240 + int(below(30));
+    const std::string open = pick({"(", "-", "!", "sqrt ", "-(", "sqrt(", "+"});
+    std::string s;
+    for (int i = 0; i < n; i++) s += open;
+    s += number();
+    if (below(2)) s += infix() + number();
+    s += std::string(size_t(n) * size_t(std::count(open.begin(), open.end(), '(')), ')');
+    return s;
+  }
+};
+
+uint64_t answers_checksum(int family, int count) {
+  text_maker m{0x9E3779B97F4A7C15ull + uint64_t(family)};
+  uint64_t h = 1469598103934665603ull;  // FNV-1a over the answers' bytes
+  for (int i = 0; i < count; i++) {
+    const std::string text = family == 0 ? m.expression(0)
+                             : family == 1 ? m.arithmetic(1 + int(m.below(m.below(2) ? 12 : 300)))
+                             : family == 2 ? m.soup()
+                                           : m.deep();
+    const uint32_t answer = uint32_t(evaluate_expression(text.c_str()));
+    for (int b = 0; b < 4; b++) h = (h ^ ((answer >> (8 * b)) & 255)) * 1099511628211ull;
+  }
+  return h;
+}
+
+}  // namespace
+
+TEST_F(CalcTest, GeneratedTextsAnswerAsPinned) {
+  // The checksums were taken from the evaluator as it was first written
+  // (operator stack, whole-string tokens); any change of any answer shows.
+  struct {
+    const char *family;
+    int count;
+    uint64_t checksum;
+  } families[] = {
+      {"every operator, number form and near miss", 40000, 15001612200837303546ull},
+      {"numbers, + - * / and brackets", 3000, 15097524201749792579ull},
+      {"character soup", 40000, 14000928294849693915ull},
+      {"nesting and prefix chains around the bound", 2000, 16455340225769260773ull},
+  };
+  for (int f = 0; f < 4; f++)
+    EXPECT_EQ(answers_checksum(f, families[f].count), families[f].checksum) << families[f].family;
 }

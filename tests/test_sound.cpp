@@ -3,6 +3,7 @@
 #include <SDL/SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -81,6 +82,71 @@ TEST(SoundEffect, SpeedCarriesOverBuffersWithoutTheFraction) {
   EXPECT_EQ(r.pos.load(), 8);
   resample_channel(r, sound.data(), 20, false, out, 3);
   EXPECT_EQ(std::vector<int>({out[0], out[2], out[4]}), std::vector<int>({104, 105, 107}));
+}
+
+// The effect read plainly, one output frame at a time with its own bounds
+// test: frame k is source frame start + k * speed / 256 while that lies
+// inside the sound, silence after it.
+struct PlainResult {
+  std::vector<int16_t> out;
+  uint32_t pos;
+  bool ended;
+};
+PlainResult plain_resample(const std::vector<int16_t> &source, uint32_t pos, int freq, bool loop, int out_frames) {
+  const uint64_t speed = uint64_t(freq < 0 ? 0 : freq > 1024 ? 1024 : freq);
+  const uint64_t frames = source.size() / 2, start = pos / 2;
+  PlainResult r{std::vector<int16_t>(size_t(out_frames) * 2, 0), pos, false};
+  uint64_t written = 0;
+  for (int k = 0; k < out_frames; k++) {
+    const uint64_t at = start + uint64_t(k) * speed / 256;
+    if (at >= frames) break;
+    r.out[2 * size_t(k)] = source[2 * at], r.out[2 * size_t(k) + 1] = source[2 * at + 1];
+    written++;
+  }
+  uint64_t next = start + written * speed / 256;
+  if (start >= frames) next = start;
+  if (next >= frames) {
+    if (loop) next = 0;
+    else r.ended = true;
+  }
+  r.pos = uint32_t(next * 2);
+  return r;
+}
+
+TEST(SoundEffect, MatchesThePlainReadingForEverySpeedLengthAndPosition) {
+  // Sounds of exactly their length (a read past the end shows under the
+  // address sanitizer), played over several buffers in a row so that the
+  // position carries over, ends inside a buffer and wraps.
+  const int speeds[] = {-3, 0, 8, 99, 100, 255, 256, 257, 300, 383, 384, 385, 511, 512, 513, 547, 548, 549, 640, 777, 1000, 1023, 1024, 4000};
+  const uint32_t lengths[] = {1, 2, 7, 16, 17, 33, 100, 1500, 5000};
+  const int buffers[] = {1, 3, 8, 15, 16, 17, 64, 1023, 1024};
+  for (uint32_t length : lengths) {
+    std::vector<int16_t> sound(size_t(length) * 2);
+    for (size_t i = 0; i < sound.size(); i++) sound[i] = int16_t(i * 40503u + 7);
+    for (int freq : speeds)
+      for (int frames : buffers)
+        for (bool loop : {false, true})
+          for (uint32_t start : {0u, length / 3, length - 1, length + 4}) {
+            channel_record r;
+            r.freq = freq;
+            r.pos = int32_t(start * 2);
+            uint32_t plain_pos = start * 2;
+            for (int call = 0; call < 4; call++) {
+              const PlainResult want = plain_resample(sound, plain_pos, freq, loop, frames);
+              std::vector<int16_t> out(size_t(frames) * 2 + 2, 0x5555);
+              const bool ended = resample_channel(r, sound.data(), length, loop, out.data(), frames);
+              const std::string where = "length " + std::to_string(length) + " speed " + std::to_string(freq) +
+                                        " buffer " + std::to_string(frames) + " loop " + std::to_string(loop) +
+                                        " start " + std::to_string(start) + " call " + std::to_string(call);
+              ASSERT_TRUE(std::equal(want.out.begin(), want.out.end(), out.begin())) << where;
+              ASSERT_EQ(out[out.size() - 2], 0x5555) << where << ": written past the buffer";
+              ASSERT_EQ(uint32_t(r.pos.load()), want.pos) << where;
+              ASSERT_EQ(ended, want.ended) << where;
+              if (ended) break;
+              plain_pos = want.pos;
+            }
+          }
+  }
 }
 
 // ---- the sound file reader ----

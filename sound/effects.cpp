@@ -167,7 +167,7 @@ bool resample_channel(channel_record &record, const int16_t *source, uint32_t so
     } else {
       uint64_t k = 0;
 #ifdef MOX_RESAMPLE_AVX2
-      if (cpu_has_avx2())
+      if (resample_in_groups && cpu_has_avx2())
         k = speed <= widest_speed_for_eight ? resample_groups_avx2<8>(from, left, speed, out, count)
                                             : resample_groups_avx2<4>(from, left, speed, out, count);
 #endif

@@ -52,6 +52,9 @@ extern channel_record channels[channel_record_count];
 // sound that does not loop has reached its end.
 bool resample_channel(channel_record &record, const int16_t *source, uint32_t source_frames, bool loop,
                       int16_t *out, int out_frames);
+// resample_channel takes frames eight (or four) at a time with vector
+// instructions where the processor has them; false: frame by frame always.
+inline bool resample_in_groups = true;
 int sound_slots_in_use();  // loaded sound slots
 // A sound file's bytes as a new sound: the lowest free slot, or -1 (no free
 // slot, not a playable sound, no audio).

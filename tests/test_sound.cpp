@@ -120,33 +120,39 @@ TEST(SoundEffect, MatchesThePlainReadingForEverySpeedLengthAndPosition) {
   const int speeds[] = {-3, 0, 8, 99, 100, 255, 256, 257, 300, 383, 384, 385, 511, 512, 513, 547, 548, 549, 640, 777, 1000, 1023, 1024, 4000};
   const uint32_t lengths[] = {1, 2, 7, 16, 17, 33, 100, 1500, 5000};
   const int buffers[] = {1, 3, 8, 15, 16, 17, 64, 1023, 1024};
-  for (uint32_t length : lengths) {
-    std::vector<int16_t> sound(size_t(length) * 2);
-    for (size_t i = 0; i < sound.size(); i++) sound[i] = int16_t(i * 40503u + 7);
-    for (int freq : speeds)
-      for (int frames : buffers)
-        for (bool loop : {false, true})
-          for (uint32_t start : {0u, length / 3, length - 1, length + 4}) {
-            channel_record r;
-            r.freq = freq;
-            r.pos = int32_t(start * 2);
-            uint32_t plain_pos = start * 2;
-            for (int call = 0; call < 4; call++) {
-              const PlainResult want = plain_resample(sound, plain_pos, freq, loop, frames);
-              std::vector<int16_t> out(size_t(frames) * 2 + 2, 0x5555);
-              const bool ended = resample_channel(r, sound.data(), length, loop, out.data(), frames);
-              const std::string where = "length " + std::to_string(length) + " speed " + std::to_string(freq) +
-                                        " buffer " + std::to_string(frames) + " loop " + std::to_string(loop) +
-                                        " start " + std::to_string(start) + " call " + std::to_string(call);
-              ASSERT_TRUE(std::equal(want.out.begin(), want.out.end(), out.begin())) << where;
-              ASSERT_EQ(out[out.size() - 2], 0x5555) << where << ": written past the buffer";
-              ASSERT_EQ(uint32_t(r.pos.load()), want.pos) << where;
-              ASSERT_EQ(ended, want.ended) << where;
-              if (ended) break;
-              plain_pos = want.pos;
+  // Frames in groups where the processor allows, then frame by frame always
+  // (what a processor without those instructions runs).
+  for (bool groups : {true, false}) {
+    resample_in_groups = groups;
+    for (uint32_t length : lengths) {
+      std::vector<int16_t> sound(size_t(length) * 2);
+      for (size_t i = 0; i < sound.size(); i++) sound[i] = int16_t(i * 40503u + 7);
+      for (int freq : speeds)
+        for (int frames : buffers)
+          for (bool loop : {false, true})
+            for (uint32_t start : {0u, length / 3, length - 1, length + 4}) {
+              channel_record r;
+              r.freq = freq;
+              r.pos = int32_t(start * 2);
+              uint32_t plain_pos = start * 2;
+              for (int call = 0; call < 4; call++) {
+                const PlainResult want = plain_resample(sound, plain_pos, freq, loop, frames);
+                std::vector<int16_t> out(size_t(frames) * 2 + 2, 0x5555);
+                const bool ended = resample_channel(r, sound.data(), length, loop, out.data(), frames);
+                const std::string where = std::string(groups ? "" : "frame by frame, ") + "length " +
+                                          std::to_string(length) + " speed " + std::to_string(freq) + " buffer " + std::to_string(frames) + " loop " + std::to_string(loop) +
+                                          " start " + std::to_string(start) + " call " + std::to_string(call);
+                ASSERT_TRUE(std::equal(want.out.begin(), want.out.end(), out.begin())) << where;
+                ASSERT_EQ(out[out.size() - 2], 0x5555) << where << ": written past the buffer";
+                ASSERT_EQ(uint32_t(r.pos.load()), want.pos) << where;
+                ASSERT_EQ(ended, want.ended) << where;
+                if (ended) break;
+                plain_pos = want.pos;
+              }
             }
-          }
+    }
   }
+  resample_in_groups = true;
 }
 
 // ---- the sound file reader ----

@@ -140,8 +140,12 @@ void paint_floor(int n, int32_t ex, int32_t ey, int a) {
     narrow_to(v0, c, 0, int64_t(fh) << 16, &from, &to);
     if (from >= to) from = to = 0;
     outside_pixels(dst, 0, int(from), u, v, s, c);
-    int64_t uu = u0 + from * s, vv = v0 + from * c;
-    for (int64_t i = from; i < to; i++, uu += s, vv += c) dst[i] = map[(vv >> 16) * fw + (uu >> 16)];
+    // The run's ends in locals of their own: the byte stores could alias
+    // from and to, which narrow_to reached through pointers, and the loop
+    // would read them back from memory at every pixel.
+    const int64_t run_from = from, run_to = to;
+    int64_t uu = u0 + run_from * s, vv = v0 + run_from * c;
+    for (int64_t i = run_from; i < run_to; i++, uu += s, vv += c) dst[i] = map[(vv >> 16) * fw + (uu >> 16)];
     outside_pixels(dst, int(to), w, u, v, s, c);
   }
 }

@@ -508,8 +508,7 @@ uint32_t super::decode_instruction(const int32_t *at) {
   for (int k : starting_with[opcode]) {
     const pattern &p = patterns[k];
     bool same = true;
-    for (int i = 1, offset = 1 + operand_words(p.ops[0]); same && i < p.length; offset += 1 + operand_words(p.ops[i]), i++)
-      same = uint8_t(at[offset]) == p.ops[i];
+    for (int i = 1; same && i < p.length; i++) same = uint8_t(at[offset_of(p, i)]) == p.ops[i];
     if (same) return first_entry + uint32_t(k);
   }
   return opcode ? opcode : other_entry;

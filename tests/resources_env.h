@@ -63,6 +63,17 @@ class env : public ::testing::Test, public scratch_image {
   static void put(const std::string &path, const std::string &text) { put(path, res::bytes(text.begin(), text.end())); }
 };
 
+// The set-up above with a file's contents as text and its existence, for the
+// tests that check the user's files stay whole.
+class FileSafety : public env {
+ protected:
+  static std::string text(const std::string &path) {
+    res::bytes b = res::read_file(path);
+    return std::string(b.begin(), b.end());
+  }
+  static bool exists(const std::string &path) { return fs::exists(path); }
+};
+
 // The statement must stop the game with error n.
 #define EXPECT_GAME_ERROR(n, statement)                          \
   EXPECT_EXIT(                                                   \

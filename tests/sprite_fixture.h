@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,13 @@ struct Screen : harness::Game {
   }
   int kid(int i) { return mem[addr("kid") + i]; }
 };
+
+// Pushes the arguments, runs the built-in and answers the result it leaves.
+inline int call(void (*routine)(), std::initializer_list<int32_t> args) {
+  for (int32_t a : args) eval_stack[++sp] = a;
+  routine();
+  return eval_stack[sp--];
+}
 
 // A process's sprite locals in one go.
 inline void place(int pid, int graph, int x, int y, int z = 0, int flags = 0, int size = 100, int angle = 0) {

@@ -1,4 +1,4 @@
-// The assembler, the disassembler, the message-table tool and the cipher.
+// The assembler and the disassembler.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -10,9 +10,7 @@
 #include "core/core.h"
 #include "core/opcodes.h"
 #include "tools/lib/assembler.h"
-#include "core/cipher.h"
 #include "tools/lib/disassembler.h"
-#include "tools/lib/msgtable.h"
 
 namespace {
 
@@ -340,64 +338,4 @@ TEST(Disassembler, DamagedImagesAreRefused) {
   EXPECT_FALSE(masm::disassemble(std::vector<uint8_t>(r.image.begin(), r.image.begin() + 620), listing, error));
   EXPECT_FALSE(masm::disassemble({}, listing, error));
   EXPECT_EQ(masm::disassemble(cut).rfind("; cannot disassemble", 0), 0u);
-}
-
-TEST(Cipher, KnownStreamAndInvolution) {
-  uint8_t s[mox_cipher::state_len];
-  mox_cipher::cipher_init(s, 3, nullptr);
-  EXPECT_EQ(mox_cipher::cipher_next_byte(s), 0x60);
-  EXPECT_EQ(mox_cipher::cipher_next_byte(s), 0x15);
-  EXPECT_EQ(mox_cipher::cipher_next_byte(s), 0xE1);
-  uint8_t abc[3] = {'a', 'b', 'c'};
-  mox_cipher::coder(s, abc, 3, nullptr);
-  EXPECT_EQ(abc[0], 0x01);
-  EXPECT_EQ(abc[1], 0x77);
-  EXPECT_EQ(abc[2], 0x82);
-  mox_cipher::coder(s, abc, 3, nullptr);
-  EXPECT_EQ(std::string(abc, abc + 3), "abc");
-
-  // Only the first 127 key characters count; the length enters the state.
-  std::string long_key(127, 'k');
-  uint8_t a[8] = {}, b[8] = {}, c[8] = {};
-  mox_cipher::coder(s, a, 8, long_key.c_str());
-  mox_cipher::coder(s, b, 8, (long_key + "xyz").c_str());
-  EXPECT_EQ(0, memcmp(a, b, 8));
-  mox_cipher::cipher_init(s, 9, long_key.c_str());
-  for (uint8_t &x : c) x = mox_cipher::cipher_next_byte(s);
-  EXPECT_NE(0, memcmp(a, c, 8));
-}
-
-TEST(MessageTable, PlainAndEncipheredBlobs) {
-  const std::string text = "# comment\n5 \"five\"\r\n\"six\"\n";
-  const std::string body = "# comment\r\n5 \"five\"\r\n\"six\"\r\n";
-
-  std::vector<uint8_t> plain = masm::message_blob(text, false);
-  ASSERT_EQ(plain.size(), body.size() + 4);
-  EXPECT_EQ(std::string(plain.begin(), plain.end() - 4), body);
-  EXPECT_EQ(read_le32(&plain[plain.size() - 4]), body.size());
-
-  std::vector<uint8_t> secret = masm::message_blob(text, true);
-  ASSERT_EQ(secret.size(), body.size() + 8);
-  EXPECT_EQ(read_le32(&secret[secret.size() - 4]), body.size() + 4);
-  EXPECT_EQ(0, memcmp(secret.data(), "Zk!\0", 4));
-  std::vector<uint8_t> rest(secret.begin() + 4, secret.end() - 4);
-  EXPECT_NE(std::string(rest.begin(), rest.end()), body);
-  uint8_t s[mox_cipher::state_len];
-  mox_cipher::coder(s, rest.data(), int(rest.size()), "ropu");
-  EXPECT_EQ(std::string(rest.begin(), rest.end()), body);
-}
-
-TEST(MessageTable, AppendIsDoneOnce) {
-  std::string path = testing::TempDir() + "moxmsg_append_test.bin";
-  ASSERT_TRUE(masm::write_file(path, {'p', 'r', 'o', 'g'}));
-  std::vector<uint8_t> blob = masm::message_blob("1 \"x\"\n", false);
-  ASSERT_TRUE(masm::append_blob(path, blob));
-  ASSERT_TRUE(masm::append_blob(path, blob));
-  std::vector<uint8_t> file;
-  ASSERT_TRUE(masm::read_file(path, file));
-  std::vector<uint8_t> expect = {'p', 'r', 'o', 'g'};
-  expect.insert(expect.end(), blob.begin(), blob.end());
-  EXPECT_EQ(file, expect);
-  EXPECT_FALSE(masm::append_blob(path + ".missing", blob));
-  std::remove(path.c_str());
 }

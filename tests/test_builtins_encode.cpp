@@ -1,11 +1,14 @@
-// encode and the file converters.
+// encode and the file converters, which write beside the original.
 #include <zlib.h>
 
 #include <random>
 
 #include "tests/builtins_fixture.h"
+#include "tests/resources_env.h"
 
 using EncodeTest = BuiltinsFileTest;
+using restest::FileSafety;
+namespace fs = std::filesystem;
 
 namespace {
 constexpr int data = 9000;
@@ -139,4 +142,21 @@ TEST_F(EncodeTest, CorruptCompressedFilesStayAsTheyWere) {
     EXPECT_EQ(call_error(100, builtin_uncompress_file, {cstr("bad.z")}), 0) << c.what;
     EXPECT_EQ(read_file("bad.z"), c.bytes) << c.what;
   }
+}
+
+TEST_F(FileSafety, ConvertersWriteBesideTheOriginal) {
+  // A folder named after the extension holds an unrelated file of that name.
+  put("txt/notes.txt", std::string("unrelated"));
+  const std::string notes = "my notes, my notes, my notes, my notes, my notes, my notes";
+  put("notes.txt", notes);
+  EXPECT_EQ(call(builtin_encode_file, {str("notes.txt"), str("pw")}), 1);
+  EXPECT_EQ(text("txt/notes.txt"), "unrelated");
+  EXPECT_EQ(text("notes.txt").substr(0, 3), "dj!");
+  EXPECT_EQ(call(builtin_decode_file, {str("notes.txt"), str("pw")}), 1);
+  EXPECT_EQ(text("notes.txt"), notes);
+  EXPECT_EQ(call(builtin_compress_file, {str("notes.txt")}), 1);
+  EXPECT_EQ(text("notes.txt").substr(0, 3), "zx!");
+  EXPECT_EQ(call(builtin_uncompress_file, {str("notes.txt")}), 1);
+  EXPECT_EQ(text("notes.txt"), notes);
+  EXPECT_EQ(text("txt/notes.txt"), "unrelated");
 }

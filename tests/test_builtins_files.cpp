@@ -1,9 +1,13 @@
-// File handles, transfers in units, directories and memory blocks.
+// File handles, transfers in units, directories, patterns with a directory
+// part, and memory blocks.
 #include <sys/stat.h>
 
 #include "tests/builtins_fixture.h"
+#include "tests/resources_env.h"
 
 using FilesTest = BuiltinsFileTest;
+using restest::FileSafety;
+namespace fs = std::filesystem;
 
 namespace {
 constexpr int buf = 8000;  // data area used for transfers
@@ -184,4 +188,27 @@ TEST_F(FilesTest, DirectoriesChdirMkdirRemove) {
   EXPECT_FALSE(std::filesystem::exists("X2.TMP"));
   EXPECT_FALSE(std::filesystem::exists("d.tmp")) << "empty matching directories go too";
   EXPECT_TRUE(std::filesystem::exists("keep.txt"));
+}
+
+TEST_F(FileSafety, PatternsWithADirectoryLookThere) {
+  put("sub/a.tmp", std::string("a"));
+  put("sub/B.TMP", std::string("b"));
+  put("sub/keep.txt", std::string("k"));
+  put("top.tmp", std::string("t"));
+  const std::string big(4000, 'z');
+  put("sub/big.txt", big);
+  EXPECT_EQ(call(builtin_get_dirinfo, {str("sub/*.tmp"), 0}), 2);
+  EXPECT_EQ(call(builtin_get_fileinfo, {str("sub/b.tmp")}), 1) << "found in its directory in another case";
+  EXPECT_EQ(call(builtin_compress_file, {str("sub/big.txt")}), 1);
+  EXPECT_EQ(text("sub/big.txt").substr(0, 3), "zx!");
+  EXPECT_EQ(call(builtin_uncompress_file, {str("sub/*.txt")}), 1);
+  EXPECT_EQ(text("sub/big.txt"), big);
+  call(builtin_remove, {str("sub/*.tmp")});
+  EXPECT_FALSE(exists("sub/a.tmp"));
+  EXPECT_FALSE(exists("sub/B.TMP"));
+  EXPECT_TRUE(exists("sub/keep.txt"));
+  EXPECT_TRUE(exists("top.tmp")) << "the working directory is not the pattern's";
+  fs::create_directories("sub/empty.tmp");
+  call(builtin_remove, {str("sub/*")});
+  EXPECT_FALSE(exists("sub/empty.tmp")) << "empty directories matching the pattern go";
 }

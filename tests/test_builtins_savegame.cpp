@@ -1,4 +1,5 @@
-// save, load and the place of save files.
+// save, load, the place of save files, and unfinished saves cleaned up and
+// never matched.
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -6,8 +7,11 @@
 
 #include "resources/resources.h"
 #include "tests/builtins_fixture.h"
+#include "tests/resources_env.h"
 
 using SaveTest = BuiltinsFileTest;
+using restest::FileSafety;
+namespace fs = std::filesystem;
 
 namespace {
 constexpr int data = 9000;
@@ -115,4 +119,24 @@ TEST_F(SaveTest, FailedSaveKeepsTheOldFile) {
   // A place that cannot be created: result 0, no error.
   std::filesystem::create_directory("new.sav.mox~");
   EXPECT_EQ(call(builtin_save, {cstr("new.sav"), data, 1}), 0);
+}
+
+TEST_F(FileSafety, UnfinishedSavesAreCleanedUpAndNeverMatched) {
+  // Left by runs killed while saving: one in the working directory, one in
+  // the folder named after the extension.
+  put("game.sav.mox~", std::string("half"));
+  put("sav/other.sav.mox~", std::string("half"));
+  put("notes.txt", std::string("plain text, plain text, plain text"));
+  EXPECT_EQ(call(builtin_get_dirinfo, {str("*"), 0}), 1) << "only notes.txt";
+  EXPECT_EQ(call(builtin_encode_file, {str("*"), str("pw")}), 1);
+  EXPECT_EQ(text("game.sav.mox~"), "half") << "never picked up by a pattern";
+  mem[gw::unit_size] = 4;
+  for (int i = 0; i < 10; i++) mem[9000 + i] = i * 3;
+  // game.sav now lands in sav/, and the copy left in the working directory goes.
+  EXPECT_NE(call(builtin_save, {str("game.sav"), 9000, 10}), 0);
+  EXPECT_FALSE(exists("game.sav.mox~"));
+  EXPECT_EQ(res::read_file("sav/game.sav").size(), 40u);
+  EXPECT_NE(call(builtin_save, {str("other.sav"), 9000, 10}), 0);
+  EXPECT_FALSE(exists("sav/other.sav.mox~"));
+  EXPECT_EQ(res::read_file("sav/other.sav").size(), 40u);
 }

@@ -9,11 +9,7 @@
 
 namespace {
 
-int call(void (*routine)(), std::initializer_list<int32_t> args) {
-  for (int32_t a : args) eval_stack[++sp] = a;
-  routine();
-  return eval_stack[sp--];
-}
+using spr::call;
 
 // Graphics, each with its centre at (0, 0): 1 a solid 10 x 10 square, 2
 // the same with its right column transparent, 4 a solid 10 x 2 bar, 5 a

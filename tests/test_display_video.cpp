@@ -1,7 +1,9 @@
 // The display under SDL's dummy driver: opening the surface, set_mode with
 // good and hostile mode numbers, the frame copy, the palette push, the hot
-// keys, clear_screen and the start-up picture.
+// keys, clear_screen and the start-up picture; the layout of full screen and
+// 4:3, PNG screenshots and where they go, and GIF recordings.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <SDL/SDL.h>
 #include <stdlib.h>
@@ -20,6 +22,7 @@
 #include "input/input.h"
 #include "core/builtin_table.h"
 #include "engine/engine.h"
+#include "tests/harness.h"
 #include "tests/io_fixture.h"
 #include "tools/lib/splash_art.h"
 
@@ -243,6 +246,131 @@ TEST(SplashPicture, IsTheGeneratedBmp) {
   EXPECT_EQ(s->h, 200);
   EXPECT_EQ(s->format->BitsPerPixel, 32);
   SDL_FreeSurface(s);
+}
+
+TEST(DisplayLayout, WholeScalesCentredAndFourByThree) {
+  struct Case {
+    int area_w, area_h, game_w, game_h;
+    bool four_by_three;
+    display_layout want;
+  } cases[] = {
+      {1920, 1080, 320, 200, false, {5, 5, 160, 40}},   // full HD: 1600 x 1000 with bars
+      {1920, 1080, 640, 480, false, {2, 2, 320, 60}},
+      {1920, 1080, 320, 200, true, {5, 5, 160, 40}},    // 1600 x 1200 does not fit: square pixels
+      {2560, 1440, 320, 200, true, {5, 6, 480, 120}},   // 1600 x 1200, 4:3
+      {3840, 2160, 320, 200, true, {5, 6, 1120, 480}},  // 3200 x 2400 > 2160: one step down
+      {1366, 768, 320, 200, true, {3, 3, 203, 84}},     // 5 x 6 blocks do not fit: square pixels
+      {1920, 1080, 640, 480, true, {2, 2, 320, 60}},    // 4:3 already
+      {300, 180, 320, 200, false, {1, 1, 0, 0}},        // smaller than the game: unscaled, cut
+  };
+  for (const Case &c : cases) {
+    display_layout l = fit_display(c.area_w, c.area_h, c.game_w, c.game_h, c.four_by_three);
+    EXPECT_EQ(l.scale_x, c.want.scale_x) << c.area_w << "x" << c.area_h << " " << c.game_w << "x" << c.game_h;
+    EXPECT_EQ(l.scale_y, c.want.scale_y) << c.area_w << "x" << c.area_h;
+    EXPECT_EQ(l.offset_x, c.want.offset_x) << c.area_w << "x" << c.area_h;
+    EXPECT_EQ(l.offset_y, c.want.offset_y) << c.area_w << "x" << c.area_h;
+  }
+}
+
+uint32_t be32(const std::vector<uint8_t> &b, size_t at) {
+  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+// The PNG's chunks in order, each checked against its CRC; IDAT inflated.
+TEST(PngShot, IndexedScaledPictureWithThePalette) {
+  const uint8_t pixels[] = {1, 2, 3, 4, 5, 6};  // 3 x 2
+  uint8_t palette[768] = {};
+  palette[3] = 63, palette[4] = 32, palette[5] = 0;  // colour 1
+  std::vector<uint8_t> png = png_image(pixels, 3, 2, 2, 3, palette);
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+  std::vector<std::string> types;
+  std::vector<uint8_t> idat, plte;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    uint32_t len = be32(png, at);
+    ASSERT_LE(at + 12 + len, png.size());
+    std::string type(png.begin() + long(at + 4), png.begin() + long(at + 8));
+    types.push_back(type);
+    EXPECT_EQ(be32(png, at + 8 + len), uint32_t(crc32(0, png.data() + at + 4, uInt(len + 4)))) << type;
+    std::vector<uint8_t> data(png.begin() + long(at + 8), png.begin() + long(at + 8 + len));
+    if (type == "IHDR") {
+      EXPECT_EQ(be32(data, 0), 6u);
+      EXPECT_EQ(be32(data, 4), 6u);
+      EXPECT_EQ(data[8], 8);
+      EXPECT_EQ(data[9], 3);  // indexed
+    }
+    if (type == "PLTE") plte = data;
+    if (type == "IDAT") idat = data;
+    at += 12 + len;
+  }
+  EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+  ASSERT_EQ(plte.size(), 768u);
+  EXPECT_EQ(plte[3], 255);
+  EXPECT_EQ(plte[4], 129);
+  std::vector<uint8_t> raw(6 * 7);
+  uLongf raw_size = raw.size();
+  ASSERT_EQ(uncompress(raw.data(), &raw_size, idat.data(), uLong(idat.size())), Z_OK);
+  ASSERT_EQ(raw_size, raw.size());
+  const std::vector<uint8_t> row0 = {0, 1, 1, 2, 2, 3, 3}, row1 = {0, 4, 4, 5, 5, 6, 6};
+  for (int y = 0; y < 6; y++)
+    EXPECT_EQ(std::vector<uint8_t>(raw.begin() + y * 7, raw.begin() + y * 7 + 7), y < 3 ? row0 : row1) << y;
+}
+
+// Two frames, one of noise (the LZW dictionary fills and is cleared), each
+// with its own palette, read back by ImageMagick as RGB.
+TEST(GifRecording, FramesAndPalettesReadBack) {
+  const int w = 160, h = 100;
+  std::vector<uint8_t> noise(size_t(w) * h), bands(size_t(w) * h);
+  uint32_t seed = 12345;
+  for (size_t i = 0; i < noise.size(); i++) {
+    seed = seed * 1103515245u + 12345u;
+    noise[i] = uint8_t(seed >> 16);
+    bands[i] = uint8_t(i / w / 10);
+  }
+  std::vector<uint8_t> grey(768), red(768);
+  for (int c = 0; c < 256; c++) {
+    grey[size_t(c) * 3] = grey[size_t(c) * 3 + 1] = grey[size_t(c) * 3 + 2] = uint8_t(c / 4);
+    red[size_t(c) * 3] = uint8_t(c % 64);
+  }
+  std::vector<uint8_t> gif = gif_animation({noise.data(), bands.data()}, {grey.data(), red.data()}, w, h, 4);
+  harness::TempDir dir;
+  dir.write("a.gif", gif);
+  for (int f = 0; f < 2; f++) {
+    const std::string rgb = dir.file("f" + std::to_string(f) + ".rgb");
+    ASSERT_EQ(system(("convert '" + dir.file("a.gif") + "[" + std::to_string(f) + "]' -depth 8 rgb:'" + rgb + "'").c_str()), 0);
+    std::vector<uint8_t> got = harness::read_file(rgb);
+    ASSERT_EQ(got.size(), size_t(w) * h * 3) << f;
+    const std::vector<uint8_t> &pixels = f == 0 ? noise : bands;
+    const std::vector<uint8_t> &pal = f == 0 ? grey : red;
+    size_t wrong = 0;
+    for (size_t i = 0; i < pixels.size(); i++)
+      for (int k = 0; k < 3; k++) wrong += got[i * 3 + k] != uint8_t(pal[size_t(pixels[i]) * 3 + k] * 255 / 63);
+    EXPECT_EQ(wrong, 0u) << "frame " << f;
+  }
+}
+
+TEST(PngShot, PicturesFolderFollowsTheSettingThenXdg) {
+  harness::TempDir dir;
+  const std::string home = dir.file("home");
+  ASSERT_EQ(system(("mkdir -p '" + home + "/.config' '" + home + "/Bilder' '" + dir.file("shots") + "'").c_str()), 0);
+  {
+    FILE *f = fopen((home + "/.config/user-dirs.dirs").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", f);
+    fclose(f);
+  }
+  const char *old_home = getenv("HOME");
+  std::string saved_home = old_home ? old_home : "";
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("MOX_SHOTS");
+  EXPECT_EQ(pictures_folder(), home + "/Bilder");
+  setenv("MOX_SHOTS", dir.file("shots").c_str(), 1);
+  EXPECT_EQ(pictures_folder(), dir.file("shots"));
+  unsetenv("MOX_SHOTS");
+  setenv("HOME", dir.file("nowhere").c_str(), 1);
+  EXPECT_EQ(pictures_folder(), ".");
+  setenv("HOME", saved_home.c_str(), 1);
 }
 
 }  // namespace

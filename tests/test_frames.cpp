@@ -80,18 +80,4 @@ l:
   unpaced = 1;
 }
 
-TEST(Frames, ImagesTooLargeOrDamagedStopWithOutOfMemory) {
-  auto huge = harness::run_game(".header process_limit = 0x7fffffff\nprocess main\n frame\n");
-  EXPECT_EQ(huge.status, 26);
-  EXPECT_EQ(huge.out, "Error: Out of memory!\n");
-
-  auto a = harness::assemble("process main\n frame\n");
-  a.image.back() ^= 0xff;  // breaks the zlib check value
-  harness::TempDir dir;
-  dir.write("bad.img", a.image);
-  auto r = harness::run_program({MOX_BINARY, dir.file("bad.img")});
-  EXPECT_EQ(r.status, 26);
-  EXPECT_EQ(r.out, "Error: Out of memory!\n");
-}
-
 }  // namespace

@@ -1,5 +1,6 @@
 // The keyboard and mouse: the scan-code table, the event pump and the mouse
-// block, and the joystick built-ins without a joystick.
+// block, the mouse mapped back through a scaled display, keys let go when
+// the focus goes, and the joystick built-ins without a joystick.
 #include <gtest/gtest.h>
 
 #include <SDL/SDL.h>
@@ -26,8 +27,18 @@ class InputTest : public IoTest {
   }
   void TearDown() override {
     alt_x = 0;
+    video_scale = video_scale_y = 1;
+    video_offset_x = video_offset_y = 0;
     std::fill(std::begin(key_held), std::end(key_held), 0);
     IoTest::TearDown();
+  }
+  static void push(SDL_Event ev) { ASSERT_EQ(SDL_PushEvent(&ev), 0); }
+  static void focus_lost(Uint8 state) {
+    SDL_Event ev{};
+    ev.type = SDL_ACTIVEEVENT;
+    ev.active.gain = 0;
+    ev.active.state = state;
+    push(ev);
   }
   static void key(bool down, SDLKey sym, int mod = 0, Uint16 unicode = 0, Uint8 hw = 0) {
     SDL_Event ev{};
@@ -235,6 +246,51 @@ TEST_F(InputTest, JoystickWithoutAJoystick) {
 
 TEST_F(InputTest, BadJoystickAxisStopsTheGame) {
   EXPECT_EXIT(call(builtin_get_joy_position, {4}), ::testing::ExitedWithCode(26), "");
+}
+
+// Full screen at 5 x 6 with bars: window positions come back as game pixels,
+// the bars clamp to the screen's edges.
+TEST_F(InputTest, MouseMapsBackThroughBarsAndBlocks) {
+  video_scale = 5, video_scale_y = 6;
+  video_offset_x = 160, video_offset_y = 0;
+  struct Case {
+    int x, y, game_x, game_y;
+  } cases[] = {{160, 0, 0, 0}, {164, 5, 0, 0}, {165, 6, 1, 1}, {1759, 1199, 319, 199}, {10, 10, 0, 1},
+               {1900, 500, 319, 83}};
+  int32_t *m = mem + gw::mouse;
+  for (const Case &c : cases) {
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.x = Uint16(c.x);
+    ev.motion.y = Uint16(c.y);
+    push(ev);
+    read_mouse();
+    EXPECT_EQ(m[0], c.game_x) << c.x;
+    EXPECT_EQ(m[1], c.game_y) << c.y;
+  }
+}
+
+TEST_F(InputTest, LosingTheFocusLetsGoOfHeldKeys) {
+  SDL_Event down{};
+  down.type = SDL_KEYDOWN;
+  down.key.keysym.sym = SDLK_RIGHT;
+  push(down);
+  down.key.keysym.sym = SDLK_LCTRL;
+  down.key.keysym.mod = KMOD_LCTRL;
+  push(down);
+  pump_events();
+  ASSERT_EQ(key_held[77], 1);
+  ASSERT_EQ(key_held[29], 1);
+
+  focus_lost(SDL_APPMOUSEFOCUS);  // the mouse leaving is not the focus
+  pump_events();
+  EXPECT_EQ(key_held[77], 1);
+
+  focus_lost(SDL_APPINPUTFOCUS);
+  pump_events();
+  EXPECT_EQ(key_held[77], 0);
+  EXPECT_EQ(key_held[29], 0);
+  EXPECT_EQ(mem[gw::shift_state], 0);
 }
 
 }  // namespace

@@ -1,12 +1,25 @@
-// The program as a user starts it: finding and checking the game image,
-// arguments, the self-contained form, fatal errors, game errors and exit.
+// The program as a user starts it: --help and --version, finding and
+// checking the game image (too large, damaged), the memory image it is
+// loaded into, arguments, the self-contained form, the lines of a failed
+// start, fatal errors, game errors and the error screen, exit, and a game
+// stuck in a loop closed by the user.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/builtin_table.h"
+#include "core/image_format.h"
+#include "engine/settings.h"
 #include "tests/harness.h"
 #include "tools/lib/image.h"
 
@@ -14,6 +27,25 @@ namespace {
 
 using harness::run_game;
 using harness::run_program;
+
+struct ShellRun {
+  int status;
+  std::string output;  // standard output and standard error together
+};
+
+ShellRun shell(const std::string &command) {
+  ShellRun r{-1, ""};
+  FILE *p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+const std::string mox = MOX_BINARY;
 
 TEST(Loader, RefusesWhatIsNotAGame) {
   harness::TempDir dir;
@@ -305,6 +337,191 @@ TEST(Loader, EndsThroughShutdownAfterMoxFramesAndOnTheLastProcess) {
   auto done = run_game("process main\n frame\n push_const \"x\"\n call_builtin_drop system\n end_process\n");
   EXPECT_EQ(done.status, 26);
   EXPECT_EQ(done.out, "system call not implemented yet\n");
+}
+
+TEST(Loader, ImagesTooLargeOrDamagedStopWithOutOfMemory) {
+  auto huge = harness::run_game(".header process_limit = 0x7fffffff\nprocess main\n frame\n");
+  EXPECT_EQ(huge.status, 26);
+  EXPECT_EQ(huge.out, "Error: Out of memory!\n");
+
+  auto a = harness::assemble("process main\n frame\n");
+  a.image.back() ^= 0xff;  // breaks the zlib check value
+  harness::TempDir dir;
+  dir.write("bad.img", a.image);
+  auto r = harness::run_program({MOX_BINARY, dir.file("bad.img")});
+  EXPECT_EQ(r.status, 26);
+  EXPECT_EQ(r.out, "Error: Out of memory!\n");
+}
+
+TEST(DamagedImage, SaysWhatIsWrongOnStandardError) {
+  masm::AsmResult a = harness::assemble("process main\n  push_const 0\n  push_const 0\n  call_builtin exit\n");
+  ASSERT_TRUE(a.ok);
+  struct damage {
+    const char *what;
+    std::vector<uint8_t> image;
+    const char *cause;
+  };
+  const size_t body = image_format::header_at(a.image[image_format::kind_at]) + image_format::header_bytes;
+  ASSERT_GT(a.image.size(), body + 8);
+  std::vector<uint8_t> cut(a.image.begin(), a.image.end() - 6), flipped = a.image;
+  for (size_t i = body + 2; i < flipped.size(); i += 3) flipped[i] ^= 0x5A;
+  const damage cases[] = {{"cut short", cut, "corrupt or cut short"}, {"bytes changed", flipped, "corrupt or cut short"}};
+  for (const damage &d : cases) {
+    harness::TempDir dir;
+    dir.write("game.img", d.image);
+    std::string cmd = std::string("'") + MOX_BINARY + "' game.img 2>err.txt";
+    harness::Run r = harness::run_program({"/bin/sh", "-c", cmd}, {}, dir.path);
+    EXPECT_EQ(r.status, 26) << d.what;
+    EXPECT_NE(r.out.find("Out of memory!"), std::string::npos) << d.what << ": the line the language gives";
+    std::vector<uint8_t> err = harness::read_file(dir.file("err.txt"));
+    EXPECT_NE(std::string(err.begin(), err.end()).find(d.cause), std::string::npos) << d.what;
+  }
+}
+
+TEST(StuckGame, EndsOnTheUsersQuitRequest) {
+  masm::AsmResult a = harness::assemble("process main\nloop:\n  jump loop\n");
+  ASSERT_TRUE(a.ok);
+  harness::TempDir dir;
+  dir.write("game.img", a.image);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    if (chdir(dir.path.c_str()) != 0) _exit(127);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("MOX_NO_SPLASH", "1", 1);
+    execl(MOX_BINARY, MOX_BINARY, "game.img", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  // Once SDL catches SIGINT (Ctrl+C in the terminal), it turns it into a
+  // quit request; the game is in its loop by then.
+  auto catches_sigint = [pid] {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
+    return false;
+  };
+  for (int i = 0; i < 300 && !catches_sigint(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(pid, SIGINT);
+  int st = 0;
+  bool ended = false;
+  for (int i = 0; i < 300 && !ended; i++) {
+    ended = waitpid(pid, &st, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+  }
+  ASSERT_TRUE(ended) << "the stuck game did not end within 15 s";
+  ASSERT_TRUE(WIFEXITED(st)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(st), 26) << "the status of a game closed by the user";
+}
+
+TEST(MemoryImage, SizesLayoutAndRecords) {
+  {
+    harness::Game g("process main\n frame\n");
+    EXPECT_EQ(record_area_end, 524288);  // no process limit: at least 0x80000 words
+    EXPECT_EQ(mem[record_area_end], int32_t(0xdad00402u));
+    EXPECT_EQ(mem[record_area_end + 258], int32_t(0xdad00402u));
+    EXPECT_EQ(temp_strings[3], record_area_end + 775);
+    EXPECT_EQ(root_id & 1, 1);
+    EXPECT_EQ(record_len % 2, 0);
+    EXPECT_EQ(mem[gw::argc], 1);
+    EXPECT_STREQ(string_at(mem[gw::argv]), "game");
+    EXPECT_EQ(mem[gw::argv + 1], 0);
+    EXPECT_EQ(mem[gw::mouse + 2], -512);
+    EXPECT_EQ(mem[gw::scroll + 10 * 9], 512);
+    EXPECT_EQ(mem[gw::m7 + 7 * 3 + 5], 256);
+    EXPECT_EQ(mem[record_template + 16], -1);
+    EXPECT_EQ(mem[main_id + pr::saved_ip], mem[hdr::entry_ip]);
+    EXPECT_EQ(mem[root_id + pr::child], main_id);
+    // A temporary buffer takes 1027 characters.
+    std::string long_text(1027, 'q');
+    memcpy(string_at(temp_strings[0]), long_text.c_str(), 1028);
+    EXPECT_EQ(string_capacity(temp_strings[0]), 1027);
+  }
+  {
+    // A huge record: the image is capped at 0x200000 words; an odd number
+    // of locals makes the record one word longer.
+    harness::Game g(".local big[20000]\nprocess main\n frame\n");
+    EXPECT_EQ(record_area_end, 0x200000);
+    EXPECT_EQ(record_len, 39 + 20000 + 1);
+  }
+  {
+    harness::Game g(".header process_limit = 4\nprocess main\n frame\n");
+    EXPECT_EQ(record_area_end, mem[hdr::imem] + record_len * 5 + 2);
+    EXPECT_EQ(root_id, mem[hdr::imem] | 1);
+  }
+}
+
+TEST(PlayerStart, HelpListsEverySettingAndVersionPrintsIt) {
+  ShellRun help = shell(mox + " --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("Usage: mox GAME.img"), std::string::npos);
+  for (const setting_entry &s : settings_list)
+    EXPECT_NE(help.output.find(std::string(s.variable) + "=" + s.value), std::string::npos) << s.variable;
+  EXPECT_EQ(help.output.find('`'), std::string::npos) << "Markdown quotes left in --help";
+
+  ShellRun version = shell(mox + " --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, std::string("mox ") + MOX_VERSION_TEXT + "\n");
+}
+
+TEST(PlayerStart, HelpWithAGameIsTheGamesArgument) {
+  harness::Run r = harness::run_game("process main\n push_global argv+1\n push_global argc\n call_builtin exit\n",
+                                     {"--help"});
+  EXPECT_EQ(r.status, 2) << r.raw;
+  EXPECT_EQ(r.out, "--help\n");
+}
+
+// The specified line first, then the reason on standard error.
+TEST(PlayerStart, FailedStartsSayWhy) {
+  harness::TempDir dir;
+  dir.write("game.mxs", std::vector<uint8_t>{'.', 't', 'e', 'x', 't', '\n'});
+  dir.write("noise.bin", std::vector<uint8_t>{0x77, 0, 1, 2, 3, 0xff, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
+  struct Case {
+    std::string args, first, second;
+  } cases[] = {
+      {dir.file("missing.img"), "Error: Needs a MOX executable to load!",
+       "mox: cannot open " + dir.file("missing.img") + ": No such file or directory"},
+      {dir.file("game.mxs"), "Unknown mox code, aborting", "mox: " + dir.file("game.mxs") + " is a text file, likely assembler source: make an image with `moxasm"},
+      {dir.file("noise.bin"), "Unknown mox code, aborting", "mox: " + dir.file("noise.bin") + " is not a game image"},
+  };
+  for (const Case &c : cases) {
+    ShellRun r = shell("SDL_VIDEODRIVER=dummy " + mox + " " + c.args);
+    EXPECT_EQ(r.status, 26) << c.args;
+    EXPECT_EQ(r.output.rfind(c.first + "\n" + c.second, 0), 0u) << r.output;
+  }
+}
+
+TEST(PlayerStart, NoDisplayIsOneLineNotTextArt) {
+  harness::TempDir dir;
+  dir.write("game.img", harness::assemble("process main\n push_global argc\n push_global argc\n call_builtin exit\n").image);
+  ShellRun r = shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + mox + " " + dir.file("game.img"));
+  EXPECT_EQ(r.status, 26);
+  EXPECT_EQ(r.output.rfind("mox: no display (DISPLAY is not set): run headless with SDL_VIDEODRIVER=dummy", 0), 0u)
+      << r.output;
+  EXPECT_EQ(r.output.find('\033'), std::string::npos);
+  EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line";
+}
+
+// A game error at the second frame: with MOX_ERROR_SCREEN the error's text
+// is shown as one more frame (captured here), and the program ends as before.
+TEST(PlayerStart, ErrorScreenShowsTheErrorAsAFrame) {
+  const std::string game = "process main\n frame\n push_const 200\n call_builtin key\n push_const 0\n call_builtin exit\n";
+  for (bool screen : {false, true}) {
+    harness::TempDir shots;
+    std::map<std::string, std::string> env{{"MOX_CAPTURE", shots.path}, {"MOX_CAPTURE_FRAMES", "1,2,3"}};
+    if (screen) env["MOX_ERROR_SCREEN"] = "1";
+    harness::Run r = harness::run_game(game, {}, env);
+    EXPECT_EQ(r.status, 26);
+    EXPECT_NE(r.out.find("Error 101 (key)"), std::string::npos) << r.out;
+    EXPECT_EQ(harness::read_file(shots.file("frame00001.pcx")).empty(), false);
+    EXPECT_EQ(harness::read_file(shots.file("frame00002.pcx")).empty(), !screen) << screen;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
-// Message tables, the cipher and the sizes of the memory image.
+// Message tables: the tool that writes them (plain and enciphered) and
+// appends them to a program, the run-time that reads them, and the cipher.
+#include <cstdio>
 #include <cstring>
 
+#include "core/cipher.h"
+#include "core/little_endian.h"
 #include "tests/harness.h"
+#include "tools/lib/image.h"
 #include "tools/lib/msgtable.h"
 
 namespace {
@@ -66,41 +71,64 @@ TEST(Messages, TableAtTheEndOfAFile) {
   EXPECT_EQ(entry(101), "(none)");
 }
 
-TEST(MemoryImage, SizesLayoutAndRecords) {
-  {
-    harness::Game g("process main\n frame\n");
-    EXPECT_EQ(record_area_end, 524288);  // no process limit: at least 0x80000 words
-    EXPECT_EQ(mem[record_area_end], int32_t(0xdad00402u));
-    EXPECT_EQ(mem[record_area_end + 258], int32_t(0xdad00402u));
-    EXPECT_EQ(temp_strings[3], record_area_end + 775);
-    EXPECT_EQ(root_id & 1, 1);
-    EXPECT_EQ(record_len % 2, 0);
-    EXPECT_EQ(mem[gw::argc], 1);
-    EXPECT_STREQ(string_at(mem[gw::argv]), "game");
-    EXPECT_EQ(mem[gw::argv + 1], 0);
-    EXPECT_EQ(mem[gw::mouse + 2], -512);
-    EXPECT_EQ(mem[gw::scroll + 10 * 9], 512);
-    EXPECT_EQ(mem[gw::m7 + 7 * 3 + 5], 256);
-    EXPECT_EQ(mem[record_template + 16], -1);
-    EXPECT_EQ(mem[main_id + pr::saved_ip], mem[hdr::entry_ip]);
-    EXPECT_EQ(mem[root_id + pr::child], main_id);
-    // A temporary buffer takes 1027 characters.
-    std::string long_text(1027, 'q');
-    memcpy(string_at(temp_strings[0]), long_text.c_str(), 1028);
-    EXPECT_EQ(string_capacity(temp_strings[0]), 1027);
-  }
-  {
-    // A huge record: the image is capped at 0x200000 words; an odd number
-    // of locals makes the record one word longer.
-    harness::Game g(".local big[20000]\nprocess main\n frame\n");
-    EXPECT_EQ(record_area_end, 0x200000);
-    EXPECT_EQ(record_len, 39 + 20000 + 1);
-  }
-  {
-    harness::Game g(".header process_limit = 4\nprocess main\n frame\n");
-    EXPECT_EQ(record_area_end, mem[hdr::imem] + record_len * 5 + 2);
-    EXPECT_EQ(root_id, mem[hdr::imem] | 1);
-  }
+TEST(Cipher, KnownStreamAndInvolution) {
+  uint8_t s[mox_cipher::state_len];
+  mox_cipher::cipher_init(s, 3, nullptr);
+  EXPECT_EQ(mox_cipher::cipher_next_byte(s), 0x60);
+  EXPECT_EQ(mox_cipher::cipher_next_byte(s), 0x15);
+  EXPECT_EQ(mox_cipher::cipher_next_byte(s), 0xE1);
+  uint8_t abc[3] = {'a', 'b', 'c'};
+  mox_cipher::coder(s, abc, 3, nullptr);
+  EXPECT_EQ(abc[0], 0x01);
+  EXPECT_EQ(abc[1], 0x77);
+  EXPECT_EQ(abc[2], 0x82);
+  mox_cipher::coder(s, abc, 3, nullptr);
+  EXPECT_EQ(std::string(abc, abc + 3), "abc");
+
+  // Only the first 127 key characters count; the length enters the state.
+  std::string long_key(127, 'k');
+  uint8_t a[8] = {}, b[8] = {}, c[8] = {};
+  mox_cipher::coder(s, a, 8, long_key.c_str());
+  mox_cipher::coder(s, b, 8, (long_key + "xyz").c_str());
+  EXPECT_EQ(0, memcmp(a, b, 8));
+  mox_cipher::cipher_init(s, 9, long_key.c_str());
+  for (uint8_t &x : c) x = mox_cipher::cipher_next_byte(s);
+  EXPECT_NE(0, memcmp(a, c, 8));
+}
+
+TEST(MessageTable, PlainAndEncipheredBlobs) {
+  const std::string text = "# comment\n5 \"five\"\r\n\"six\"\n";
+  const std::string body = "# comment\r\n5 \"five\"\r\n\"six\"\r\n";
+
+  std::vector<uint8_t> plain = masm::message_blob(text, false);
+  ASSERT_EQ(plain.size(), body.size() + 4);
+  EXPECT_EQ(std::string(plain.begin(), plain.end() - 4), body);
+  EXPECT_EQ(read_le32(&plain[plain.size() - 4]), body.size());
+
+  std::vector<uint8_t> secret = masm::message_blob(text, true);
+  ASSERT_EQ(secret.size(), body.size() + 8);
+  EXPECT_EQ(read_le32(&secret[secret.size() - 4]), body.size() + 4);
+  EXPECT_EQ(0, memcmp(secret.data(), "Zk!\0", 4));
+  std::vector<uint8_t> rest(secret.begin() + 4, secret.end() - 4);
+  EXPECT_NE(std::string(rest.begin(), rest.end()), body);
+  uint8_t s[mox_cipher::state_len];
+  mox_cipher::coder(s, rest.data(), int(rest.size()), "ropu");
+  EXPECT_EQ(std::string(rest.begin(), rest.end()), body);
+}
+
+TEST(MessageTable, AppendIsDoneOnce) {
+  std::string path = testing::TempDir() + "moxmsg_append_test.bin";
+  ASSERT_TRUE(masm::write_file(path, {'p', 'r', 'o', 'g'}));
+  std::vector<uint8_t> blob = masm::message_blob("1 \"x\"\n", false);
+  ASSERT_TRUE(masm::append_blob(path, blob));
+  ASSERT_TRUE(masm::append_blob(path, blob));
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(masm::read_file(path, file));
+  std::vector<uint8_t> expect = {'p', 'r', 'o', 'g'};
+  expect.insert(expect.end(), blob.begin(), blob.end());
+  EXPECT_EQ(file, expect);
+  EXPECT_FALSE(masm::append_blob(path + ".missing", blob));
+  std::remove(path.c_str());
 }
 
 }  // namespace

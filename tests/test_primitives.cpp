@@ -18,11 +18,7 @@
 
 namespace {
 
-int call(void (*routine)(), std::initializer_list<int32_t> args) {
-  for (int32_t a : args) eval_stack[++sp] = a;
-  routine();
-  return eval_stack[sp--];
-}
+using spr::call;
 
 using points = std::set<std::pair<int, int>>;
 

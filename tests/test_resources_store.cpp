@@ -1,6 +1,8 @@
 // The graphic store and its built-ins: FPG slots, maps, the graphic lookup
-// and its errors, writers read back, load_pal, and malformed files.
+// and its errors, writers read back and on a full disk, load_pal, and
+// malformed files.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include "resources/formats.h"
 #include "resources_env.h"
@@ -28,6 +30,27 @@ class ResourcesStore : public env {
   }
 };
 
+
+// A 48 KiB file system mounted on `dir` for the test (root only).
+struct small_disk {
+  std::string dir;
+  bool mounted = false;
+  explicit small_disk(const std::string &d) : dir(d) {
+    fs::create_directories(dir);
+    mounted = geteuid() == 0 && mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=48k") == 0;
+  }
+  ~small_disk() {
+    if (mounted) umount2(dir.c_str(), MNT_DETACH);
+  }
+  // Fills the disk with a file `name`.
+  void fill(const std::string &name) const {
+    FILE *f = std::fopen((dir + "/" + name).c_str(), "wb");
+    std::vector<char> block(512, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    std::fclose(f);
+  }
+};
 }  // namespace
 
 TEST_F(ResourcesStore, FpgSlotsAndGraphics) {
@@ -247,4 +270,29 @@ TEST_F(ResourcesStore, MalformedFilesAreRefusedSafely) {
     }
   }
   for (int c = 1000; c < 2000; c++) EXPECT_EQ(graphic_slots[0].grf[c], nullptr);
+}
+
+TEST_F(FileSafety, ImageWritersOnAFullDiskKeepTheOldFile) {
+  small_disk disk(fs::current_path() / "disk");
+  if (!disk.mounted) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  ASSERT_EQ(chdir("disk"), 0);
+  put("pic.map", std::string("old map"));
+  put("pic.pcx", std::string("old pcx"));
+  int code = call(builtin_new_map, {100, 100, 0, 0, 7});
+  ASSERT_EQ(code, 1000);
+  disk.fill("filler");
+  struct writer {
+    void (*routine)();
+    const char *name;
+  };
+  for (auto [routine, name] : {writer{builtin_save_map, "pic.map"}, writer{builtin_save_pcx, "pic.pcx"}}) {
+    EXPECT_EQ(call(routine, {0, code, str(name)}), 0) << name << ": a failed write answers 0";
+    EXPECT_GAME_ERROR(123, call(routine, {0, code, str(name)})) << name;
+    EXPECT_EQ(text(name), std::string("old ") + (name + 4)) << "the old file is whole";
+    EXPECT_FALSE(exists(std::string(name) + ".mox~")) << "nothing left behind";
+  }
+  fs::remove("filler");
+  EXPECT_EQ(call(builtin_save_map, {0, code, str("pic.map")}), 1) << "with room the save succeeds";
+  EXPECT_EQ(res::read_file("pic.map").size(), 1394u + 100 * 100);
+  ASSERT_EQ(chdir(".."), 0);
 }

@@ -1,5 +1,7 @@
-// The speed effect on buffers against hand-computed output, and the sound
-// file reader on well-formed, truncated and lying WAV images.
+// The speed effect on buffers against hand-computed output, the sound
+// file reader on well-formed, truncated and lying WAV images, the sound
+// built-ins, and the mute key.
+#include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -13,8 +15,10 @@
 
 #include "core/layout.h"
 #include "core/little_endian.h"
+#include "input/input.h"
 #include "sound/sound.h"
 #include "tests/builtins_fixture.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -447,6 +451,51 @@ TEST_F(SoundBuiltins, SongsFromRealProducersPlayOneAtATime) {
   EXPECT_EQ(mid, 1);
   call(builtin_song, {mid});
   EXPECT_EQ(Mix_PlayingMusic(), 1);
+}
+
+// Ctrl+Alt+M through SDL's event queue and the frame loop: one switch per
+// press, however long the keys are held; a muted mix is silence.
+TEST(MuteKey, CtrlAltMSwitchesOncePerPress) {
+  harness::Game g("process main\nloop:\n frame\n jump loop\n");
+  ASSERT_TRUE(g.ok);
+  keyboard_setup();  // the program's own start does this before the game
+  sound_muted = false;
+  auto key = [](Uint8 type, int mod) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.key.keysym.sym = SDLK_m;
+    ev.key.keysym.mod = SDLMod(mod);
+    ASSERT_EQ(SDL_PushEvent(&ev), 0);
+  };
+  const int ctrl_alt = KMOD_LCTRL | KMOD_LALT;
+  const int16_t loud[4] = {1000, -1000, 32767, -32768};
+  int16_t mix[4];
+
+  key(SDL_KEYDOWN, ctrl_alt);
+  g.frames(1);
+  EXPECT_TRUE(sound_muted);
+  g.frames(3);  // still held
+  EXPECT_TRUE(sound_muted);
+  std::copy(loud, loud + 4, mix);
+  scale_final_mix(mix, 4);
+  EXPECT_EQ(std::vector<int16_t>(mix, mix + 4), std::vector<int16_t>(4, 0));
+
+  key(SDL_KEYUP, ctrl_alt);
+  key(SDL_KEYDOWN, KMOD_LCTRL);  // M with Ctrl only is the game's
+  g.frames(2);
+  key(SDL_KEYUP, KMOD_LCTRL);
+  g.frames(1);
+  EXPECT_TRUE(sound_muted);
+
+  key(SDL_KEYDOWN, ctrl_alt);
+  g.frames(1);
+  key(SDL_KEYUP, ctrl_alt);
+  g.frames(1);
+  EXPECT_FALSE(sound_muted);
+  std::copy(loud, loud + 4, mix);
+  scale_final_mix(mix, 4);
+  EXPECT_EQ(std::vector<int16_t>(mix, mix + 4), std::vector<int16_t>(loud, loud + 4));
+  std::fill(std::begin(key_held), std::end(key_held), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The sprite rasteriser: placement, mirrors, scaling, rotation, clipping,
-// transparency, direction tables and hostile values.
+// The sprite rasteriser: placement, mirrors, scaling, rotation, clipping
+// (to the buffer and to the regions define_region sets), transparency,
+// direction tables and hostile values.
 #include <algorithm>
 #include <climits>
 #include <tuple>
@@ -8,6 +9,8 @@
 #include "tests/sprite_fixture.h"
 
 namespace {
+
+using spr::call;
 
 // Pixel (i, j) of the 16 x 16 test graphic: unique per position, never 0.
 int tile(int i, int j) { return 1 + (i + 16 * j) % 250; }
@@ -308,4 +311,27 @@ TEST(SpritesRaster, SpanStepQuotientsAreExact) {
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+TEST(Regions, DefineRegionClampsAndRefuses) {
+  spr::Screen s;
+  EXPECT_EQ(call(builtin_define_region, {1, -10, -10, 50, 50}), 1);
+  EXPECT_EQ(region[1].x0, 0);
+  EXPECT_EQ(region[1].x1, 40);
+  EXPECT_EQ(region[1].y0, 0);
+  EXPECT_EQ(region[1].y1, 40);
+  EXPECT_EQ(call(builtin_define_region, {2, 300, 190, 100, 100}), 1);
+  EXPECT_EQ(region[2].x1, 320);
+  EXPECT_EQ(region[2].y1, 200);
+  EXPECT_EQ(call(builtin_define_region, {4, 10, 10, 0, 0}), 1);  // empty: clips everything
+  s.add(1, 4, 4, [](int, int) { return 9; });
+  put_sprite(0, 1, 11, 11, 0, 100, 0, 4, frame_buffer, screen_width, screen_height);
+  EXPECT_EQ(s.count(9), 0);
+  ignore_errors = 1;
+  const region_t before = region[1];
+  EXPECT_EQ(call(builtin_define_region, {1, 400, 0, 10, 10}), 1);  // error 120: first argument
+  EXPECT_EQ(call(builtin_define_region, {32, 0, 0, 10, 10}), 0);   // error 108
+  EXPECT_EQ(std::memcmp(&region[1], &before, sizeof before), 0);
+  ignore_errors = 0;
+  init_regions();
 }

@@ -11,11 +11,7 @@
 
 namespace {
 
-int call(void (*routine)(), std::initializer_list<int32_t> args) {
-  for (int32_t a : args) eval_stack[++sp] = a;
-  routine();
-  return eval_stack[sp--];
-}
+using spr::call;
 
 // Bounding box of the pixels that differ from the background colour bg.
 std::array<int, 4> ink_box(int bg) {
@@ -308,29 +304,6 @@ TEST(TextFonts, ErrorsAsTheGameSeesThem) {
     harness::Run r = harness::run_game("process main\n" + code + "\n  drop\n  push_const 0\n  call_builtin exit\n");
     EXPECT_NE(r.out.find(want), std::string::npos) << code << "\n" << r.out;
   }
-}
-
-TEST(Regions, DefineRegionClampsAndRefuses) {
-  spr::Screen s;
-  EXPECT_EQ(call(builtin_define_region, {1, -10, -10, 50, 50}), 1);
-  EXPECT_EQ(region[1].x0, 0);
-  EXPECT_EQ(region[1].x1, 40);
-  EXPECT_EQ(region[1].y0, 0);
-  EXPECT_EQ(region[1].y1, 40);
-  EXPECT_EQ(call(builtin_define_region, {2, 300, 190, 100, 100}), 1);
-  EXPECT_EQ(region[2].x1, 320);
-  EXPECT_EQ(region[2].y1, 200);
-  EXPECT_EQ(call(builtin_define_region, {4, 10, 10, 0, 0}), 1);  // empty: clips everything
-  s.add(1, 4, 4, [](int, int) { return 9; });
-  put_sprite(0, 1, 11, 11, 0, 100, 0, 4, frame_buffer, screen_width, screen_height);
-  EXPECT_EQ(s.count(9), 0);
-  ignore_errors = 1;
-  const region_t before = region[1];
-  EXPECT_EQ(call(builtin_define_region, {1, 400, 0, 10, 10}), 1);  // error 120: first argument
-  EXPECT_EQ(call(builtin_define_region, {32, 0, 0, 10, 10}), 0);   // error 108
-  EXPECT_EQ(std::memcmp(&region[1], &before, sizeof before), 0);
-  ignore_errors = 0;
-  init_regions();
 }
 
 }  // namespace

@@ -152,3 +152,16 @@ inline constexpr game_constant process_statuses[] = {PROCESS_STATUSES(MOX_GAME_C
 inline constexpr game_constant shift_bits[] = {SHIFT_BITS(MOX_GAME_CONSTANT)};
 inline constexpr game_constant error_numbers[] = {ERROR_NUMBERS(MOX_GAME_CONSTANT)};
 #undef MOX_GAME_CONSTANT
+
+// ---- keys the engine itself watches (Ctrl+Esc ends the game) ----
+// A key's scan code by its name in KEY_CODES, 0 when no key has that name.
+constexpr int scan_code_named(const char *name) {
+  for (const game_constant &k : key_codes) {
+    int i = 0;
+    while (k.name[i] && k.name[i] == name[i]) i++;
+    if (k.name[i] == name[i]) return k.value;
+  }
+  return 0;
+}
+constexpr int key_esc = scan_code_named("esc");
+constexpr int key_lctrl = scan_code_named("lctrl");

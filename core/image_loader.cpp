@@ -1,7 +1,5 @@
-// The image loader: a game image inflated into a new memory image, the
-// program arguments copied into it; and the ends of the program shared by
-// every layer (fatal errors, the shutdown steps, the game's exit).
-#include <unistd.h>
+// The image loader: a game image inflated into a new memory image, and the
+// program arguments copied into it.
 #include <zlib.h>
 
 #include <cstdio>
@@ -24,96 +22,7 @@ namespace {
 constexpr int64_t max_image_words = int64_t(1) << 26;  // 256 MiB: beyond this we report no memory
 constexpr uint32_t string_guard = 0xdad00402u;
 
-void go_home() {
-  if (start_directory[0] && chdir(start_directory) != 0) {
-  }
-}
-
-constexpr int max_shutdown_steps = 16;
-void (*shutdown_steps[max_shutdown_steps])();
-int shutdown_step_count = 0;
-
 }  // namespace
-
-// ===================================================================
-// Fatal exits
-// ===================================================================
-
-static const char *const exer_text[] = {"",
-                                        "Out of memory!",
-                                        "Too many process!",
-                                        "Stack overflow!",
-                                        "Invalid memory access!",
-                                        "Invalid jump!",
-                                        "Stack underflow!"};
-
-void (*mox_fatal_hook)() = nullptr;
-void (*long_run_check)() = nullptr;
-void (*show_error_text)(const char *text) = nullptr;
-
-void mox_exit(int status) {
-  if (mox_fatal_hook) mox_fatal_hook();
-  fflush(stdout);
-  exit(status);
-}
-
-void add_shutdown_step(void (*step)()) {
-  for (int i = 0; i < shutdown_step_count; i++)
-    if (shutdown_steps[i] == step) return;
-  if (shutdown_step_count < max_shutdown_steps) shutdown_steps[shutdown_step_count++] = step;
-}
-
-void run_shutdown_steps() {
-  for (int i = shutdown_step_count - 1; i >= 0; i--) shutdown_steps[i]();
-}
-
-void mox_quit() {
-  go_home();
-  fflush(stdout);
-  exit(26);
-}
-
-void mox_fatal_end() {
-  if (mox_fatal_hook) mox_fatal_hook();
-  static int ending = 0;
-  if (ending++) {  // a fault while ending: leave at once
-    fflush(stdout);
-    _exit(26);
-  }
-  run_shutdown_steps();
-  mox_quit();
-}
-
-void mox_fatal(const char *message) {
-  printf("Error: %s\n", message);
-  print_error_location();
-  if (show_error_text) {
-    char text[256];
-    snprintf(text, sizeof text, "Error: %s", message);
-    show_error_text(text);
-  }
-  mox_fatal_end();
-}
-
-void fatal_error(int kind) {
-  if (kind < 1 || kind > 6) kind = 1;
-  mox_fatal(exer_text[kind]);
-}
-
-void bad_access() { fatal_error(4); }
-
-int64_t string_capacity(int s) {
-  if (!valid_word(s)) bad_access();
-  int64_t room = string_room(s) - 1;
-  if (s >= 1) {
-    uint32_t d = uint32_t(mem[s - 1]);
-    if ((d >> 20) == uint32_t(string_descriptor_tag)) {
-      int64_t cap = int64_t(d & 0xfffff) + 1;
-      return cap < room ? cap : room;
-    }
-  }
-  return room;
-}
 
 // ===================================================================
 // Loading the image

@@ -16,6 +16,7 @@
 
 int use_switch_dispatch = 0;
 int long_run_interval_ms = 50;
+void (*long_run_check)() = nullptr;
 
 namespace {
 
@@ -35,10 +36,12 @@ void free_saved(int p) {
   mem[p + pr::saved_stack] = 0;
 }
 
-// First free record from main_id, or a new one past last_id.
-int choose_record(bool shortcut, int old_procesos) {
+// First free record from main_id, or a new one past last_id. With shortcut,
+// when the processes_before records in use fill main_id..last_id without a
+// gap, the search is skipped.
+int choose_record(bool shortcut, int processes_before) {
   int r = 0;
-  if (!(shortcut && main_id + int64_t(record_len) * (old_procesos - 1) == last_id)) {
+  if (!(shortcut && main_id + int64_t(record_len) * (processes_before - 1) == last_id)) {
     for (int p = main_id; p <= last_id; p += record_len)
       if (mem[p + pr::status] == st_free) {
         r = p;
@@ -481,13 +484,13 @@ int str_compare(int32_t a, int32_t b) {
 
 uint32_t param_as_byte(int32_t c) {
   if (c >= 0 && c <= 255) return uint32_t(c);
-  if (c >= 256 && int64_t(c) <= int64_t(record_area_end) + 1031) return memb[int64_t(c) * 4];
+  if (c >= 256 && int64_t(c) <= int64_t(record_area_end) + temp_strings_last) return memb[int64_t(c) * 4];
   return uint32_t(c) & 0xff;
 }
 
 uint32_t param_as_short(int32_t c) {
   if (c >= 0 && c <= 255) return uint32_t(c);
-  if (c >= 256 && int64_t(c) <= int64_t(record_area_end) + 1031) return memw[int64_t(c) * 2];
+  if (c >= 256 && int64_t(c) <= int64_t(record_area_end) + temp_strings_last) return memw[int64_t(c) * 2];
   return uint32_t(c) & 0xffff;
 }
 

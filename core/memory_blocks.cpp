@@ -126,3 +126,20 @@ void builtin_free() {
     }
   game_error(180);
 }
+
+// ===================================================================
+// String variables
+// ===================================================================
+
+int64_t string_capacity(int s) {
+  if (!valid_word(s)) bad_access();
+  int64_t room = string_room(s) - 1;
+  if (s >= 1) {
+    uint32_t d = uint32_t(mem[s - 1]);
+    if ((d >> 20) == uint32_t(string_descriptor_tag)) {
+      int64_t cap = int64_t(d & 0xfffff) + 1;
+      return cap < room ? cap : room;
+    }
+  }
+  return room;
+}

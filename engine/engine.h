@@ -14,7 +14,11 @@
 int mox_main(int argc, char **argv);  // the whole program; returns only through exit()
 void run_game_loop();  // start up, run frames until the game ends, shut down
 void start_up();       // start-up in its fixed order
-void shut_down();      // shutdown with the closing fade
+// The one shutdown sequence of every end the engine runs (the frame loop's,
+// the user's quit during a long frame, the game's exit): the plug-ins
+// unloaded, the closing fade when asked for, the steps the layers registered
+// to put the machine back (display mode, keyboard), the sound ended.
+void shut_down(bool closing_fade);
 // Ends the game when the user asks to quit during a frame that runs long
 // without reaching `frame` (the interpreter's long_run_check).
 void end_game_if_quit_asked();
@@ -48,6 +52,14 @@ void show_frame();           // the hot keys of a finished frame, then the frame
 
 // ---- error screen (error_screen.cpp) ----
 void enable_error_screen();  // MOX_ERROR_SCREEN=1: errors stay on the screen until a key is pressed
+
+// ---- wiring (wiring.cpp) ----
+// Every routine the engine hands down to the layers below it, which call it
+// without depending on the engine: the built-in routines by number, the
+// load_plugin operation, the check of a frame that runs long, the error
+// screen. Besides these the engine fills only the plug-in hook points
+// (look_up_hooks) and names the registrar of start-up's automatic plug-ins.
+void wire_layers();
 
 // ---- built-in binding (builtin_binding.cpp) ----
 void bind_builtins();  // fill the core's routine table from the built-in table

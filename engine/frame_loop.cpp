@@ -22,8 +22,6 @@ int skip_this_frame = 0;
 float smoothed_fps = 24.0f;
 int requested_fps = 24;
 int ss_status = 1, ss_time = 3000, ss_time_counter = 0, ss_exit = 0;
-int key_check = 0, last_key_check = 0, mou_check = 0, last_mou_check = 0, joy_check = 0,
-    last_joy_check = 0;
 int restore_type_frame = 0;
 int dump_type_frame = 0;
 long frames_run = 0;
@@ -34,6 +32,11 @@ mox_hook ss_init = nullptr, ss_frame = nullptr, ss_end = nullptr, buffer_to_vide
 namespace {
 
 uint32_t last_tick10 = 0;  // tick count in tens of ms at the previous read_clock
+
+// What the player did, as last seen: any change puts the screen saver off.
+int held_key_count = 0, last_held_key_count = 0;      // keys held
+int mouse_fingerprint = 0, last_mouse_fingerprint = 0;  // mouse_sum()
+int joy_fingerprint = 0, last_joy_fingerprint = 0;      // joy_sum()
 
 int held_keys() {
   int n = 0;
@@ -82,12 +85,12 @@ void screen_saver() {
   if (ss_init) ss_init();
   ss_exit = 0;
   do {
-    if ((key_check = held_keys()) != last_key_check) ss_exit = 1;
+    if ((held_key_count = held_keys()) != last_held_key_count) ss_exit = 1;
     read_mouse();
-    if ((mou_check = mouse_sum()) != last_mou_check) ss_exit = 1;
+    if ((mouse_fingerprint = mouse_sum()) != last_mouse_fingerprint) ss_exit = 1;
     if (mem[gw::joy_active]) {
       read_joy();
-      if ((joy_check = joy_sum()) != last_joy_check) ss_exit = 3;
+      if ((joy_fingerprint = joy_sum()) != last_joy_fingerprint) ss_exit = 3;
     }
     ss_frame();
     if (buffer_to_video) buffer_to_video();
@@ -154,17 +157,17 @@ void frame_start() {
     mem[gw::joy_active] = 0;
   } else if (mem[gw::joy_active]) {
     read_joy();
-    if ((joy_check = joy_sum()) != last_joy_check) {
-      last_joy_check = joy_check;
+    if ((joy_fingerprint = joy_sum()) != last_joy_fingerprint) {
+      last_joy_fingerprint = joy_fingerprint;
       ss_time_counter = read_clock() + ss_time;
     }
   }
-  if ((key_check = held_keys()) != last_key_check) {
-    last_key_check = key_check;
+  if ((held_key_count = held_keys()) != last_held_key_count) {
+    last_held_key_count = held_key_count;
     ss_time_counter = read_clock() + ss_time;
   }
-  if ((mou_check = mouse_sum()) != last_mou_check) {
-    last_mou_check = mou_check;
+  if ((mouse_fingerprint = mouse_sum()) != last_mouse_fingerprint) {
+    last_mouse_fingerprint = mouse_fingerprint;
     ss_time_counter = read_clock() + ss_time;
   }
 }
@@ -193,6 +196,8 @@ void frame_end() {
     ss_time_counter = read_clock() + ss_time;
   }
   if (skip_this_frame) return;
+  // The mouse as it is now: composition draws the pointer there.
+  read_mouse();
   compose_frame(restore_type_frame);
   if (buffer_to_video) return buffer_to_video();
   if (dump_type_frame == 0) enter_dirty_rectangles();

@@ -110,12 +110,6 @@ void *checked_calloc(size_t n) {
 }  // namespace
 
 void start_up() {
-  // 0. the layers wired together: built-in routines by number, the
-  // load_plugin operation, the pointer's refresh before it is drawn
-  bind_builtins();
-  plugin_load_operation = load_plugin_and_keep;
-  long_run_check = end_game_if_quit_asked;
-  refresh_pointer = read_mouse;
   // 1. header values (the block pointers are the gw:: word indices)
   record_public_len = mem[hdr::iloc_pub_len];
   next_private_local = record_public_len;
@@ -197,18 +191,20 @@ void start_up() {
   plugin_registrar = CMP_export;
   // 25. sound and CD
   init_sound();
-  enable_error_screen();
+  // 26. the layers below wired to the engine (no game code has run yet)
+  wire_layers();
 }
 
-void shut_down() {
+void shut_down(bool closing_fade) {
   unload_plugins_and_hooks();
-  fade_out_for_exit();
-  while (fade_step_pending()) {
-    fade_step();
-    set_dac();
+  if (closing_fade) {
+    fade_out_for_exit();
+    while (fade_step_pending()) {
+      fade_step();
+      set_dac();
+    }
   }
-  restore_window();
-  keyboard_reset();
+  run_shutdown_steps();
   sound_end();
 }
 
@@ -216,7 +212,7 @@ void end_game_if_quit_asked() {
   if (!quit_request_waiting()) return;
   // The game never reached `frame`: it ends here as the frame loop ends it.
   if (mox_fatal_hook) mox_fatal_hook();
-  shut_down();
+  shut_down(true);
   mox_quit();
 }
 
@@ -227,27 +223,23 @@ void run_game_loop() {
   if (const char *script_file = getenv("MOX_INPUT"); script_file && *script_file) load_input_script(script_file);
   start_up();
   while (process_count) {
-    if ((key_held[1] && key_held[29]) || alt_x) break;
+    if ((key_held[key_esc] && key_held[key_lctrl]) || alt_x) break;
     run_frame();
     if (frames_limit > 0 && frames_run >= frames_limit) break;
   }
-  shut_down();
+  shut_down(true);
 }
 
 // exit(text, code): ends the program with the game's exit status
 void builtin_exit() {
   int txt = arg(2, 1), code = arg(2, 2);
-  unload_plugins_and_hooks();
-  if (display_open) restore_window();
-  keyboard_reset();
-  sound_end();
+  shut_down(false);
   if (valid_word(txt)) printf("%s\n", string_at(txt));
   else printf("\n");
   if (start_directory[0] && chdir(start_directory) != 0) {
   }
   mox_exit(code);
 }
-
 
 int mox_main(int argc, char **argv) {
   self_exe = mox_self_exe(argc > 0 ? argv[0] : nullptr);

@@ -15,7 +15,6 @@ void (*pre_process_buffer)() = nullptr;
 void (*post_process_buffer)() = nullptr;
 void (*post_process_scroll)() = nullptr;
 void (*post_process_m7)() = nullptr;
-void (*refresh_pointer)() = nullptr;
 
 namespace {
 
@@ -56,7 +55,6 @@ void paint_process(int pid) {
 }
 
 void paint_mouse() {
-  if (refresh_pointer) refresh_pointer();
   const int32_t *m = mem + gw::mouse;
   drawn_x1 = -1;
   const int old_function = current_builtin;

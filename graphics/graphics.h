@@ -267,7 +267,4 @@ extern void (*post_process_scroll)(), (*post_process_m7)();
 // Restore the background (restore_mode 0: the dirty spans, else the whole
 // screen), paint everything in depth order, then the palette step.
 void compose_frame(int restore_mode);
-// Brings the mouse block up to date just before the pointer is drawn; set by
-// the engine to the input's mouse reader.
-extern void (*refresh_pointer)();
 void enter_dirty_rectangles();  // the boxes drawn this frame become next frame's dirty spans

@@ -1,6 +1,8 @@
 #!/bin/bash
 # Builds everything and runs the whole test suite: once as a normal optimised
-# build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build and once under AddressSanitizer and UndefinedBehaviorSanitizer. The
+# two builds use the two generators (Ninja, then CMake's default, Unix
+# Makefiles), so the build keeps working with both.
 set -e
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh run tests
@@ -11,7 +13,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"
 (cd build && ctest --output-on-failure -j "$JOBS")
 
-cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOX_SANITIZE=ON >/dev/null
+cmake -S . -B build-san -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Debug -DMOX_SANITIZE=ON >/dev/null
 cmake --build build-san -j "$JOBS"
 # Leaks are checked; tests/lsan.supp names the outside libraries' own.
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp

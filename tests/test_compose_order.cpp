@@ -163,4 +163,27 @@ TEST(ComposeOrder, DirtyRectanglesUnlessDumpAndRestoreAreWhole) {
   mem[gw::dump_type] = 0, mem[gw::restore_type] = 0;
 }
 
+
+// The game moves the mouse during its frame (here a hook after each
+// process's turn does): the frame is composed with the mouse as it is at the
+// frame's end, kept inside the screen, and the pointer is drawn there.
+TEST(ComposeOrder, PointerDrawnWhereTheFrameLeftTheMouse) {
+  spr::Screen s(1);
+  s.add(3, 4, 4, [](int, int) { return 60; });
+  int32_t *mouse = mem + gw::mouse;
+  mouse[3] = 0, mouse[4] = 3, mouse[2] = -512;
+  for (auto [x, y, drawn_x, drawn_y] : {std::tuple{5000, 50, 319, 50}, {40, -30, 40, 0}, {100, 120, 100, 120}}) {
+    static int to_x, to_y;
+    to_x = x, to_y = y;
+    post_process = [] { mem[gw::mouse] = to_x, mem[gw::mouse + 1] = to_y; };
+    s.clear(0);
+    s.frames(1);
+    post_process = nullptr;
+    EXPECT_EQ(mouse[0], drawn_x) << x;
+    EXPECT_EQ(mouse[1], drawn_y) << y;
+    EXPECT_EQ(s.at(drawn_x, drawn_y), 60) << x << "," << y;
+  }
+  mouse[4] = 0;
+}
+
 }  // namespace

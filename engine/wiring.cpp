@@ -1,0 +1,16 @@
+// The engine's wiring of the layers below it: the one place where it hands
+// them routines of its own or of the layers above them.
+#include "core/core.h"
+#include "engine/engine.h"
+#include "plugins/plugins.h"
+
+void wire_layers() {
+  // The core runs built-ins by number from the routines of every subsystem.
+  bind_builtins();
+  // The load_plugin operation loads through the plug-in layer.
+  plugin_load_operation = load_plugin_and_keep;
+  // A frame that runs long still ends when the user asks to quit.
+  long_run_check = end_game_if_quit_asked;
+  // MOX_ERROR_SCREEN=1: the error that ends the game stays on the screen.
+  enable_error_screen();
+}

@@ -22,7 +22,7 @@
 #include "core/image_format.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
-#include "engine/settings.h"
+#include "core/settings.h"
 #include "sound/sound.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
+#include "core/settings.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
 #include "sound/sound.h"

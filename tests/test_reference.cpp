@@ -13,7 +13,7 @@
 
 #include "core/builtin_table.h"
 #include "core/game_constants.h"
-#include "engine/settings.h"
+#include "core/settings.h"
 #include "tools/lib/assembler.h"
 #include "tools/lib/builtin_docs.h"
 #include "tools/lib/instruction_docs.h"

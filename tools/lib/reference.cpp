@@ -7,7 +7,7 @@
 #include "core/game_constants.h"
 #include "core/layout.h"
 #include "core/opcodes.h"
-#include "engine/settings.h"
+#include "core/settings.h"
 #include "tools/lib/builtin_docs.h"
 #include "tools/lib/instruction_docs.h"
 #include "tools/lib/layout_docs.h"

@@ -37,7 +37,7 @@ namespace {
 FILE *file_of(int n, int32_t h, int32_t r) {
   if ((h & 1) && h >= 1 && h <= 63 && open_files[h / 2]) return open_files[h / 2];
   builtin_return(n, r);
-  game_error(170);
+  game_error(game::error_invalid_file_handle);
   return nullptr;
 }
 
@@ -69,7 +69,7 @@ void builtin_fopen() {
   errno = 0;
   FILE *f = name.empty() ? nullptr : file_lookup(name, mode.c_str());
   if (!f) {
-    if (errno == EMFILE) game_error(169);
+    if (errno == EMFILE) game_error(game::error_too_many_open_files);
     return;
   }
   for (int i = 0; i < max_open_files; i++)
@@ -79,7 +79,7 @@ void builtin_fopen() {
       return;
     }
   std::fclose(f);
-  game_error(169);
+  game_error(game::error_too_many_open_files);
 }
 
 void builtin_fclose() {
@@ -103,9 +103,9 @@ void builtin_fread() {
   builtin_return(3, 0);
   int64_t unit = unit_size(), bytes = int64_t(count) * unit;
   uint8_t *p = count < 0 ? nullptr : data_bytes(data, bytes);
-  if (!p) return game_error(125);
+  if (!p) return game_error(game::error_read_outside_memory);
   int64_t got = int64_t(std::fread(p, 1, size_t(bytes), f));
-  if ((got + unit - 1) / unit < count) return game_error(127);
+  if ((got + unit - 1) / unit < count) return game_error(game::error_cannot_read_file);
   std::memset(p + got, 0, size_t(bytes - got));
   eval_stack[sp] = 1;
 }
@@ -117,8 +117,8 @@ void builtin_fwrite() {
   builtin_return(3, 0);
   int64_t unit = unit_size();
   uint8_t *p = count < 0 ? nullptr : data_bytes(data, int64_t(count) * unit);
-  if (!p) return game_error(122);
-  if (int64_t(std::fwrite(p, size_t(unit), size_t(count), f)) < count) return game_error(124);
+  if (!p) return game_error(game::error_write_outside_memory);
+  if (int64_t(std::fwrite(p, size_t(unit), size_t(count), f)) < count) return game_error(game::error_cannot_write_file);
   eval_stack[sp] = 1;
 }
 

@@ -63,7 +63,7 @@ int64_t str_target(int n) {
   int64_t c = str_var_capacity(arg(n, 1));
   if (c < 0) {
     builtin_return(n, arg(n, 1));
-    game_error(164);
+    game_error(game::error_not_a_string);
   }
   return c;
 }
@@ -71,7 +71,7 @@ int64_t str_target(int n) {
 // Too long for the target: error 140, target untouched.
 void str_too_long(int n) {
   builtin_return(n, arg(n, 1));
-  game_error(140);
+  game_error(game::error_string_too_short);
 }
 
 int str_pos(const char *s, const char *hit) { return hit ? int(hit - s) : -1; }
@@ -272,7 +272,7 @@ void builtin_sort() {
   if (!cmp || count <= 1) return;
   int64_t words = int64_t(size) * count;  // far more than any image holds is refused before counting bytes
   uint8_t *p = size <= 0 || words > (int64_t(1) << 40) ? nullptr : data_bytes(base, words * 4);
-  if (!p || key < 0 || key >= size) return game_error(122);
+  if (!p || key < 0 || key >= size) return game_error(game::error_write_outside_memory);
   sort_key = key;
   sort_key_bytes = (size - key) * 4;
   std::qsort(p, size_t(count), size_t(size) * 4, cmp);

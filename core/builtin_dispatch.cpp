@@ -50,20 +50,22 @@ void builtin_not_available() {
 // signal(target, s): s 0 kill, 1 wake, 2 sleep, 3 freeze; +100 with descendants
 void builtin_signal() {
   int target = arg(2, 1), s = arg(2, 2);
-  int st = s < 100 ? s + 1 : s - 99;
+  const bool whole_tree = s >= game::signal_kill_tree;
+  // signals 0..3 give statuses 1..4 (killed, alive, sleeping, frozen)
+  int st = whole_tree ? s - game::signal_kill_tree + st_killed : s + st_killed;
   if (is_process_id(target)) {
     if (mem[target + pr::status] == st_free) {
       builtin_return(2, 0);
       return;
     }
-    if (s >= 100) signal_tree(target, st);
+    if (whole_tree) signal_tree(target, st);
     else mem[target + pr::status] = st;
     builtin_return(2, target);
     return;
   }
   for (int p = main_id; p <= last_id; p += record_len) {
     if (mem[p + pr::status] != st_free && mem[p + pr::process_type] == target) {
-      if (s >= 100) signal_tree(p, st);
+      if (whole_tree) signal_tree(p, st);
       else mem[p + pr::status] = st;
     }
   }

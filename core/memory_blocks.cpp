@@ -103,11 +103,11 @@ void builtin_malloc() {
   int32_t n = arg(1, 1);
   builtin_return(1, 0);
   memory_block *b = std::find_if(std::begin(memory_blocks), std::end(memory_blocks), [](auto &x) { return !x.block; });
-  if (b == std::end(memory_blocks)) return game_error(179);
-  if (n <= 0) return game_error(181);
+  if (b == std::end(memory_blocks)) return game_error(game::error_too_many_memory_blocks);
+  if (n <= 0) return game_error(game::error_invalid_block_size);
   size_t bytes = size_t(n) * 4 + 7;
   void *p = in_image_space(memb) ? map_block_in_image_space(bytes) : block_map(bytes);
-  if (!p) return game_error(100);
+  if (!p) return game_error(game::error_out_of_memory);
   int64_t first = (static_cast<uint8_t *>(p) - memb) / 4;
   int start = int(first | 1);
   *b = {p, bytes, start, start + n};
@@ -124,5 +124,5 @@ void builtin_free() {
       eval_stack[sp] = 1;
       return;
     }
-  game_error(180);
+  game_error(game::error_not_a_memory_block);
 }

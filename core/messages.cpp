@@ -135,7 +135,7 @@ void builtin_ignore_error() {
   bool listed = false;
   for (int i = 0; i < ignored_error_count; i++) listed |= ignored_error_numbers[i] == n;
   if (ignored_error_count >= 127) {
-    game_error(168);
+    game_error(game::error_too_many_ignored_errors);
   } else if (!listed) {
     ignored_error_numbers[ignored_error_count++] = n;
   }

@@ -39,7 +39,7 @@ void put_screen_graphic(int file, int graph) {
 
 // A word index the game gave for a result: its word, or null after error 122.
 int32_t *result_word(int32_t at) {
-  if (!valid_data(at)) return game_error(122), nullptr;
+  if (!valid_data(at)) return game_error(game::error_write_outside_memory), nullptr;
   return mem + at;
 }
 
@@ -91,10 +91,10 @@ void builtin_map_block_copy() {
   builtin_return(9, file);
   if (file < 0 || file >= max_fpg_slots) return game_error(109);
   const int bound = file ? fpg_codes : slot0_codes;
-  if (dest < 1 || dest >= bound || src < 1 || src >= bound) return game_error(110);
-  if (!graphic_slots[file].grf) return game_error(111);
+  if (dest < 1 || dest >= bound || src < 1 || src >= bound) return game_error(game::error_invalid_graph);
+  if (!graphic_slots[file].grf) return game_error(game::error_no_graphic_file);
   uint8_t *to = graphic_slots[file].grf[dest], *from = graphic_slots[file].grf[src];
-  if (!to || !from) return game_error(121);
+  if (!to || !from) return game_error(game::error_graphic_missing);
   const int tw = grf_width(to), th = grf_height(to), fw = grf_width(from), fh = grf_height(from);
   const int64_t x0 = std::max<int64_t>(dx, 0), y0 = std::max<int64_t>(dy, 0);
   const int64_t x1 = std::min<int64_t>(int64_t(dx) + w, tw), y1 = std::min<int64_t>(int64_t(dy) + h, th);
@@ -199,7 +199,7 @@ void builtin_get_real_point() {
   uint8_t *rec = res_graphic(r[pr::file], r[pr::graph]);
   if (!rec) return;
   int ux, uy;
-  if (!grf_point(rec, n, &ux, &uy)) return game_error(133);
+  if (!grf_point(rec, n, &ux, &uy)) return game_error(game::error_invalid_control_point);
   int cx, cy;
   sprite_centre(rec, &cx, &cy);
   const int64_t dx = int64_t(int16_t(ux)) - cx, dy = int64_t(int16_t(uy)) - cy;
@@ -211,10 +211,10 @@ void builtin_get_real_point() {
     const float theta = phi + float(angle) / 57295.77951f;
     const float dist = std::sqrt(float(dx * dx + dy * dy)) * float(size) / 100.0f;
     const float ox = std::cos(theta) * dist, oy = std::sin(theta) * dist;
-    X = trunc_to_int32(flags & 1 ? double(X) - ox : double(X) + ox);
-    Y = trunc_to_int32(flags & 2 ? double(Y) + oy : double(Y) - oy);
+    X = trunc_to_int32(flags & game::flag_mirror_x ? double(X) - ox : double(X) + ox);
+    Y = trunc_to_int32(flags & game::flag_mirror_y ? double(Y) + oy : double(Y) - oy);
   } else if (angle == 0) {
-    int64_t ox = flags & 1 ? cx - int64_t(int16_t(ux)) : dx, oy = flags & 2 ? -dy : dy;
+    int64_t ox = flags & game::flag_mirror_x ? cx - int64_t(int16_t(ux)) : dx, oy = flags & game::flag_mirror_y ? -dy : dy;
     if (size != 100) ox = ox * size / 100, oy = oy * size / 100;
     X += ox, Y += oy;
   }
@@ -231,7 +231,7 @@ void builtin_graphic_info() {
   if (!rec) return;
   int cx, cy;
   sprite_centre(rec, &cx, &cy);
-  if (code < 0 || code > 3) return game_error(138);
+  if (code < 0 || code > 3) return game_error(game::error_invalid_information_code);
   const int32_t v[4] = {grf_width(rec), grf_height(rec), cx, cy};
   eval_stack[sp] = v[code];
 }
@@ -243,9 +243,9 @@ void builtin_out_region() {
   builtin_return(2, 1);
   if (!valid_record(pid)) return;
   int32_t *r = mem + pid;
-  if (r[pr::coord_type] == 2) return game_error(137);
-  if (n < 0 || n > 31) return game_error(108);
-  if (r[pr::file] < 0 || r[pr::file] >= max_fpg_slots) return game_error(109);
+  if (r[pr::coord_type] == 2) return game_error(game::error_mode7_process);
+  if (n < 0 || n > 31) return game_error(game::error_invalid_region);
+  if (r[pr::file] < 0 || r[pr::file] >= max_fpg_slots) return game_error(game::error_invalid_file);
   int32_t angle = r[pr::angle], graph = r[pr::graph];
   if (r[pr::graph_table] > 0) {
     bool mirrored = false;
@@ -289,9 +289,9 @@ void builtin_write_in_map() {
   const auto *s = reinterpret_cast<const uint8_t *>(string_at(text));
   const int64_t w = text_width(font, s), h = font_infos[font].line_height;
   // A text wider or taller than any map can be is refused like a failed allocation.
-  if (w < 0 || h < 0 || w > fmt::max_side || h > fmt::max_side) return game_error(100);
+  if (w < 0 || h < 0 || w > fmt::max_side || h > fmt::max_side) return game_error(game::error_out_of_memory);
   auto *block = static_cast<uint8_t *>(std::calloc(map_block_head + 4 + size_t(w) * size_t(h), 1));
-  if (!block) return game_error(100);
+  if (!block) return game_error(game::error_out_of_memory);
   set_map_record(block, int(w), int(h), 1);
   const int64_t px[3] = {0, w / 2, w - 1}, py[3] = {0, h / 2, h - 1};
   write_le16(block + map_block_head, unsigned(px[code % 3]));

@@ -338,13 +338,13 @@ void builtin_draw() {
   builtin_return(8, 0);
   int slot = 0;
   while (slot < max_drawings && drawings[slot].kind) slot++;
-  if (slot == max_drawings) return game_error(172);
+  if (slot == max_drawings) return game_error(game::error_too_many_drawings);
   drawing_slot &s = drawings[slot];
   s = d;
-  if (d.kind < 1 || d.kind > 5) s.kind = 0, game_error(173);
-  if (uint32_t(d.colour) > 255) s.kind = 0, game_error(154);
-  if (uint32_t(d.opacity) > 15) s.kind = 0, game_error(174);
-  if (uint32_t(d.region) > 31) s.kind = 0, game_error(108);
+  if (d.kind < 1 || d.kind > 5) s.kind = 0, game_error(game::error_invalid_drawing_type);
+  if (uint32_t(d.colour) > 255) s.kind = 0, game_error(game::error_invalid_colour);
+  if (uint32_t(d.opacity) > 15) s.kind = 0, game_error(game::error_invalid_opacity);
+  if (uint32_t(d.region) > 31) s.kind = 0, game_error(game::error_invalid_region);
   if (s.kind) eval_stack[sp] = 2 * slot + 1;
 }
 
@@ -354,11 +354,11 @@ void builtin_move_draw() {
   const int32_t x0 = arg(7, 4), y0 = arg(7, 5), x1 = arg(7, 6), y1 = arg(7, 7);
   builtin_return(7, 0);
   const int slot = drawing_of(ident);
-  if (slot < 0) return game_error(175);
+  if (slot < 0) return game_error(game::error_invalid_drawing);
   drawing_slot &s = drawings[slot];
   s.colour = colour, s.opacity = opacity, s.x0 = x0, s.y0 = y0, s.x1 = x1, s.y1 = y1;
-  if (uint32_t(colour) > 255) s.kind = 0, game_error(154);
-  if (uint32_t(opacity) > 15) s.kind = 0, game_error(174);
+  if (uint32_t(colour) > 255) s.kind = 0, game_error(game::error_invalid_colour);
+  if (uint32_t(opacity) > 15) s.kind = 0, game_error(game::error_invalid_opacity);
 }
 
 // delete_draw(identifier or -1) -> the argument, or 0
@@ -371,7 +371,7 @@ void builtin_delete_draw() {
   const int slot = drawing_of(ident);
   if (slot < 0) {
     eval_stack[sp] = 0;
-    return game_error(175);
+    return game_error(game::error_invalid_drawing);
   }
   drawings[slot].kind = 0;
 }

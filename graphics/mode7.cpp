@@ -308,7 +308,7 @@ void builtin_start_mode7() {
   }
   plane_rt window{};
   bool has0, has1;
-  if (!plane_start_checks(reg, file, g0, g1, 132, &window, &has0, &has1)) return;
+  if (!plane_start_checks(reg, file, g0, g1, game::error_mode7_graphic_missing, &window, &has0, &has1)) return;
   mode7_state &st = floors[n];
   st.floor = graphic_of(file, has0 ? g0 : g1);
   if (has0 && has1) {

@@ -18,9 +18,9 @@ void builtin_define_region() {
   if (y < 0) h += y, y = 0;
   if (x + w > screen_width) w = screen_width - x;
   if (y + h > screen_height) h = screen_height - y;
-  if (w < 0 || h < 0) return game_error(120);
+  if (w < 0 || h < 0) return game_error(game::error_region_off_screen);
   eval_stack[sp] = 0;
-  if (n < 0 || n > 31) return game_error(108);
+  if (n < 0 || n > 31) return game_error(game::error_invalid_region);
   region[n] = {int32_t(x), int32_t(x + w), int32_t(y), int32_t(y + h)};
   eval_stack[sp] = 1;
 }

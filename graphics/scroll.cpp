@@ -613,7 +613,7 @@ void builtin_start_scroll() {
   planes[n].wrap = flags;
   plane_rt window{};
   bool has0, has1;
-  if (!plane_start_checks(reg, file, g0, g1, 112, &window, &has0, &has1)) return;
+  if (!plane_start_checks(reg, file, g0, g1, game::error_scroll_graphic_missing, &window, &has0, &has1)) return;
   plane_rt &pl = scroll_planes[n];
   pl.win_x = window.win_x, pl.win_y = window.win_y, pl.win_width = window.win_width, pl.win_height = window.win_height;
   const int maps = has0 && has1 ? 2 : 1;
@@ -628,7 +628,7 @@ void builtin_start_scroll() {
   }
   if (!ok) {
     release_plane(n);
-    return game_error(100);
+    return game_error(game::error_out_of_memory);
   }
   pl.on = maps;
   for (int p = 0; p < maps; p++) {

@@ -56,7 +56,7 @@ void fit_pixels(int slot) {
 // Font image of a write/write_int argument (error 116: the system font).
 uint8_t *font_argument(int32_t f) {
   if (f < 0 || f >= max_fonts || !fonts[f]) {
-    game_error(116);
+    game_error(game::error_invalid_font);
     return fonts[0];
   }
   return fonts[f];
@@ -80,9 +80,9 @@ void new_text(int kind) {
   builtin_return(5, 0);
   uint8_t *font = font_argument(f);
   const int slot = find_text_slot(x, y, code);
-  if (!slot) return game_error(118);
+  if (!slot) return game_error(game::error_too_many_texts);
   if (code < 0 || code > 8) {
-    game_error(117);
+    game_error(game::error_invalid_alignment);
     code = 0;
   }
   text_slot &t = text_slots[slot];
@@ -168,19 +168,19 @@ void paint_text(text_slot &t) {
 // length other than want_len.
 uint8_t *read_font(char *name, size_t *len, size_t want_len = 0) {
   uint8_t *img = nullptr;
-  if (!res_fetch(name, 114, &img, len, false, 118)) return nullptr;
+  if (!res_fetch(name, game::error_font_not_found, &img, len, false, game::error_too_many_texts)) return nullptr;
   if (want_len && *len != want_len) {
     std::free(img);
     return nullptr;
   }
   if (!fntf::has_signature(img, *len)) {
     std::free(img);
-    return game_error(115), nullptr;
+    return game_error(game::error_not_a_font), nullptr;
   }
   if (process_fnt) process_fnt(img, int(*len));
   if (!fntf::valid(img, *len)) {
     std::free(img);
-    return game_error(115), nullptr;
+    return game_error(game::error_not_a_font), nullptr;
   }
   return img;
 }
@@ -274,7 +274,7 @@ void builtin_load_fnt() {
   builtin_return(1, 0);
   int slot = 1;
   while (slot < max_fonts && fonts[slot]) slot++;
-  if (slot == max_fonts) return game_error(113);
+  if (slot == max_fonts) return game_error(game::error_too_many_fonts);
   size_t len = 0;
   uint8_t *img = read_font(name, &len);
   if (!img) return;
@@ -315,7 +315,7 @@ void builtin_delete_text() {
   } else if (n >= 1 && n <= 255) {
     text_slots[n].font = nullptr;
   } else {
-    game_error(119);
+    game_error(game::error_invalid_text);
   }
 }
 

@@ -37,11 +37,11 @@ bool cell_blocked(int cx, int cy) {
 // The checks shared by the three built-ins: tile size and map. False (the
 // error reported) when the call cannot go on.
 bool set_up_map(int file, int graph, int tile) {
-  if (tile < 1 || tile > 256) return game_error(151), false;
+  if (tile < 1 || tile > 256) return game_error(game::error_path_map_too_big), false;
   uint8_t *record = res_graphic(file, graph);
   if (!record) return false;
   const int w = grf_width(record), h = grf_height(record);
-  if (w < 1 || w > path_grid_stride || h < 1 || h > path_grid_stride) return game_error(152), false;
+  if (w < 1 || w > path_grid_stride || h < 1 || h > path_grid_stride) return game_error(game::error_path_too_many_codes), false;
   map_pixels = grf_pixels(record);
   map_width = w;
   map_height = h;
@@ -287,7 +287,7 @@ void builtin_path_find() {
   int32_t *table = nullptr;
   if (table_words >= 0 && valid_data(table_index) && valid_data(int64_t(table_index) + table_words))
     table = reinterpret_cast<int32_t *>(data_bytes(table_index, int64_t(table_words) * 4));
-  if (!table) return game_error(122);
+  if (!table) return game_error(game::error_write_outside_memory);
   if (!set_up_map(file, graph, tile)) return;
   const int start_x = process_x(), start_y = process_y();
   if (!point_on_map(target_x, target_y) || !point_on_map(start_x, start_y)) return;
@@ -301,7 +301,7 @@ void builtin_path_find() {
     eval_stack[sp] = 1;
     return;
   }
-  if (!allocate_search_arrays()) return game_error(100);
+  if (!allocate_search_arrays()) return game_error(game::error_out_of_memory);
   uint8_t &start_pixel = map_pixels[ax + ay * map_width];
   const uint8_t saved_pixel = start_pixel;
   start_pixel = 0;  // a process standing on a blocked cell may leave it (restored below)

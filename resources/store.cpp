@@ -44,7 +44,7 @@ int register_map(uint8_t *block) {
   int code = new_map_code(block + fmt::map_record);
   if (!code) {
     std::free(block);
-    game_error(100);
+    game_error(game::error_out_of_memory);
   }
   return code;
 }
@@ -74,11 +74,11 @@ void init_graphic_store() {
 }
 
 uint8_t *res_graphic(int file, int graph) {
-  if (file < 0 || file >= max_fpg_slots) return game_error(109), nullptr;
+  if (file < 0 || file >= max_fpg_slots) return game_error(game::error_invalid_file), nullptr;
   graphic_code_bound = file == 0 ? slot0_codes : fpg_codes;
-  if (graph < 1 || graph >= graphic_code_bound) return game_error(110), nullptr;
-  if (!graphic_slots[file].grf) return game_error(111), nullptr;
-  if (!graphic_slots[file].grf[graph]) return game_error(121), nullptr;
+  if (graph < 1 || graph >= graphic_code_bound) return game_error(game::error_invalid_graph), nullptr;
+  if (!graphic_slots[file].grf) return game_error(game::error_no_graphic_file), nullptr;
+  if (!graphic_slots[file].grf[graph]) return game_error(game::error_graphic_missing), nullptr;
   return graphic_slots[file].grf[graph];
 }
 
@@ -87,7 +87,7 @@ void builtin_unload_fpg() {
   builtin_return(1, 0);
   if (slot < 0 || slot >= max_fpg_slots) return game_error(109);
   if (!graphic_slots[slot].fpg) {
-    game_error(109);
+    game_error(game::error_invalid_file);
   } else {
     std::free(graphic_slots[slot].fpg);
     graphic_slots[slot].fpg = nullptr;
@@ -115,7 +115,7 @@ void builtin_new_map() {
   if (cx < 0 || cy < 0 || cx >= w || cy >= h) return game_error(155);
   const size_t n = size_t(w) * size_t(h);
   auto *block = static_cast<uint8_t *>(std::malloc(map_block_head + 4 + n));
-  if (!block) return game_error(100);
+  if (!block) return game_error(game::error_out_of_memory);
   std::memset(block, 0, map_block_head);
   set_map_record(block, w, h, 1);
   write_le16(block + map_block_head, unsigned(cx));

@@ -126,13 +126,13 @@ int clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v
 int fetch_sound_file(char *name, int notfound_error, uint8_t **bytes, size_t *len) {
   if (packfile_entries) {
     const int r = read_packfile(name);
-    if (r == -2) return game_error(100), 0;
+    if (r == -2) return game_error(game::error_out_of_memory), 0;
     if (r > 0) {
       *bytes = packfile_member, *len = size_t(r);
       packfile_member = nullptr;
       return 1;
     }
-    if (r != -1) return game_error(200), 0;
+    if (r != -1) return game_error(game::error_damaged_file), 0;
   }
   FILE *f = mox_open_file(name);
   if (!f) return game_error(notfound_error), -1;
@@ -141,7 +141,7 @@ int fetch_sound_file(char *name, int notfound_error, uint8_t **bytes, size_t *le
   *bytes = size >= 0 ? static_cast<uint8_t *>(std::malloc(size_t(size) + 1)) : nullptr;
   if (!*bytes) {
     std::fclose(f);
-    return game_error(100), 0;
+    return game_error(game::error_out_of_memory), 0;
   }
   *len = std::fread(*bytes, 1, size_t(size), f);
   std::fclose(f);

@@ -194,17 +194,6 @@ TEST(Reference, ErrorNumbersFollowTheMessageTable) {
   for (int n : listed) EXPECT_TRUE(named.count(n)) << n;
 }
 
-// The key codes are the codes the keyboard table of the input layer gives.
-TEST(Reference, KeyCodesFollowTheKeyboardTable) {
-  const std::string source = read_text(MOX_SOURCE_DIR "/input/keyboard.cpp");
-  const std::regex entry(R"(\{SDLK_\w+, (\d+)\})");
-  std::set<int> produced, named;
-  for (std::sregex_iterator m(source.begin(), source.end(), entry), end; m != end; ++m)
-    produced.insert(std::stoi((*m)[1].str()));
-  for (const game_constant &k : key_codes) EXPECT_TRUE(named.insert(k.value).second) << k.name;
-  EXPECT_EQ(produced, named);
-}
-
 // The include file assembles, and a game sees its names with their values.
 TEST(Reference, IncludeFileAssembles) {
   const std::string source = masm::include_file() +

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "builtins/builtins.h"
+#include "core/builtin_arguments.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
@@ -105,9 +106,10 @@ int convert_bytes(convert_op op, const uint8_t *in, size_t len, const char *pass
 }
 
 void builtin_encode() {
-  int32_t data = arg(3, 1), length = arg(3, 2);
-  const char *password = string_at(arg(3, 3));
-  builtin_return(3, 0);
+  BUILTIN_ARGUMENTS(encode);
+  int32_t data = args[1], length = args[2];
+  const char *password = string_at(args[3]);
+  args.result(0);
   uint8_t *p = length < 0 ? nullptr : data_bytes(data, int64_t(length) * 4);
   if (!p) return game_error(game::error_invalid_data_index);
   eval_stack[sp] = 1;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "builtins/builtins.h"
+#include "core/builtin_arguments.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
@@ -18,8 +19,9 @@ using file_ptr = std::unique_ptr<FILE, file_closer>;
 }  // namespace
 
 void builtin_save() {
-  int32_t name = arg(3, 1), data = arg(3, 2), count = arg(3, 3);
-  builtin_return(3, 0);
+  BUILTIN_ARGUMENTS(save);
+  int32_t name = args[1], data = args[2], count = args[3];
+  args.result(0);
   int64_t unit = unit_size();
   int64_t bytes = int64_t(count) * unit;
   // Counted in words as the language defines it, and the bytes written must
@@ -33,8 +35,9 @@ void builtin_save() {
 }
 
 void builtin_load() {
-  int32_t name = arg(2, 1), data = arg(2, 2);
-  builtin_return(2, 0);
+  BUILTIN_ARGUMENTS(load);
+  int32_t name = args[1], data = args[2];
+  args.result(0);
   int64_t unit = unit_size();
   if (!valid_data(data)) return game_error(game::error_read_outside_memory);
   char *text = string_at(name);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "builtins/builtins.h"
+#include "core/builtin_arguments.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
 #include "plugins/plugins.h"
@@ -236,7 +237,8 @@ void run_game_loop() {
 
 // exit(text, code): ends the program with the game's exit status
 void builtin_exit() {
-  int txt = arg(2, 1), code = arg(2, 2);
+  BUILTIN_ARGUMENTS(exit);
+  int txt = args[1], code = args[2];
   unload_plugins_and_hooks();
   if (display_open) restore_window();
   keyboard_reset();

@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 #include "graphics/graphics.h"
@@ -301,8 +302,9 @@ sprite_box box_of_sprite(const uint8_t *rec, int pid, int angle) {
 // collision(type or 0) -> a colliding process of the type, the caller for
 // the mouse pointer on its graphic, or 0
 void builtin_collision() {
-  const int32_t t = arg(1, 1);
-  builtin_return(1, 0);
+  BUILTIN_ARGUMENTS(collision);
+  const int32_t t = args[1];
+  args.result(0);
   const int caller = id;
   int32_t *r = mem + caller;
   if (r[pr::coord_type] == 2) return game_error(game::error_mode7_collision);

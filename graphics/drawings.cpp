@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 #include "graphics/graphics.h"
@@ -334,8 +335,9 @@ int drawing_of(int32_t ident) {
 
 // draw(kind, colour, opacity, region, x0, y0, x1, y1) -> identifier, or 0
 void builtin_draw() {
-  drawing_slot d{arg(8, 1), arg(8, 2), arg(8, 3), arg(8, 4), arg(8, 5), arg(8, 6), arg(8, 7), arg(8, 8)};
-  builtin_return(8, 0);
+  BUILTIN_ARGUMENTS(draw);
+  drawing_slot d{args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8]};
+  args.result(0);
   int slot = 0;
   while (slot < max_drawings && drawings[slot].kind) slot++;
   if (slot == max_drawings) return game_error(game::error_too_many_drawings);
@@ -350,9 +352,10 @@ void builtin_draw() {
 
 // move_draw(identifier, colour, opacity, x0, y0, x1, y1) -> 0
 void builtin_move_draw() {
-  const int32_t ident = arg(7, 1), colour = arg(7, 2), opacity = arg(7, 3);
-  const int32_t x0 = arg(7, 4), y0 = arg(7, 5), x1 = arg(7, 6), y1 = arg(7, 7);
-  builtin_return(7, 0);
+  BUILTIN_ARGUMENTS(move_draw);
+  const int32_t ident = args[1], colour = args[2], opacity = args[3];
+  const int32_t x0 = args[4], y0 = args[5], x1 = args[6], y1 = args[7];
+  args.result(0);
   const int slot = drawing_of(ident);
   if (slot < 0) return game_error(game::error_invalid_drawing);
   drawing_slot &s = drawings[slot];
@@ -363,7 +366,8 @@ void builtin_move_draw() {
 
 // delete_draw(identifier or -1) -> the argument, or 0
 void builtin_delete_draw() {
-  const int32_t ident = arg(1, 1);
+  BUILTIN_ARGUMENTS(delete_draw);
+  const int32_t ident = args[1];
   if (ident == -1) {
     for (drawing_slot &d : drawings) d.kind = 0;
     return;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 #include "graphics/graphics.h"
@@ -26,11 +27,12 @@ struct file_closer {
 };
 
 
-void save_graphic(bool pcx) {
+// save_map and save_pcx (file, graph, file name): they take the same arguments.
+void save_graphic(builtin_arguments<builtin_argument_count_save_map> args, bool pcx) {
   char name[260];
-  std::snprintf(name, sizeof name, "%s", string_at(arg(3, 3)));
-  int file = arg(3, 1), graph = arg(3, 2);
-  builtin_return(3, 0);
+  std::snprintf(name, sizeof name, "%s", string_at(args[3]));
+  int file = args[1], graph = args[2];
+  args.result(0);
   uint8_t *rec = res_graphic(file, graph);
   if (!rec) return;
   // Written aside and moved over the old file only when whole: a full disk
@@ -105,8 +107,9 @@ void adopt_palette(const uint8_t *pal) {
 }
 
 void builtin_load_fpg() {
-  char *name = string_at(arg(1, 1));
-  builtin_return(1, 0);
+  BUILTIN_ARGUMENTS(load_fpg);
+  char *name = string_at(args[1]);
+  args.result(0);
   int slot = 0;
   while (slot < max_fpg_slots && graphic_slots[slot].fpg) slot++;
   if (slot == max_fpg_slots) return game_error(game::error_too_many_graphic_files);
@@ -153,16 +156,18 @@ void builtin_load_fpg() {
 }
 
 void builtin_load_map() {
-  char *name = string_at(arg(1, 1));
+  BUILTIN_ARGUMENTS(load_map);
+  char *name = string_at(args[1]);
   eval_stack[sp] = 0;
   int code = load_map_file(name);
   eval_stack[sp] = code;
 }
 
 void builtin_load_pal() {
-  char *name = string_at(arg(1, 1));
-  builtin_return(1, 0);
-  if (forced_palette) return game_error(183);
+  BUILTIN_ARGUMENTS(load_pal);
+  char *name = string_at(args[1]);
+  args.result(0);
+  if (forced_palette) return game_error(game::error_invalid_palette_file);
   std::vector<uint8_t> head;  // the file's first bytes (a packfile member whole)
   size_t file_len = 0;
   std::unique_ptr<FILE, file_closer> f;
@@ -201,5 +206,11 @@ void builtin_load_pal() {
   eval_stack[sp] = 1;
 }
 
-void builtin_save_map() { save_graphic(false); }
-void builtin_save_pcx() { save_graphic(true); }
+void builtin_save_map() {
+  BUILTIN_ARGUMENTS(save_map);
+  save_graphic(args, false);
+}
+void builtin_save_pcx() {
+  BUILTIN_ARGUMENTS(save_pcx);
+  save_graphic(args, true);
+}

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/builtin_arguments.h"
 #include "graphics/graphics.h"
 #include "graphics/plane_common.h"
 #include "resources/resources.h"
@@ -298,9 +299,10 @@ void paint_mode7(int n) {
 
 // start_mode7(n, file, floor, exterior, region, horizon) -> 0
 void builtin_start_mode7() {
-  const int32_t n = arg(6, 1), file = arg(6, 2), g0 = arg(6, 3), g1 = arg(6, 4), reg = arg(6, 5), horizon = arg(6, 6);
-  builtin_return(6, 0);
-  if (n < 0 || n > 9) return game_error(131);
+  BUILTIN_ARGUMENTS(start_mode7);
+  const int32_t n = args[1], file = args[2], g0 = args[3], g1 = args[4], reg = args[5], horizon = args[6];
+  args.result(0);
+  if (n < 0 || n > 9) return game_error(game::error_invalid_mode7);
   block_of(n)[4] = horizon;
   if (mode7_planes[n].on) {
     stop_mode7_plane(n);
@@ -322,8 +324,9 @@ void builtin_start_mode7() {
 
 // stop_mode7(n) -> n
 void builtin_stop_mode7() {
-  const int32_t n = arg(1, 1);
-  if (n < 0 || n > 9) return game_error(131);
+  BUILTIN_ARGUMENTS(stop_mode7);
+  const int32_t n = args[1];
+  if (n < 0 || n > 9) return game_error(game::error_invalid_mode7);
   stop_mode7_plane(n);
   kill_invisible();
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/builtin_arguments.h"
 #include "graphics/fnt_format.h"
 #include "graphics/graphics.h"
 #include "resources/resources.h"
@@ -74,10 +75,10 @@ int find_text_slot(int32_t x, int32_t y, int32_t code) {
 }
 
 // write (kind 0) and write_int (kind 1): font, x, y, code, word index.
-void new_text(int kind) {
-  const int32_t f = arg(5, 1), x = arg(5, 2), y = arg(5, 3), word = arg(5, 5);
-  int32_t code = arg(5, 4);
-  builtin_return(5, 0);
+void new_text(builtin_arguments<builtin_argument_count_write> args, int kind) {
+  const int32_t f = args[1], x = args[2], y = args[3], word = args[5];
+  int32_t code = args[4];
+  args.result(0);
   uint8_t *font = font_argument(f);
   const int slot = find_text_slot(x, y, code);
   if (!slot) return game_error(game::error_too_many_texts);
@@ -269,9 +270,10 @@ void text_out(const char *s, int x, int y) {
 
 // load_fnt(name) -> font slot 1..31, or 0
 void builtin_load_fnt() {
+  BUILTIN_ARGUMENTS(load_fnt);
   char name[260];
-  std::snprintf(name, sizeof name, "%s", string_at(arg(1, 1)));
-  builtin_return(1, 0);
+  std::snprintf(name, sizeof name, "%s", string_at(args[1]));
+  args.result(0);
   int slot = 1;
   while (slot < max_fonts && fonts[slot]) slot++;
   if (slot == max_fonts) return game_error(game::error_too_many_fonts);
@@ -294,7 +296,8 @@ void builtin_load_fnt() {
 
 // unload_fnt(slot) -> slot
 void builtin_unload_fnt() {
-  const int32_t slot = arg(1, 1);
+  BUILTIN_ARGUMENTS(unload_fnt);
+  const int32_t slot = args[1];
   if (slot < 1 || slot >= max_fonts || !fonts[slot]) return;
   std::free(fonts[slot]);
   fonts[slot] = nullptr;
@@ -302,14 +305,21 @@ void builtin_unload_fnt() {
 }
 
 // write(font, x, y, code, string) -> text number, or 0
-void builtin_write() { new_text(0); }
+void builtin_write() {
+  BUILTIN_ARGUMENTS(write);
+  new_text(args, 0);
+}
 
 // write_int(font, x, y, code, variable) -> text number, or 0
-void builtin_write_int() { new_text(1); }
+void builtin_write_int() {
+  BUILTIN_ARGUMENTS(write_int);
+  new_text(args, 1);
+}
 
 // delete_text(n or 0) -> n
 void builtin_delete_text() {
-  const int32_t n = arg(1, 1);
+  BUILTIN_ARGUMENTS(delete_text);
+  const int32_t n = args[1];
   if (n == 0) {
     for (int i = 1; i < 256; i++) text_slots[i].font = nullptr;
   } else if (n >= 1 && n <= 255) {
@@ -321,8 +331,9 @@ void builtin_delete_text() {
 
 // move_text(n, x, y) -> n
 void builtin_move_text() {
-  const int32_t n = arg(3, 1), x = arg(3, 2), y = arg(3, 3);
-  builtin_return(3, n);
-  if (n < 1 || n > 255) return game_error(119);
+  BUILTIN_ARGUMENTS(move_text);
+  const int32_t n = args[1], x = args[2], y = args[3];
+  args.result(n);
+  if (n < 1 || n > 255) return game_error(game::error_invalid_text);
   text_slots[n].x = x, text_slots[n].y = y;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "core/builtin_arguments.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
 #include "core/core.h"
@@ -159,11 +160,12 @@ bool quit_request_waiting() {
 
 // key(k) -> 1 while the key with scan code k is held
 void builtin_key() {
-  int k = arg(1, 1);
+  BUILTIN_ARGUMENTS(key);
+  int k = args[1];
   if (k >= 1 && k <= 127) {
-    builtin_return(1, key_held[k] ? 1 : 0);
+    args.result(key_held[k] ? 1 : 0);
     return;
   }
-  game_error(101);
-  builtin_return(1, k);
+  game_error(game::error_invalid_key);
+  args.result(k);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/builtin_arguments.h"
 #include "resources/formats.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"
@@ -83,9 +84,10 @@ uint8_t *res_graphic(int file, int graph) {
 }
 
 void builtin_unload_fpg() {
-  int slot = arg(1, 1);
-  builtin_return(1, 0);
-  if (slot < 0 || slot >= max_fpg_slots) return game_error(109);
+  BUILTIN_ARGUMENTS(unload_fpg);
+  int slot = args[1];
+  args.result(0);
+  if (slot < 0 || slot >= max_fpg_slots) return game_error(game::error_invalid_file);
   if (!graphic_slots[slot].fpg) {
     game_error(game::error_invalid_file);
   } else {
@@ -103,16 +105,18 @@ void builtin_unload_fpg() {
 }
 
 void builtin_unload_map() {
-  int code = arg(1, 1);
+  BUILTIN_ARGUMENTS(unload_map);
+  int code = args[1];
   if (code >= first_map && code < slot0_codes && graphic_slots[0].grf[code]) free_map(code);
 }
 
 void builtin_new_map() {
-  int w = arg(5, 1), h = arg(5, 2), cx = arg(5, 3), cy = arg(5, 4), colour = arg(5, 5);
-  builtin_return(5, 0);
-  if (w < 1 || w > fmt::max_side || h < 1 || h > fmt::max_side) return game_error(153);
-  if (colour < 0 || colour > 255) return game_error(154);
-  if (cx < 0 || cy < 0 || cx >= w || cy >= h) return game_error(155);
+  BUILTIN_ARGUMENTS(new_map);
+  int w = args[1], h = args[2], cx = args[3], cy = args[4], colour = args[5];
+  args.result(0);
+  if (w < 1 || w > fmt::max_side || h < 1 || h > fmt::max_side) return game_error(game::error_invalid_map_size);
+  if (colour < 0 || colour > 255) return game_error(game::error_invalid_colour);
+  if (cx < 0 || cy < 0 || cx >= w || cy >= h) return game_error(game::error_centre_outside_map);
   const size_t n = size_t(w) * size_t(h);
   auto *block = static_cast<uint8_t *>(std::malloc(map_block_head + 4 + n));
   if (!block) return game_error(game::error_out_of_memory);

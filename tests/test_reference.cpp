@@ -129,13 +129,13 @@ int comma_separated_items(const std::string &list) { return int(std::count(list.
 // arguments as its count says.
 TEST(Reference, EveryBuiltinIsDescribed) {
   int number = 0;
-#define CHECK_BUILTIN_DOC(ident, count, arguments, result, errors, summary)                      \
+#define CHECK_BUILTIN_DOC(ident, arguments, result, errors, summary)                             \
   {                                                                                               \
     SCOPED_TRACE(#ident);                                                                         \
     EXPECT_FALSE(is_placeholder(summary));                                                        \
     const std::string args = arguments;                                                           \
     const int listed = args.empty() ? 0 : comma_separated_items(args);                            \
-    EXPECT_EQ(listed, count) << args;                                                             \
+    EXPECT_EQ(listed, builtin_argument_counts[number]) << args;                                   \
     if (builtin_states[number] != builtin_state::none) {                                          \
       EXPECT_FALSE(is_placeholder(result));                                                       \
     }                                                                                             \
@@ -184,7 +184,7 @@ TEST(Reference, ErrorNumbersFollowTheMessageTable) {
   for (const auto &[n, text] : messages)
     if (n >= 100 && !text.empty()) texted.insert(n);
   EXPECT_EQ(named, texted);
-#define LIST_BUILTIN_ERRORS(ident, count, arguments, result, errors, summary) \
+#define LIST_BUILTIN_ERRORS(ident, arguments, result, errors, summary) \
   {                                                                          \
     std::istringstream in(errors);                                           \
     for (std::string n; std::getline(in, n, ',');) listed.insert(std::stoi(n)); \

@@ -267,7 +267,7 @@ void builtin_out_region() {
   if (r[pr::graph_table] > 0) {
     bool mirrored = false;
     if (!graph_for_direction(r[pr::graph_table], &angle, &graph, &mirrored)) return;
-    r[pr::flags] = (r[pr::flags] & ~1) | (mirrored ? 1 : 0);
+    r[pr::flags] = (r[pr::flags] & ~game::flag_mirror_x) | (mirrored ? game::flag_mirror_x : 0);
     angle = 0;
   }
   uint8_t *rec = res_graphic(r[pr::file], graph);

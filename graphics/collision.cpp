@@ -55,7 +55,7 @@ const uint8_t *process_graphic(int pid, bool report, int32_t *angle) {
   if (r[pr::graph_table] > 0) {
     bool mirrored = false;
     if (!graph_for_direction(r[pr::graph_table], angle, &graph, &mirrored)) return nullptr;
-    r[pr::flags] = (r[pr::flags] & ~1) | (mirrored ? 1 : 0);
+    r[pr::flags] = (r[pr::flags] & ~game::flag_mirror_x) | (mirrored ? game::flag_mirror_x : 0);
     *angle = 0;
   }
   if (graph < 1 || graph >= (file ? fpg_codes : slot0_codes)) return report ? game_error(game::error_invalid_graph), nullptr : nullptr;

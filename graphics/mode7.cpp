@@ -184,13 +184,13 @@ void draw_floor_process(int n, int p, int x, int y, int s, int dir) {
     if (!valid_word(table)) return;
     const int32_t m = mem[table];
     if (m < 1 || m > 256 || !valid_range(table, int64_t(m) + 1)) return;
-    r[pr::flags] &= ~1;
+    r[pr::flags] &= ~game::flag_mirror_x;
     int index = int(int64_t(m) * (4096 / (2 * m) + dir) / 4096);
     if (index >= m) index = 0;
     int32_t code = mem[table + 1 + index];
     if (code < 0) {
       code = code == INT32_MIN ? 0 : -code;
-      r[pr::flags] |= 1;
+      r[pr::flags] |= game::flag_mirror_x;
     }
     r[pr::graph] = code;
   }

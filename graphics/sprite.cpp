@@ -146,8 +146,8 @@ bool graph_by_direction(int pid, int table) {
   bool mirrored = false;
   int32_t code = 0;
   if (!graph_for_direction(table, &mem[pid + pr::angle], &code, &mirrored)) return false;
-  mem[pid + pr::flags] &= ~1;
-  if (mirrored) mem[pid + pr::flags] |= 1;
+  mem[pid + pr::flags] &= ~game::flag_mirror_x;
+  if (mirrored) mem[pid + pr::flags] |= game::flag_mirror_x;
   mem[pid + pr::graph] = code;
   return true;
 }

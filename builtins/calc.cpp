@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "builtins/builtins.h"
+#include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 
@@ -329,4 +330,7 @@ int evaluate_expression(const char *text) {
   return evaluate(text, number) ? trunc_to_int32(number) : 0;
 }
 
-void builtin_calculate() { builtin_return(1, evaluate_expression(string_at(arg(1, 1)))); }
+void builtin_calculate() {
+  BUILTIN_ARGUMENTS(calculate);
+  args.result(evaluate_expression(string_at(args[1])));
+}

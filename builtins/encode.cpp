@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "builtins/builtins.h"
+#include "core/builtin_arguments.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
@@ -105,11 +106,12 @@ int convert_bytes(convert_op op, const uint8_t *in, size_t len, const char *pass
 }
 
 void builtin_encode() {
-  int32_t data = arg(3, 1), length = arg(3, 2);
-  const char *password = string_at(arg(3, 3));
-  builtin_return(3, 0);
+  BUILTIN_ARGUMENTS(encode);
+  int32_t data = args[1], length = args[2];
+  const char *password = string_at(args[3]);
+  args.result(0);
   uint8_t *p = length < 0 ? nullptr : data_bytes(data, int64_t(length) * 4);
-  if (!p) return game_error(182);
+  if (!p) return game_error(game::error_invalid_data_index);
   eval_stack[sp] = 1;
   cipher(p, size_t(length) * 4, int64_t(length) + memory_addend, password);
 }
@@ -127,16 +129,16 @@ bool convert_file(convert_op op, const std::string &path, const char *password) 
   std::vector<uint8_t> in, out;
   {
     std::unique_ptr<FILE, file_closer> f(std::fopen(path.c_str(), "rb"));
-    if (!f) return game_error(105), false;
+    if (!f) return game_error(game::error_file_not_found), false;
     std::fseek(f.get(), 0, SEEK_END);
     long len = std::ftell(f.get());
     std::fseek(f.get(), 0, SEEK_SET);
     try {
       in.resize(size_t(len < 0 ? 0 : len));
     } catch (const std::bad_alloc &) {
-      return game_error(100), false;
+      return game_error(game::error_out_of_memory), false;
     }
-    if (!in.empty() && std::fread(in.data(), 1, in.size(), f.get()) != in.size()) return game_error(127), false;
+    if (!in.empty() && std::fread(in.data(), 1, in.size(), f.get()) != in.size()) return game_error(game::error_cannot_read_file), false;
   }
   int r = convert_bytes(op, in.data(), in.size(), password, out);
   if (r < 0) return true;
@@ -144,9 +146,9 @@ bool convert_file(convert_op op, const std::string &path, const char *password) 
   // The converted file replaces the original in its own place, never a file
   // of the same name in a directory named after the extension.
   save_file target(path, save_file::exact_place{});
-  if (!target.stream()) return game_error(105), false;
+  if (!target.stream()) return game_error(game::error_file_not_found), false;
   bool ok = out.empty() || std::fwrite(out.data(), 1, out.size(), target.stream()) == out.size();
-  if (!target.commit() || !ok) return game_error(105), false;
+  if (!target.commit() || !ok) return game_error(game::error_file_not_found), false;
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "builtins/builtins.h"
+#include "core/builtin_arguments.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
@@ -37,7 +38,7 @@ namespace {
 FILE *file_of(int n, int32_t h, int32_t r) {
   if ((h & 1) && h >= 1 && h <= 63 && open_files[h / 2]) return open_files[h / 2];
   builtin_return(n, r);
-  game_error(170);
+  game_error(game::error_invalid_file_handle);
   return nullptr;
 }
 
@@ -60,16 +61,17 @@ FILE *file_lookup(const std::string &name, const char *mode) {
 }  // namespace
 
 void builtin_fopen() {
-  std::string name = string_at(arg(2, 1));
-  std::string mode = string_at(arg(2, 2));
-  builtin_return(2, 0);
-  if (mode.find_first_not_of("wra+") != std::string::npos) game_error(166);
+  BUILTIN_ARGUMENTS(fopen);
+  std::string name = string_at(args[1]);
+  std::string mode = string_at(args[2]);
+  args.result(0);
+  if (mode.find_first_not_of("wra+") != std::string::npos) game_error(game::error_invalid_file_mode);
   if (mode.find_first_of("wa+") != std::string::npos) packfile_del(name.c_str());
   mode += "b";
   errno = 0;
   FILE *f = name.empty() ? nullptr : file_lookup(name, mode.c_str());
   if (!f) {
-    if (errno == EMFILE) game_error(169);
+    if (errno == EMFILE) game_error(game::error_too_many_open_files);
     return;
   }
   for (int i = 0; i < max_open_files; i++)
@@ -79,55 +81,59 @@ void builtin_fopen() {
       return;
     }
   std::fclose(f);
-  game_error(169);
+  game_error(game::error_too_many_open_files);
 }
 
 void builtin_fclose() {
-  int32_t h = arg(1, 1);
+  BUILTIN_ARGUMENTS(fclose);
+  int32_t h = args[1];
   if (h == 0) {
     for (auto &f : open_files)
       if (f) std::fclose(f), f = nullptr;
-    return builtin_return(1, 0);
+    return args.result(0);
   }
-  if (!(h & 1) || h < 1 || h > 63) return builtin_return(1, 0);
-  FILE *f = file_of(1, h, h);
+  if (!(h & 1) || h < 1 || h > 63) return args.result(0);
+  FILE *f = file_of(args.number, h, h);
   if (!f) return;
   open_files[h / 2] = nullptr;
-  builtin_return(1, std::fclose(f) == 0);
+  args.result(std::fclose(f) == 0);
 }
 
 void builtin_fread() {
-  int32_t data = arg(3, 1), count = arg(3, 2);
-  FILE *f = file_of(3, arg(3, 3), 0);
+  BUILTIN_ARGUMENTS(fread);
+  int32_t data = args[1], count = args[2];
+  FILE *f = file_of(args.number, args[3], 0);
   if (!f) return;
-  builtin_return(3, 0);
+  args.result(0);
   int64_t unit = unit_size(), bytes = int64_t(count) * unit;
   uint8_t *p = count < 0 ? nullptr : data_bytes(data, bytes);
-  if (!p) return game_error(125);
+  if (!p) return game_error(game::error_read_outside_memory);
   int64_t got = int64_t(std::fread(p, 1, size_t(bytes), f));
-  if ((got + unit - 1) / unit < count) return game_error(127);
+  if ((got + unit - 1) / unit < count) return game_error(game::error_cannot_read_file);
   std::memset(p + got, 0, size_t(bytes - got));
   eval_stack[sp] = 1;
 }
 
 void builtin_fwrite() {
-  int32_t data = arg(3, 1), count = arg(3, 2);
-  FILE *f = file_of(3, arg(3, 3), 0);
+  BUILTIN_ARGUMENTS(fwrite);
+  int32_t data = args[1], count = args[2];
+  FILE *f = file_of(args.number, args[3], 0);
   if (!f) return;
-  builtin_return(3, 0);
+  args.result(0);
   int64_t unit = unit_size();
   uint8_t *p = count < 0 ? nullptr : data_bytes(data, int64_t(count) * unit);
-  if (!p) return game_error(122);
-  if (int64_t(std::fwrite(p, size_t(unit), size_t(count), f)) < count) return game_error(124);
+  if (!p) return game_error(game::error_write_outside_memory);
+  if (int64_t(std::fwrite(p, size_t(unit), size_t(count), f)) < count) return game_error(game::error_cannot_write_file);
   eval_stack[sp] = 1;
 }
 
 void builtin_fseek() {
-  FILE *f = file_of(3, arg(3, 1), 0);
+  BUILTIN_ARGUMENTS(fseek);
+  FILE *f = file_of(args.number, args[1], 0);
   if (!f) return;
-  long off = long(arg(3, 2)) * unit_size();
-  int origin = arg(3, 3);
-  builtin_return(3, 0);
+  long off = long(args[2]) * unit_size();
+  int origin = args[3];
+  args.result(0);
   std::fseek(f, off, origin);
 }
 
@@ -139,19 +145,21 @@ int32_t file_units(long bytes) {
 }  // namespace
 
 void builtin_ftell() {
-  FILE *f = file_of(1, arg(1, 1), 0);
+  BUILTIN_ARGUMENTS(ftell);
+  FILE *f = file_of(args.number, args[1], 0);
   if (!f) return;
-  builtin_return(1, file_units(std::ftell(f)));
+  args.result(file_units(std::ftell(f)));
 }
 
 void builtin_filelength() {
-  FILE *f = file_of(1, arg(1, 1), 0);
+  BUILTIN_ARGUMENTS(filelength);
+  FILE *f = file_of(args.number, args[1], 0);
   if (!f) return;
   long pos = std::ftell(f);
   std::fseek(f, 0, SEEK_END);
   long len = std::ftell(f);
   std::fseek(f, pos, SEEK_SET);
-  builtin_return(1, file_units(len));
+  args.result(file_units(len));
 }
 
 // ===================================================================
@@ -165,8 +173,9 @@ constexpr int dirname_entries = (tail_words - dirnames_offset) * 4 / dirname_byt
 }  // namespace
 
 void builtin_get_dirinfo() {
-  std::string mask = string_at(arg(2, 1));
-  unsigned attr = unsigned(arg(2, 2));
+  BUILTIN_ARGUMENTS(get_dirinfo);
+  std::string mask = string_at(args[1]);
+  unsigned attr = unsigned(args[2]);
   std::fill(mem + gw::dirinfo + 1, mem + gw::dirinfo + 1 + dirinfo_slots, 0);
   int table = record_area_end + dirnames_offset;
   auto *names = reinterpret_cast<char(*)[dirname_bytes]>(memb + int64_t(table) * 4);
@@ -182,7 +191,7 @@ void builtin_get_dirinfo() {
   std::qsort(names, size_t(n), dirname_bytes,
              [](const void *a, const void *b) { return std::strcmp(static_cast<const char *>(a), static_cast<const char *>(b)); });
   mem[gw::dirinfo] = n;
-  builtin_return(2, n);
+  args.result(n);
 }
 
 namespace {
@@ -193,8 +202,9 @@ void fileinfo_text(int w, int words, const std::string &s) {
 }  // namespace
 
 void builtin_get_fileinfo() {
-  std::string name = string_at(arg(1, 1));
-  builtin_return(1, 0);
+  BUILTIN_ARGUMENTS(get_fileinfo);
+  std::string name = string_at(args[1]);
+  args.result(0);
   struct stat st;
   if (name.empty()) return;
   if (stat(name.c_str(), &st) != 0) {
@@ -228,12 +238,19 @@ void builtin_get_fileinfo() {
   eval_stack[sp] = 1;
 }
 
-void builtin_setdrive() { builtin_return(1, 0); }
+void builtin_setdrive() {
+  BUILTIN_ARGUMENTS(setdrive);
+  args.result(0);
+}
 
-void builtin_chdir() { builtin_return(1, chdir(string_at(arg(1, 1))) == 0); }
+void builtin_chdir() {
+  BUILTIN_ARGUMENTS(chdir);
+  args.result(chdir(string_at(args[1])) == 0);
+}
 
 void builtin_mkdir() {
-  char *path = string_at(arg(1, 1));
+  BUILTIN_ARGUMENTS(mkdir);
+  char *path = string_at(args[1]);
   size_t len = std::strlen(path);
   if (len && path[len - 1] == '/') path[--len] = 0;
   std::string s = path;
@@ -244,12 +261,13 @@ void builtin_mkdir() {
   for (size_t i = 0; i < s.size(); i++)
     if (s[i] == '/' && i > 0 && s[i - 1] != ':') make(s.substr(0, i));
   if (!s.empty()) make(s);
-  builtin_return(1, 0);
+  args.result(0);
 }
 
 void builtin_remove() {
-  std::string pattern = string_at(arg(1, 1));
-  builtin_return(1, 0);
+  BUILTIN_ARGUMENTS(remove);
+  std::string pattern = string_at(args[1]);
+  args.result(0);
   path_parts parts = split_path(pattern);
   const std::string &dir = parts.dir;
   std::string lower = parts.name + parts.ext;  // names found are matched without the directory
@@ -265,5 +283,11 @@ void builtin_remove() {
 }
 
 // Fixed results.
-void builtin_flush() { builtin_return(0, 0); }
-void builtin_memory_free() { builtin_return(0, 0); }
+void builtin_flush() {
+  BUILTIN_ARGUMENTS(flush);
+  args.result(0);
+}
+void builtin_memory_free() {
+  BUILTIN_ARGUMENTS(memory_free);
+  args.result(0);
+}

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "builtins/builtins.h"
+#include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/cipher.h"
 #include "core/core.h"
@@ -47,14 +48,14 @@ void math_move(int angle, int distance) {
 }
 
 using float_fn = float (*)(float);
-void math_inverse(float_fn f, bool checked) {
-  int v = arg(1, 1);
+void math_inverse(builtin_arguments<builtin_argument_count_asin> args, float_fn f, bool checked) {
+  int v = args[1];
   if (checked && (v < -1000 || v > 1000)) {
-    builtin_return(1, 0);
-    game_error(171);
+    args.result(0);
+    game_error(game::error_value_out_of_range);
     return;
   }
-  builtin_return(1, trunc_to_int32(double(f(float(v) / 1000.0f)) * grados));
+  args.result(trunc_to_int32(double(f(float(v) / 1000.0f)) * grados));
 }
 
 }  // namespace
@@ -65,67 +66,82 @@ int get_disty(int angle, int distance) {
   return clamp_to_int32(-int64_t(t));  // the negation saturates too
 }
 
-void builtin_get_distx() { builtin_return(2, get_distx(arg(2, 1), arg(2, 2))); }
-void builtin_get_disty() { builtin_return(2, get_disty(arg(2, 1), arg(2, 2))); }
+void builtin_get_distx() {
+  BUILTIN_ARGUMENTS(get_distx);
+  args.result(get_distx(args[1], args[2]));
+}
+void builtin_get_disty() {
+  BUILTIN_ARGUMENTS(get_disty);
+  args.result(get_disty(args[1], args[2]));
+}
 
 void builtin_get_angle() {
+  BUILTIN_ARGUMENTS(get_angle);
   int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   math_xy(id, x0, y0);
-  if (!math_xy(arg(1, 1), x1, y1)) x1 = x0, y1 = y0;
+  if (!math_xy(args[1], x1, y1)) x1 = x0, y1 = y0;
   int64_t dx = x1 - x0, dy = y0 - y1;
-  builtin_return(1, dx == 0 && dy == 0 ? 0 : math_angle(std::atan2(double(dy), double(dx))));
+  args.result(dx == 0 && dy == 0 ? 0 : math_angle(std::atan2(double(dy), double(dx))));
 }
 
 void builtin_get_dist() {
+  BUILTIN_ARGUMENTS(get_dist);
   int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   math_xy(id, x0, y0);
-  if (!math_xy(arg(1, 1), x1, y1)) x1 = x0, y1 = y0;
-  builtin_return(1, math_dist(x1 - x0, y0 - y1));
+  if (!math_xy(args[1], x1, y1)) x1 = x0, y1 = y0;
+  args.result(math_dist(x1 - x0, y0 - y1));
 }
 
 void builtin_fget_dist() {
-  int64_t dx = std::llabs(int64_t(arg(4, 3)) - arg(4, 1));
-  int64_t dy = std::llabs(int64_t(arg(4, 4)) - arg(4, 2));
-  builtin_return(4, math_dist(dx, dy));
+  BUILTIN_ARGUMENTS(fget_dist);
+  int64_t dx = std::llabs(int64_t(args[3]) - args[1]);
+  int64_t dy = std::llabs(int64_t(args[4]) - args[2]);
+  args.result(math_dist(dx, dy));
 }
 
 void builtin_fget_angle() {
-  int64_t dx = int64_t(arg(4, 3)) - arg(4, 1), dy = int64_t(arg(4, 2)) - arg(4, 4);
-  builtin_return(4, dx == 0 && dy == 0 ? 0 : math_angle(std::atan2(double(dy), double(dx))));
+  BUILTIN_ARGUMENTS(fget_angle);
+  int64_t dx = int64_t(args[3]) - args[1], dy = int64_t(args[2]) - args[4];
+  args.result(dx == 0 && dy == 0 ? 0 : math_angle(std::atan2(double(dy), double(dx))));
 }
 
 void builtin_advance() {
-  math_move(mem[id + pr::angle], arg(1, 1));
-  builtin_return(1, 0);
+  BUILTIN_ARGUMENTS(advance);
+  math_move(mem[id + pr::angle], args[1]);
+  args.result(0);
 }
 
 void builtin_x_advance() {
-  math_move(arg(2, 1), arg(2, 2));
-  builtin_return(2, 0);
+  BUILTIN_ARGUMENTS(x_advance);
+  math_move(args[1], args[2]);
+  args.result(0);
 }
 
 void builtin_sqrt() {
-  int32_t v = arg(1, 1);
+  BUILTIN_ARGUMENTS(sqrt);
+  int32_t v = args[1];
   // The absolute value is taken in 32 bits: the most negative value stays
   // negative and has no root, giving 0.
-  builtin_return(1, v == INT32_MIN ? 0 : trunc_to_int32(std::sqrt(std::fabs(double(v)))));
+  args.result(v == INT32_MIN ? 0 : trunc_to_int32(std::sqrt(std::fabs(double(v)))));
 }
 
 void builtin_pow() {
+  BUILTIN_ARGUMENTS(pow);
   // Powers by squaring in wrapping 32-bit arithmetic give the same result
   // as n - 1 multiplications, in log n steps.
-  uint32_t base = uint32_t(arg(2, 1));
-  int32_t n = arg(2, 2);
+  uint32_t base = uint32_t(args[1]);
+  int32_t n = args[2];
   uint32_t r = n < 0 ? 0 : 1;
   for (uint32_t k = n < 0 ? 0 : uint32_t(n); k; k >>= 1) {
     if (k & 1) r *= base;
     base *= base;
   }
-  builtin_return(2, int32_t(r));
+  args.result(int32_t(r));
 }
 
 void builtin_near_angle() {
-  int64_t a = arg(3, 1), f = arg(3, 2), s = std::llabs(int64_t(arg(3, 3)));
+  BUILTIN_ARGUMENTS(near_angle);
+  int64_t a = args[1], f = args[2], s = std::llabs(int64_t(args[3]));
   if (a < f - 180000) a += (f - 180000 - a + 359999) / 360000 * 360000;
   if (a > f + 180000) a -= (a - f - 180000 + 359999) / 360000 * 360000;
   int64_t r;
@@ -133,14 +149,21 @@ void builtin_near_angle() {
     r = a + s < f ? a + s : f;
   else
     r = a - s >= f ? a - s : f;
-  builtin_return(3, int32_t(r));
+  args.result(int32_t(r));
 }
 
-void builtin_sin() { builtin_return(1, trunc_to_int32(sinf(math_rad(arg(1, 1))) * 1000.0f)); }
-void builtin_cos() { builtin_return(1, trunc_to_int32(cosf(math_rad(arg(1, 1))) * 1000.0f)); }
+void builtin_sin() {
+  BUILTIN_ARGUMENTS(sin);
+  args.result(trunc_to_int32(sinf(math_rad(args[1])) * 1000.0f));
+}
+void builtin_cos() {
+  BUILTIN_ARGUMENTS(cos);
+  args.result(trunc_to_int32(cosf(math_rad(args[1])) * 1000.0f));
+}
 
 void builtin_tan() {
-  int64_t a = arg(1, 1) % 360000;
+  BUILTIN_ARGUMENTS(tan);
+  int64_t a = args[1] % 360000;
   if (a > 179999) a -= 360000;
   if (a < -179999) a += 360000;
   int32_t r;
@@ -150,16 +173,26 @@ void builtin_tan() {
     r = INT32_MIN;
   else
     r = trunc_to_int32(tanf(math_rad(int(a))) * 1000.0f);
-  builtin_return(1, r);
+  args.result(r);
 }
 
-void builtin_asin() { math_inverse(asinf, true); }
-void builtin_acos() { math_inverse(acosf, true); }
-void builtin_atan() { math_inverse(atanf, false); }
+void builtin_asin() {
+  BUILTIN_ARGUMENTS(asin);
+  math_inverse(args, asinf, true);
+}
+void builtin_acos() {
+  BUILTIN_ARGUMENTS(acos);
+  math_inverse(args, acosf, true);
+}
+void builtin_atan() {
+  BUILTIN_ARGUMENTS(atan);
+  math_inverse(args, atanf, false);
+}
 
 void builtin_atan2() {
-  double y = double(float(arg(2, 1))), x = double(float(arg(2, 2)));
-  builtin_return(2, math_angle(std::atan2(y, x)));
+  BUILTIN_ARGUMENTS(atan2);
+  double y = double(float(args[1])), x = double(float(args[2]));
+  args.result(math_angle(std::atan2(y, x)));
 }
 
 // ---- random generator ----
@@ -187,15 +220,20 @@ int random_between(int a, int b) {
   return int32_t(uint32_t(lo) + uint32_t(r % m));
 }
 
-void builtin_rand() { builtin_return(2, random_between(arg(2, 1), arg(2, 2))); }
+void builtin_rand() {
+  BUILTIN_ARGUMENTS(rand);
+  args.result(random_between(args[1], args[2]));
+}
 
 void builtin_rand_seed() {
-  random_restart(arg(1, 1));
-  builtin_return(1, arg(1, 1));
+  BUILTIN_ARGUMENTS(rand_seed);
+  random_restart(args[1]);
+  args.result(args[1]);
 }
 
 // abs(x)
 void builtin_abs() {
-  int32_t x = arg(1, 1);
-  builtin_return(1, x >= 0 ? x : int32_t(0u - uint32_t(x)));
+  BUILTIN_ARGUMENTS(abs);
+  int32_t x = args[1];
+  args.result(x >= 0 ? x : int32_t(0u - uint32_t(x)));
 }

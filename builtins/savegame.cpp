@@ -4,6 +4,7 @@
 #include <string>
 
 #include "builtins/builtins.h"
+#include "core/builtin_arguments.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
@@ -18,14 +19,15 @@ using file_ptr = std::unique_ptr<FILE, file_closer>;
 }  // namespace
 
 void builtin_save() {
-  int32_t name = arg(3, 1), data = arg(3, 2), count = arg(3, 3);
-  builtin_return(3, 0);
+  BUILTIN_ARGUMENTS(save);
+  int32_t name = args[1], data = args[2], count = args[3];
+  args.result(0);
   int64_t unit = unit_size();
   int64_t bytes = int64_t(count) * unit;
   // Counted in words as the language defines it, and the bytes written must
   // stay inside the game's data as well whatever the unit is.
   if (data <= 8 || count < 0 || int64_t(data) + count > record_area_end || int64_t(data) * 4 + bytes > int64_t(record_area_end) * 4)
-    return game_error(122);
+    return game_error(game::error_write_outside_memory);
   save_file f(string_at(name));
   if (!f.stream()) return;
   bool ok = int64_t(std::fwrite(memb + int64_t(data) * 4, size_t(unit), size_t(count), f.stream())) == count;
@@ -33,10 +35,11 @@ void builtin_save() {
 }
 
 void builtin_load() {
-  int32_t name = arg(2, 1), data = arg(2, 2);
-  builtin_return(2, 0);
+  BUILTIN_ARGUMENTS(load);
+  int32_t name = args[1], data = args[2];
+  args.result(0);
   int64_t unit = unit_size();
-  if (!valid_data(data)) return game_error(125);
+  if (!valid_data(data)) return game_error(game::error_read_outside_memory);
   char *text = string_at(name);
   diagnostic("loading data from: %s\n", text);
   file_ptr f(mox_open_file(text));
@@ -49,8 +52,8 @@ void builtin_load() {
   std::fseek(f.get(), 0, SEEK_SET);
   int64_t whole = len < 0 ? 0 : len / 4 * 4;
   uint8_t *p = data_bytes(data, whole);
-  if (!p) return game_error(125);
+  if (!p) return game_error(game::error_read_outside_memory);
   int64_t units = whole / unit;
-  if (int64_t(std::fread(p, size_t(unit), size_t(units), f.get())) < units) return game_error(127);
+  if (int64_t(std::fread(p, size_t(unit), size_t(units), f.get())) < units) return game_error(game::error_cannot_read_file);
   eval_stack[sp] = name;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "builtins/builtins.h"
+#include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 
@@ -63,7 +64,7 @@ int64_t str_target(int n) {
   int64_t c = str_var_capacity(arg(n, 1));
   if (c < 0) {
     builtin_return(n, arg(n, 1));
-    game_error(164);
+    game_error(game::error_not_a_string);
   }
   return c;
 }
@@ -71,7 +72,7 @@ int64_t str_target(int n) {
 // Too long for the target: error 140, target untouched.
 void str_too_long(int n) {
   builtin_return(n, arg(n, 1));
-  game_error(140);
+  game_error(game::error_string_too_short);
 }
 
 int str_pos(const char *s, const char *hit) { return hit ? int(hit - s) : -1; }
@@ -91,16 +92,16 @@ void str_cut(std::string &s, int64_t k, bool at_start) {
   }
 }
 
-void str_case(const uint8_t *table) {
-  int32_t v = arg(1, 1);
+void str_case(builtin_arguments<builtin_argument_count_strupr> args, const uint8_t *table) {
+  int32_t v = args[1];
   if (is_char(v)) {
-    builtin_return(1, table[v] == ' ' ? v : table[v]);
+    args.result(table[v] == ' ' ? v : table[v]);
     return;
   }
   auto *s = reinterpret_cast<uint8_t *>(string_at(v));
   for (size_t i = std::strlen(reinterpret_cast<char *>(s)); i-- > 0;)
     if (table[s[i]] != ' ') s[i] = table[s[i]];
-  builtin_return(1, v);
+  args.result(v);
 }
 
 // ---- sort ----
@@ -149,9 +150,10 @@ void itoa(long value, char *buffer, int digits) {
 }
 
 void builtin_strcpy() {
+  BUILTIN_ARGUMENTS(strcpy);
   int64_t c = str_target(2);
   if (c < 0) return;
-  int32_t t = arg(2, 1), s = arg(2, 2);
+  int32_t t = args[1], s = args[2];
   if (is_char(s)) {
     mem[t] = s;
   } else {
@@ -160,13 +162,14 @@ void builtin_strcpy() {
     if (int64_t(n) > c) return str_too_long(2);
     std::memmove(string_at(t), src, n + 1);
   }
-  builtin_return(2, t);
+  args.result(t);
 }
 
 void builtin_strcat() {
+  BUILTIN_ARGUMENTS(strcat);
   int64_t c = str_target(2);
   if (c < 0) return;
-  int32_t t = arg(2, 1), s = arg(2, 2);
+  int32_t t = args[1], s = args[2];
   char *dst = string_at(t);
   size_t lt = std::strlen(dst);
   if (is_char(s)) {
@@ -179,24 +182,27 @@ void builtin_strcat() {
     if (int64_t(lt + ls) > c) return str_too_long(2);
     std::memmove(dst + lt, src, ls + 1);
   }
-  builtin_return(2, t);
+  args.result(t);
 }
 
 void builtin_strlen() {
-  int32_t v = arg(1, 1);
-  builtin_return(1, is_char(v) ? 1 : int32_t(std::strlen(string_at(v))));
+  BUILTIN_ARGUMENTS(strlen);
+  int32_t v = args[1];
+  args.result(is_char(v) ? 1 : int32_t(std::strlen(string_at(v))));
 }
 
 void builtin_strcmp() {
+  BUILTIN_ARGUMENTS(strcmp);
   char ba[5], bb[5];
-  const char *a = str_operand(arg(2, 1), ba), *b = str_operand(arg(2, 2), bb);
-  builtin_return(2, std::strcmp(a, b));
+  const char *a = str_operand(args[1], ba), *b = str_operand(args[2], bb);
+  args.result(std::strcmp(a, b));
 }
 
 void builtin_strchr() {
+  BUILTIN_ARGUMENTS(strchr);
   char bs[5], bc[5];
-  const char *s = str_operand(arg(2, 1), bs);
-  int32_t c = arg(2, 2);
+  const char *s = str_operand(args[1], bs);
+  int32_t c = args[2];
   int r;
   if (is_char(c)) {
     r = str_pos(s, static_cast<const char *>(std::memchr(s, c, std::strlen(s) + 1)));
@@ -204,33 +210,42 @@ void builtin_strchr() {
     size_t k = std::strcspn(s, str_operand(c, bc));
     r = s[k] ? int(k) : -1;
   }
-  builtin_return(2, r);
+  args.result(r);
 }
 
 void builtin_strstr() {
-  int32_t c = arg(2, 2);
+  BUILTIN_ARGUMENTS(strstr);
+  int32_t c = args[2];
   if (is_char(c)) return builtin_strchr();
   char bs[5];
-  const char *s = str_operand(arg(2, 1), bs);
-  builtin_return(2, str_pos(s, std::strstr(s, string_at(c))));
+  const char *s = str_operand(args[1], bs);
+  args.result(str_pos(s, std::strstr(s, string_at(c))));
 }
 
 void builtin_strset() {
+  BUILTIN_ARGUMENTS(strset);
   int64_t cap = str_target(2);
   if (cap < 0) return;
-  int32_t t = arg(2, 1), c = arg(2, 2);
+  int32_t t = args[1], c = args[2];
   char fill = is_char(c) ? char(c) : string_at(c)[0];
   std::memset(string_at(t), fill, size_t(cap));
-  builtin_return(2, t);
+  args.result(t);
 }
 
-void builtin_strupr() { str_case(strupper.data()); }
-void builtin_strlwr() { str_case(strlower.data()); }
+void builtin_strupr() {
+  BUILTIN_ARGUMENTS(strupr);
+  str_case(args, strupper.data());
+}
+void builtin_strlwr() {
+  BUILTIN_ARGUMENTS(strlwr);
+  str_case(args, strlower.data());
+}
 
 void builtin_strdel() {
+  BUILTIN_ARGUMENTS(strdel);
   int64_t c = str_target(3);
   if (c < 0) return;
-  int32_t t = arg(3, 1), b = arg(3, 2), en = arg(3, 3);
+  int32_t t = args[1], b = args[2], en = args[3];
   char *s = string_at(t);
   int64_t n = int64_t(std::strlen(s));
   if (int64_t(uint32_t(uint32_t(n) - uint32_t(b) - uint32_t(en))) > c) return str_too_long(3);
@@ -244,20 +259,22 @@ void builtin_strdel() {
   str_cut(r, first, begin_first);
   str_cut(r, second, !begin_first);
   std::memcpy(s, r.c_str(), r.size() + 1);
-  builtin_return(3, t);
+  args.result(t);
 }
 
 void builtin_itoa() {
+  BUILTIN_ARGUMENTS(itoa);
   int buf = temp_strings[next_temp_string];
   next_temp_string = (next_temp_string + 1) & 3;
-  itoa(arg(1, 1), string_at(buf), 10);
-  builtin_return(1, buf);
+  itoa(args[1], string_at(buf), 10);
+  args.result(buf);
 }
 
 void builtin_sort() {
-  int32_t base = arg(6, 1), size = arg(6, 2), count = arg(6, 3), key = arg(6, 4), kind = arg(6, 5);
-  uint32_t mode = uint32_t(arg(6, 6));
-  builtin_return(6, base);
+  BUILTIN_ARGUMENTS(sort);
+  int32_t base = args[1], size = args[2], count = args[3], key = args[4], kind = args[5];
+  uint32_t mode = uint32_t(args[6]);
+  args.result(base);
   int (*cmp)(const void *, const void *) = nullptr;
   if (mode > 1) {
     for (auto &x : xlat_rnd) x = random_byte();  // the generator moves on whatever is sorted
@@ -272,7 +289,7 @@ void builtin_sort() {
   if (!cmp || count <= 1) return;
   int64_t words = int64_t(size) * count;  // far more than any image holds is refused before counting bytes
   uint8_t *p = size <= 0 || words > (int64_t(1) << 40) ? nullptr : data_bytes(base, words * 4);
-  if (!p || key < 0 || key >= size) return game_error(122);
+  if (!p || key < 0 || key >= size) return game_error(game::error_write_outside_memory);
   sort_key = key;
   sort_key_bytes = (size - key) * 4;
   std::qsort(p, size_t(count), size_t(size) * 4, cmp);
@@ -280,7 +297,8 @@ void builtin_sort() {
 
 // char(c) -> c, or the first character of the string at c
 void builtin_char() {
-  int c = arg(1, 1);
+  BUILTIN_ARGUMENTS(char);
+  int c = args[1];
   if (uint32_t(c) > 255) c = static_cast<unsigned char>(string_at(c)[0]);
-  builtin_return(1, c);
+  args.result(c);
 }

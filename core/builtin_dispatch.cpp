@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 
@@ -49,30 +50,34 @@ void builtin_not_available() {
 
 // signal(target, s): s 0 kill, 1 wake, 2 sleep, 3 freeze; +100 with descendants
 void builtin_signal() {
-  int target = arg(2, 1), s = arg(2, 2);
-  int st = s < 100 ? s + 1 : s - 99;
+  BUILTIN_ARGUMENTS(signal);
+  int target = args[1], s = args[2];
+  const bool whole_tree = s >= game::signal_kill_tree;
+  // signals 0..3 give statuses 1..4 (killed, alive, sleeping, frozen)
+  int st = whole_tree ? s - game::signal_kill_tree + st_killed : s + st_killed;
   if (is_process_id(target)) {
     if (mem[target + pr::status] == st_free) {
-      builtin_return(2, 0);
+      args.result(0);
       return;
     }
-    if (s >= 100) signal_tree(target, st);
+    if (whole_tree) signal_tree(target, st);
     else mem[target + pr::status] = st;
-    builtin_return(2, target);
+    args.result(target);
     return;
   }
   for (int p = main_id; p <= last_id; p += record_len) {
     if (mem[p + pr::status] != st_free && mem[p + pr::process_type] == target) {
-      if (s >= 100) signal_tree(p, st);
+      if (whole_tree) signal_tree(p, st);
       else mem[p + pr::status] = st;
     }
   }
-  builtin_return(2, 0);
+  args.result(0);
 }
 
 // get_id(type) -> the next live process of that type, or 0
 void builtin_get_id() {
-  int type = arg(1, 1);
+  BUILTIN_ARGUMENTS(get_id);
+  int type = args[1];
   int from;
   const int32_t neg = int32_t(0u - uint32_t(type));
   if (mem[id + pr::scan_cursor] == 0 || mem[id + pr::scan_type] != neg) {
@@ -81,7 +86,7 @@ void builtin_get_id() {
   } else {
     from = mem[id + pr::scan_cursor];
     if (from > last_id) {
-      builtin_return(1, 0);
+      args.result(0);
       return;
     }
     // a cursor the game changed must still land on a record
@@ -91,19 +96,20 @@ void builtin_get_id() {
     int st = mem[p + pr::status];
     if (p != id && mem[p + pr::process_type] == type && (st == st_alive || st == st_frozen)) {
       mem[id + pr::scan_cursor] = p + record_len;
-      builtin_return(1, p);
+      args.result(p);
       return;
     }
   }
   mem[id + pr::scan_cursor] = last_id + record_len;
-  builtin_return(1, 0);
+  args.result(0);
 }
 
 // let_me_alone() -> 0; kills every other process
 void builtin_let_me_alone() {
+  BUILTIN_ARGUMENTS(let_me_alone);
   for (int p = main_id; p <= last_id; p += record_len)
     if (p != id && mem[p + pr::status] != st_free) mem[p + pr::status] = st_killed;
-  builtin_return(0, 0);
+  args.result(0);
 }
 
 // system(command): not offered; the result is the argument

@@ -1,29 +1,101 @@
 // The named numbers a game works with, written once: key codes, process
 // flags, signals, text alignment codes, process statuses, shift-state bits
 // and error numbers. Each list is X(name, value) in value order. The shipped
-// include file (key_esc, flag_mirror_x, ...), the reference pages and the
-// key names of scripted input are all made from these lists; names are
-// tokens to be turned into text with #name (some key names are digits).
+// include file (key_esc, flag_mirror_x, ...), the reference pages, the key
+// names of scripted input, the keyboard table and the constants the run-time
+// itself uses (the same names as the include file's) are all made from these
+// lists; names are tokens to be turned into text with #name (some key names
+// are digits).
 #pragma once
 
 // Scan codes the keyboard table produces (one entry per code; keys that
-// share a code, such as both Ctrl keys, share the entry).
-#define KEY_CODES(X)                                                     \
-  X(esc, 1) X(1, 2) X(2, 3) X(3, 4) X(4, 5) X(5, 6) X(6, 7) X(7, 8)       \
-  X(8, 9) X(9, 10) X(0, 11) X(minus, 12) X(plus, 13) X(backspace, 14)     \
-  X(tab, 15) X(q, 16) X(w, 17) X(e, 18) X(r, 19) X(t, 20) X(y, 21)        \
-  X(u, 22) X(i, 23) X(o, 24) X(p, 25) X(left_bracket, 26)                 \
-  X(right_bracket, 27) X(enter, 28) X(lctrl, 29) X(a, 30) X(s, 31)        \
-  X(d, 32) X(f, 33) X(g, 34) X(h, 35) X(j, 36) X(k, 37) X(l, 38)          \
-  X(semicolon, 39) X(apostrophe, 40) X(backquote, 41) X(lshift, 42)       \
-  X(backslash, 43) X(z, 44) X(x, 45) X(c, 46) X(v, 47) X(b, 48) X(n, 49)  \
-  X(m, 50) X(comma, 51) X(period, 52) X(slash, 53) X(rshift, 54)          \
-  X(asterisk, 55) X(alt, 56) X(space, 57) X(caps_lock, 58) X(f1, 59)      \
-  X(f2, 60) X(f3, 61) X(f4, 62) X(f5, 63) X(f6, 64) X(f7, 65) X(f8, 66)   \
-  X(f9, 67) X(f10, 68) X(num_lock, 69) X(scroll_lock, 70) X(home, 71)     \
-  X(up, 72) X(page_up, 73) X(keypad_minus, 74) X(left, 75) X(right, 77)   \
-  X(end, 79) X(down, 80) X(page_down, 81) X(insert, 82) X(delete, 83)     \
-  X(f11, 87) X(f12, 88)
+// share a code, such as both Ctrl keys, share the entry). The columns after
+// the code are the SDL key symbols that give it, the first being the one a
+// scripted key press sends; only the input layer expands them.
+#define KEY_CODES(X)                            \
+  X(esc, 1, SDLK_ESCAPE)                        \
+  X(1, 2, SDLK_1)                               \
+  X(2, 3, SDLK_2)                               \
+  X(3, 4, SDLK_3)                               \
+  X(4, 5, SDLK_4)                               \
+  X(5, 6, SDLK_5)                               \
+  X(6, 7, SDLK_6)                               \
+  X(7, 8, SDLK_7)                               \
+  X(8, 9, SDLK_8)                               \
+  X(9, 10, SDLK_9)                              \
+  X(0, 11, SDLK_0)                              \
+  X(minus, 12, SDLK_MINUS)                      \
+  X(plus, 13, SDLK_PLUS)                        \
+  X(backspace, 14, SDLK_BACKSPACE)              \
+  X(tab, 15, SDLK_TAB)                          \
+  X(q, 16, SDLK_q)                              \
+  X(w, 17, SDLK_w)                              \
+  X(e, 18, SDLK_e)                              \
+  X(r, 19, SDLK_r)                              \
+  X(t, 20, SDLK_t)                              \
+  X(y, 21, SDLK_y)                              \
+  X(u, 22, SDLK_u)                              \
+  X(i, 23, SDLK_i)                              \
+  X(o, 24, SDLK_o)                              \
+  X(p, 25, SDLK_p)                              \
+  X(left_bracket, 26, SDLK_LEFTBRACKET)         \
+  X(right_bracket, 27, SDLK_RIGHTBRACKET)       \
+  X(enter, 28, SDLK_RETURN)                     \
+  X(lctrl, 29, SDLK_LCTRL, SDLK_RCTRL)          \
+  X(a, 30, SDLK_a)                              \
+  X(s, 31, SDLK_s)                              \
+  X(d, 32, SDLK_d)                              \
+  X(f, 33, SDLK_f)                              \
+  X(g, 34, SDLK_g)                              \
+  X(h, 35, SDLK_h)                              \
+  X(j, 36, SDLK_j)                              \
+  X(k, 37, SDLK_k)                              \
+  X(l, 38, SDLK_l)                              \
+  X(semicolon, 39, SDLK_SEMICOLON)              \
+  X(apostrophe, 40, SDLK_QUOTE)                 \
+  X(backquote, 41, SDLK_BACKQUOTE)              \
+  X(lshift, 42, SDLK_LSHIFT)                    \
+  X(backslash, 43, SDLK_BACKSLASH)              \
+  X(z, 44, SDLK_z)                              \
+  X(x, 45, SDLK_x)                              \
+  X(c, 46, SDLK_c)                              \
+  X(v, 47, SDLK_v)                              \
+  X(b, 48, SDLK_b)                              \
+  X(n, 49, SDLK_n)                              \
+  X(m, 50, SDLK_m)                              \
+  X(comma, 51, SDLK_COMMA)                      \
+  X(period, 52, SDLK_PERIOD)                    \
+  X(slash, 53, SDLK_SLASH, SDLK_KP_DIVIDE)      \
+  X(rshift, 54, SDLK_RSHIFT)                    \
+  X(asterisk, 55, SDLK_KP_MULTIPLY, SDLK_PRINT) \
+  X(alt, 56, SDLK_LALT, SDLK_RALT)              \
+  X(space, 57, SDLK_SPACE)                      \
+  X(caps_lock, 58, SDLK_CAPSLOCK)               \
+  X(f1, 59, SDLK_F1)                            \
+  X(f2, 60, SDLK_F2)                            \
+  X(f3, 61, SDLK_F3)                            \
+  X(f4, 62, SDLK_F4)                            \
+  X(f5, 63, SDLK_F5)                            \
+  X(f6, 64, SDLK_F6)                            \
+  X(f7, 65, SDLK_F7)                            \
+  X(f8, 66, SDLK_F8)                            \
+  X(f9, 67, SDLK_F9)                            \
+  X(f10, 68, SDLK_F10)                          \
+  X(num_lock, 69, SDLK_NUMLOCK)                 \
+  X(scroll_lock, 70, SDLK_SCROLLOCK)            \
+  X(home, 71, SDLK_HOME)                        \
+  X(up, 72, SDLK_UP)                            \
+  X(page_up, 73, SDLK_PAGEUP)                   \
+  X(keypad_minus, 74, SDLK_KP_MINUS)            \
+  X(left, 75, SDLK_LEFT)                        \
+  X(right, 77, SDLK_RIGHT)                      \
+  X(end, 79, SDLK_END)                          \
+  X(down, 80, SDLK_DOWN)                        \
+  X(page_down, 81, SDLK_PAGEDOWN)               \
+  X(insert, 82, SDLK_INSERT)                    \
+  X(delete, 83, SDLK_DELETE)                    \
+  X(f11, 87, SDLK_F11)                          \
+  X(f12, 88, SDLK_F12)
 
 // Bits of a process's flags word that the sprite drawing reads.
 #define PROCESS_FLAGS(X) \
@@ -138,12 +210,38 @@
   X(invalid_palette_file, 183)            \
   X(damaged_file, 200)
 
+// The run-time's own names for the numbers, in namespace game under the
+// include file's names: game::key_esc, game::flag_mirror_x,
+// game::signal_kill_tree, game::align_centre, game::shift_ctrl,
+// game::error_file_not_found. (Process statuses are st_free ... in
+// core/core.h.)
+#define MOX_KEY_CONSTANT(name, value, ...) constexpr int key_##name = value;
+#define MOX_FLAG_CONSTANT(name, value) constexpr int flag_##name = value;
+#define MOX_SIGNAL_CONSTANT(name, value) constexpr int signal_##name = value;
+#define MOX_ALIGNMENT_CONSTANT(name, value) constexpr int align_##name = value;
+#define MOX_SHIFT_CONSTANT(name, value) constexpr int shift_##name = value;
+#define MOX_ERROR_CONSTANT(name, value) constexpr int error_##name = value;
+namespace game {
+KEY_CODES(MOX_KEY_CONSTANT)
+PROCESS_FLAGS(MOX_FLAG_CONSTANT)
+SIGNALS(MOX_SIGNAL_CONSTANT)
+ALIGNMENTS(MOX_ALIGNMENT_CONSTANT)
+SHIFT_BITS(MOX_SHIFT_CONSTANT)
+ERROR_NUMBERS(MOX_ERROR_CONSTANT)
+}  // namespace game
+#undef MOX_KEY_CONSTANT
+#undef MOX_FLAG_CONSTANT
+#undef MOX_SIGNAL_CONSTANT
+#undef MOX_ALIGNMENT_CONSTANT
+#undef MOX_SHIFT_CONSTANT
+#undef MOX_ERROR_CONSTANT
+
 // One named number of a list, for code that walks the lists.
 struct game_constant {
   const char *name;
   int value;
 };
-#define MOX_GAME_CONSTANT(name, value) game_constant{#name, value},
+#define MOX_GAME_CONSTANT(name, value, ...) game_constant{#name, value},
 inline constexpr game_constant key_codes[] = {KEY_CODES(MOX_GAME_CONSTANT)};
 inline constexpr game_constant process_flags[] = {PROCESS_FLAGS(MOX_GAME_CONSTANT)};
 inline constexpr game_constant signal_codes[] = {SIGNALS(MOX_GAME_CONSTANT)};
@@ -153,15 +251,14 @@ inline constexpr game_constant shift_bits[] = {SHIFT_BITS(MOX_GAME_CONSTANT)};
 inline constexpr game_constant error_numbers[] = {ERROR_NUMBERS(MOX_GAME_CONSTANT)};
 #undef MOX_GAME_CONSTANT
 
-// ---- keys the engine itself watches (Ctrl+Esc ends the game) ----
-// A key's scan code by its name in KEY_CODES, 0 when no key has that name.
-constexpr int scan_code_named(const char *name) {
-  for (const game_constant &k : key_codes) {
-    int i = 0;
-    while (k.name[i] && k.name[i] == name[i]) i++;
-    if (k.name[i] == name[i]) return k.value;
-  }
-  return 0;
+// Each list runs in increasing value order, so no two names share a number.
+template <unsigned long N>
+constexpr bool in_value_order(const game_constant (&list)[N]) {
+  for (unsigned long i = 1; i < N; i++)
+    if (list[i - 1].value >= list[i].value) return false;
+  return true;
 }
-constexpr int key_esc = scan_code_named("esc");
-constexpr int key_lctrl = scan_code_named("lctrl");
+static_assert(in_value_order(key_codes) && in_value_order(process_flags) && in_value_order(signal_codes) &&
+                  in_value_order(alignment_codes) && in_value_order(process_statuses) && in_value_order(shift_bits) &&
+                  in_value_order(error_numbers),
+              "each list of named numbers must run in increasing value order");

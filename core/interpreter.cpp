@@ -172,7 +172,7 @@ void create_root_and_main() {
   record_template = mem[hdr::iloc];
   record_public_len = mem[hdr::iloc_pub_len];
   next_private_local = record_public_len;
-  mem[record_template + 16] = -1;
+  mem[record_template + pr::drawn_box_x1] = -1;
   root_id = first_record;
   main_id = last_id = first_record + record_len;
   for (int r : {root_id, main_id}) {

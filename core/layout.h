@@ -97,6 +97,7 @@ constexpr int first_game_word = 1597;  // the game's own globals start here
 }  // namespace gw
 namespace pr {
 MOX_RECORD_WORDS(MOX_LAYOUT_CONSTANT)
+constexpr int drawn_box_x1 = drawn_box + 2;  // x1 of the drawn box: -1 when nothing was drawn
 }  // namespace pr
 #undef MOX_LAYOUT_CONSTANT
 

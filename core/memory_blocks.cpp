@@ -8,6 +8,7 @@
 #include <climits>
 #include <iterator>
 
+#include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 
@@ -100,14 +101,15 @@ void *block_map(size_t &bytes) {
 }  // namespace
 
 void builtin_malloc() {
-  int32_t n = arg(1, 1);
-  builtin_return(1, 0);
+  BUILTIN_ARGUMENTS(malloc);
+  int32_t n = args[1];
+  args.result(0);
   memory_block *b = std::find_if(std::begin(memory_blocks), std::end(memory_blocks), [](auto &x) { return !x.block; });
-  if (b == std::end(memory_blocks)) return game_error(179);
-  if (n <= 0) return game_error(181);
+  if (b == std::end(memory_blocks)) return game_error(game::error_too_many_memory_blocks);
+  if (n <= 0) return game_error(game::error_invalid_block_size);
   size_t bytes = size_t(n) * 4 + 7;
   void *p = in_image_space(memb) ? map_block_in_image_space(bytes) : block_map(bytes);
-  if (!p) return game_error(100);
+  if (!p) return game_error(game::error_out_of_memory);
   int64_t first = (static_cast<uint8_t *>(p) - memb) / 4;
   int start = int(first | 1);
   *b = {p, bytes, start, start + n};
@@ -115,8 +117,9 @@ void builtin_malloc() {
 }
 
 void builtin_free() {
-  int32_t i = arg(1, 1);
-  builtin_return(1, 0);
+  BUILTIN_ARGUMENTS(free);
+  int32_t i = args[1];
+  args.result(0);
   for (auto &b : memory_blocks)
     if (b.block && b.start == i && i != 0) {
       unmap_block(b.block, b.bytes);
@@ -124,7 +127,7 @@ void builtin_free() {
       eval_stack[sp] = 1;
       return;
     }
-  game_error(180);
+  game_error(game::error_not_a_memory_block);
 }
 
 // ===================================================================

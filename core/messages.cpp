@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 #include "core/cipher.h"
@@ -131,15 +132,16 @@ void game_error(int n) {
 
 // ignore_error(n) -> 0
 void builtin_ignore_error() {
-  int n = arg(1, 1);
+  BUILTIN_ARGUMENTS(ignore_error);
+  int n = args[1];
   bool listed = false;
   for (int i = 0; i < ignored_error_count; i++) listed |= ignored_error_numbers[i] == n;
   if (ignored_error_count >= 127) {
-    game_error(168);
+    game_error(game::error_too_many_ignored_errors);
   } else if (!listed) {
     ignored_error_numbers[ignored_error_count++] = n;
   }
-  builtin_return(1, 0);
+  args.result(0);
 }
 
 // ===================================================================

@@ -13,7 +13,7 @@ void builtin_does_nothing() {}
 #define MOX_BUILTIN_PTR_none(id) &builtin_does_nothing
 #define MOX_BUILTIN_PTR_pending(id) &builtin_not_available
 constexpr builtin_routine bound_routines[num_builtins] = {
-#define MOX_BUILTIN_PTR(n, id, name, state) MOX_BUILTIN_PTR_##state(id),
+#define MOX_BUILTIN_PTR(n, id, name, state, count) MOX_BUILTIN_PTR_##state(id),
     BUILTINS(MOX_BUILTIN_PTR)
 #undef MOX_BUILTIN_PTR
 };

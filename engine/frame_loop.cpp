@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 #include "engine/engine.h"
@@ -208,7 +209,8 @@ void frame_end() {
 
 // set_fps(fps, skips) -> the rate set
 void builtin_set_fps() {
-  int fps = arg(2, 1), skips = arg(2, 2);
+  BUILTIN_ARGUMENTS(set_fps);
+  int fps = args[1], skips = args[2];
   max_skipped_frames = skips < 0 ? 0 : skips > 10 ? 10 : skips;
   int r;
   if (fps < 4) {
@@ -222,5 +224,5 @@ void builtin_set_fps() {
     r = fps;
   }
   requested_fps = r;
-  builtin_return(2, r);
+  args.result(r);
 }

@@ -19,9 +19,6 @@ int recorded_frames = 0;
 
 namespace {
 
-// Scan codes of the hot keys.
-constexpr int key_0 = 11, key_9 = 10, key_p = 25, key_s = 31, key_g = 34, key_m = 50, key_enter = 28;
-
 bool mute_key_down = false;  // Ctrl+Alt+M was held at the last frame: one press, one switch
 
 // Pumps events until the key is released (or the user asks to quit). An
@@ -39,11 +36,11 @@ void wait_key_release(int scan) {
 
 void show_frame() {
   int s = mem[gw::shift_state];
-  bool ctrl_alt = (s & 12) == 12;
+  bool ctrl_alt = (s & (game::shift_ctrl | game::shift_alt)) == (game::shift_ctrl | game::shift_alt);
   bool record_step = true;
   if (ctrl_alt) {
-    if (key_held[key_0]) recording = 1;
-    if (key_held[key_9]) recording = 0, record_step = false;
+    if (key_held[game::key_0]) recording = 1;
+    if (key_held[game::key_9]) recording = 0, record_step = false;
   }
   if (record_step && recording == 1) {
     recorded_frames++;
@@ -56,27 +53,27 @@ void show_frame() {
     }
     if (recorded_frames > 30000) alt_x = 1;
   }
-  if (ctrl_alt && key_held[key_p]) {
+  if (ctrl_alt && key_held[game::key_p]) {
     snapshot(frame_buffer);
-    wait_key_release(key_p);
+    wait_key_release(game::key_p);
     s = mem[gw::shift_state];
   }
-  if (ctrl_alt && key_held[key_s]) {
+  if (ctrl_alt && key_held[game::key_s]) {
     png_snapshot(frame_buffer);
-    wait_key_release(key_s);
+    wait_key_release(game::key_s);
     s = mem[gw::shift_state];
   }
-  if (ctrl_alt && key_held[key_g]) {
+  if (ctrl_alt && key_held[game::key_g]) {
     gif_start_or_write(mem[gw::fps]);
-    wait_key_release(key_g);
+    wait_key_release(game::key_g);
     s = mem[gw::shift_state];
   }
-  const bool mute_key = ctrl_alt && key_held[key_m];
+  const bool mute_key = ctrl_alt && key_held[game::key_m];
   if (mute_key && !mute_key_down) toggle_mute();
   mute_key_down = mute_key;
-  if ((s & 8) && key_held[key_enter]) {
+  if ((s & game::shift_alt) && key_held[game::key_enter]) {
     toggle_display_fullscreen();
-    wait_key_release(key_enter);
+    wait_key_release(game::key_enter);
   }
   present_frame(frame_buffer);
 }

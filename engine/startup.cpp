@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "builtins/builtins.h"
+#include "core/builtin_arguments.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
 #include "plugins/plugins.h"
@@ -22,7 +23,7 @@
 #include "core/image_format.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
-#include "engine/settings.h"
+#include "core/settings.h"
 #include "sound/sound.h"
 
 namespace {
@@ -223,7 +224,7 @@ void run_game_loop() {
   if (const char *script_file = getenv("MOX_INPUT"); script_file && *script_file) load_input_script(script_file);
   start_up();
   while (process_count) {
-    if ((key_held[key_esc] && key_held[key_lctrl]) || alt_x) break;
+    if ((key_held[game::key_esc] && key_held[game::key_lctrl]) || alt_x) break;
     run_frame();
     if (frames_limit > 0 && frames_run >= frames_limit) break;
   }
@@ -232,7 +233,8 @@ void run_game_loop() {
 
 // exit(text, code): ends the program with the game's exit status
 void builtin_exit() {
-  int txt = arg(2, 1), code = arg(2, 2);
+  BUILTIN_ARGUMENTS(exit);
+  int txt = args[1], code = args[2];
   shut_down(false);
   if (valid_word(txt)) printf("%s\n", string_at(txt));
   else printf("\n");

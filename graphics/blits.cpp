@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 #include "graphics/fnt_format.h"
@@ -39,7 +40,7 @@ void put_screen_graphic(int file, int graph) {
 
 // A word index the game gave for a result: its word, or null after error 122.
 int32_t *result_word(int32_t at) {
-  if (!valid_data(at)) return game_error(122), nullptr;
+  if (!valid_data(at)) return game_error(game::error_write_outside_memory), nullptr;
   return mem + at;
 }
 
@@ -47,38 +48,44 @@ int32_t *result_word(int32_t at) {
 
 // put(file, graph, x, y) -> file
 void builtin_put() {
-  put_background(arg(4, 1), arg(4, 2), arg(4, 3), arg(4, 4), 0, 100, 0, 0);
-  builtin_return(4, arg(4, 1));
+  BUILTIN_ARGUMENTS(put);
+  put_background(args[1], args[2], args[3], args[4], 0, 100, 0, 0);
+  args.result(args[1]);
 }
 
 // xput(file, graph, x, y, angle, size, flags, region) -> file
 void builtin_xput() {
-  put_background(arg(8, 1), arg(8, 2), arg(8, 3), arg(8, 4), arg(8, 5), arg(8, 6), arg(8, 7), arg(8, 8));
-  builtin_return(8, arg(8, 1));
+  BUILTIN_ARGUMENTS(xput);
+  put_background(args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8]);
+  args.result(args[1]);
 }
 
 // map_put(file, dest, src, x, y) -> file
 void builtin_map_put() {
-  put_in_graphic(arg(5, 1), arg(5, 2), arg(5, 3), arg(5, 4), arg(5, 5), 0, 100, 0);
-  builtin_return(5, arg(5, 1));
+  BUILTIN_ARGUMENTS(map_put);
+  put_in_graphic(args[1], args[2], args[3], args[4], args[5], 0, 100, 0);
+  args.result(args[1]);
 }
 
 // map_xput(file, dest, src, x, y, angle, size, flags) -> file
 void builtin_map_xput() {
-  put_in_graphic(arg(8, 1), arg(8, 2), arg(8, 3), arg(8, 4), arg(8, 5), arg(8, 6), arg(8, 7), arg(8, 8));
-  builtin_return(8, arg(8, 1));
+  BUILTIN_ARGUMENTS(map_xput);
+  put_in_graphic(args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8]);
+  args.result(args[1]);
 }
 
 // put_screen(file, graph) -> file
 void builtin_put_screen() {
-  put_screen_graphic(arg(2, 1), arg(2, 2));
-  builtin_return(2, arg(2, 1));
+  BUILTIN_ARGUMENTS(put_screen);
+  put_screen_graphic(args[1], args[2]);
+  args.result(args[1]);
 }
 
 // load_screen(name) -> 0: the MAP or PCX file becomes the background
 void builtin_load_screen() {
-  char *name = string_at(arg(1, 1));
-  builtin_return(1, 0);
+  BUILTIN_ARGUMENTS(load_screen);
+  char *name = string_at(args[1]);
+  args.result(0);
   const int code = load_map_file(name);
   put_screen_graphic(0, code);
   if (code) free_map(code);
@@ -86,15 +93,16 @@ void builtin_load_screen() {
 
 // map_block_copy(file, dest, dx, dy, src, sx, sy, w, h) -> file
 void builtin_map_block_copy() {
-  const int32_t file = arg(9, 1), dest = arg(9, 2), dx = arg(9, 3), dy = arg(9, 4), src = arg(9, 5);
-  const int32_t sx = arg(9, 6), sy = arg(9, 7), w = arg(9, 8), h = arg(9, 9);
-  builtin_return(9, file);
-  if (file < 0 || file >= max_fpg_slots) return game_error(109);
+  BUILTIN_ARGUMENTS(map_block_copy);
+  const int32_t file = args[1], dest = args[2], dx = args[3], dy = args[4], src = args[5];
+  const int32_t sx = args[6], sy = args[7], w = args[8], h = args[9];
+  args.result(file);
+  if (file < 0 || file >= max_fpg_slots) return game_error(game::error_invalid_file);
   const int bound = file ? fpg_codes : slot0_codes;
-  if (dest < 1 || dest >= bound || src < 1 || src >= bound) return game_error(110);
-  if (!graphic_slots[file].grf) return game_error(111);
+  if (dest < 1 || dest >= bound || src < 1 || src >= bound) return game_error(game::error_invalid_graph);
+  if (!graphic_slots[file].grf) return game_error(game::error_no_graphic_file);
   uint8_t *to = graphic_slots[file].grf[dest], *from = graphic_slots[file].grf[src];
-  if (!to || !from) return game_error(121);
+  if (!to || !from) return game_error(game::error_graphic_missing);
   const int tw = grf_width(to), th = grf_height(to), fw = grf_width(from), fh = grf_height(from);
   const int64_t x0 = std::max<int64_t>(dx, 0), y0 = std::max<int64_t>(dy, 0);
   const int64_t x1 = std::min<int64_t>(int64_t(dx) + w, tw), y1 = std::min<int64_t>(int64_t(dy) + h, th);
@@ -120,10 +128,11 @@ void builtin_map_block_copy() {
 // screen_copy(region, file, graph, x, y, w, h) -> region: the region of the
 // screen as last composed, scaled into a rectangle of the graphic
 void builtin_screen_copy() {
-  const int32_t reg = arg(7, 1), file = arg(7, 2), graph = arg(7, 3);
-  int64_t x = arg(7, 4), y = arg(7, 5), w = arg(7, 6), h = arg(7, 7);
-  builtin_return(7, reg);
-  if (reg < 0 || reg > 31) return game_error(108);
+  BUILTIN_ARGUMENTS(screen_copy);
+  const int32_t reg = args[1], file = args[2], graph = args[3];
+  int64_t x = args[4], y = args[5], w = args[6], h = args[7];
+  args.result(reg);
+  if (reg < 0 || reg > 31) return game_error(game::error_invalid_region);
   uint8_t *rec = res_graphic(file, graph);
   if (!rec) return;
   const int gw = grf_width(rec), gh = grf_height(rec);
@@ -148,23 +157,26 @@ void builtin_screen_copy() {
 
 // put_pixel(x, y, colour) -> x
 void builtin_put_pixel() {
-  const int32_t x = arg(3, 1), y = arg(3, 2), colour = arg(3, 3);
-  builtin_return(3, x);
+  BUILTIN_ARGUMENTS(put_pixel);
+  const int32_t x = args[1], y = args[2], colour = args[3];
+  args.result(x);
   if (x >= 0 && x < screen_width && y >= 0 && y < screen_height)
     background_buffer[int64_t(y) * screen_width + x] = uint8_t(colour);
 }
 
 // get_pixel(x, y) -> the background's colour there, 0 outside
 void builtin_get_pixel() {
-  const int32_t x = arg(2, 1), y = arg(2, 2);
+  BUILTIN_ARGUMENTS(get_pixel);
+  const int32_t x = args[1], y = args[2];
   const bool inside = x >= 0 && x < screen_width && y >= 0 && y < screen_height;
-  builtin_return(2, inside ? background_buffer[int64_t(y) * screen_width + x] : 0);
+  args.result(inside ? background_buffer[int64_t(y) * screen_width + x] : 0);
 }
 
 // map_put_pixel(file, graph, x, y, colour) -> file
 void builtin_map_put_pixel() {
-  const int32_t file = arg(5, 1), graph = arg(5, 2), x = arg(5, 3), y = arg(5, 4), colour = arg(5, 5);
-  builtin_return(5, file);
+  BUILTIN_ARGUMENTS(map_put_pixel);
+  const int32_t file = args[1], graph = args[2], x = args[3], y = args[4], colour = args[5];
+  args.result(file);
   uint8_t *rec = res_graphic(file, graph);
   if (rec && x >= 0 && x < grf_width(rec) && y >= 0 && y < grf_height(rec))
     grf_pixels(rec)[int64_t(y) * grf_width(rec) + x] = uint8_t(colour);
@@ -172,8 +184,9 @@ void builtin_map_put_pixel() {
 
 // map_get_pixel(file, graph, x, y) -> colour, 0 outside
 void builtin_map_get_pixel() {
-  const int32_t file = arg(4, 1), graph = arg(4, 2), x = arg(4, 3), y = arg(4, 4);
-  builtin_return(4, 0);
+  BUILTIN_ARGUMENTS(map_get_pixel);
+  const int32_t file = args[1], graph = args[2], x = args[3], y = args[4];
+  args.result(0);
   uint8_t *rec = res_graphic(file, graph);
   if (rec && x >= 0 && x < grf_width(rec) && y >= 0 && y < grf_height(rec))
     eval_stack[sp] = grf_pixels(rec)[int64_t(y) * grf_width(rec) + x];
@@ -181,8 +194,9 @@ void builtin_map_get_pixel() {
 
 // get_point(file, graph, n, word for x, word for y) -> 0
 void builtin_get_point() {
-  const int32_t file = arg(5, 1), graph = arg(5, 2), n = arg(5, 3), px = arg(5, 4), py = arg(5, 5);
-  builtin_return(5, 0);
+  BUILTIN_ARGUMENTS(get_point);
+  const int32_t file = args[1], graph = args[2], n = args[3], px = args[4], py = args[5];
+  args.result(0);
   uint8_t *rec = res_graphic(file, graph);
   int x, y;
   if (!rec || !grf_point(rec, n, &x, &y)) return;
@@ -193,13 +207,14 @@ void builtin_get_point() {
 // get_real_point(n, word for x, word for y) -> n: control point n of the
 // caller's graphic where the caller's sprite shows it
 void builtin_get_real_point() {
-  const int32_t n = arg(3, 1), px = arg(3, 2), py = arg(3, 3);
-  builtin_return(3, n);
+  BUILTIN_ARGUMENTS(get_real_point);
+  const int32_t n = args[1], px = args[2], py = args[3];
+  args.result(n);
   const int32_t *r = mem + id;
   uint8_t *rec = res_graphic(r[pr::file], r[pr::graph]);
   if (!rec) return;
   int ux, uy;
-  if (!grf_point(rec, n, &ux, &uy)) return game_error(133);
+  if (!grf_point(rec, n, &ux, &uy)) return game_error(game::error_invalid_control_point);
   int cx, cy;
   sprite_centre(rec, &cx, &cy);
   const int64_t dx = int64_t(int16_t(ux)) - cx, dy = int64_t(int16_t(uy)) - cy;
@@ -211,10 +226,10 @@ void builtin_get_real_point() {
     const float theta = phi + float(angle) / 57295.77951f;
     const float dist = std::sqrt(float(dx * dx + dy * dy)) * float(size) / 100.0f;
     const float ox = std::cos(theta) * dist, oy = std::sin(theta) * dist;
-    X = trunc_to_int32(flags & 1 ? double(X) - ox : double(X) + ox);
-    Y = trunc_to_int32(flags & 2 ? double(Y) + oy : double(Y) - oy);
+    X = trunc_to_int32(flags & game::flag_mirror_x ? double(X) - ox : double(X) + ox);
+    Y = trunc_to_int32(flags & game::flag_mirror_y ? double(Y) + oy : double(Y) - oy);
   } else if (angle == 0) {
-    int64_t ox = flags & 1 ? cx - int64_t(int16_t(ux)) : dx, oy = flags & 2 ? -dy : dy;
+    int64_t ox = flags & game::flag_mirror_x ? cx - int64_t(int16_t(ux)) : dx, oy = flags & game::flag_mirror_y ? -dy : dy;
     if (size != 100) ox = ox * size / 100, oy = oy * size / 100;
     X += ox, Y += oy;
   }
@@ -225,13 +240,14 @@ void builtin_get_real_point() {
 
 // graphic_info(file, graph, code) -> width, height, centre x or centre y
 void builtin_graphic_info() {
-  const int32_t file = arg(3, 1), graph = arg(3, 2), code = arg(3, 3);
-  builtin_return(3, 0);
+  BUILTIN_ARGUMENTS(graphic_info);
+  const int32_t file = args[1], graph = args[2], code = args[3];
+  args.result(0);
   uint8_t *rec = res_graphic(file, graph);
   if (!rec) return;
   int cx, cy;
   sprite_centre(rec, &cx, &cy);
-  if (code < 0 || code > 3) return game_error(138);
+  if (code < 0 || code > 3) return game_error(game::error_invalid_information_code);
   const int32_t v[4] = {grf_width(rec), grf_height(rec), cx, cy};
   eval_stack[sp] = v[code];
 }
@@ -239,18 +255,19 @@ void builtin_graphic_info() {
 // out_region(process, region) -> 1 when the process's graphic lies wholly
 // outside the region
 void builtin_out_region() {
-  const int32_t pid = arg(2, 1), n = arg(2, 2);
-  builtin_return(2, 1);
+  BUILTIN_ARGUMENTS(out_region);
+  const int32_t pid = args[1], n = args[2];
+  args.result(1);
   if (!valid_record(pid)) return;
   int32_t *r = mem + pid;
-  if (r[pr::coord_type] == 2) return game_error(137);
-  if (n < 0 || n > 31) return game_error(108);
-  if (r[pr::file] < 0 || r[pr::file] >= max_fpg_slots) return game_error(109);
+  if (r[pr::coord_type] == 2) return game_error(game::error_mode7_process);
+  if (n < 0 || n > 31) return game_error(game::error_invalid_region);
+  if (r[pr::file] < 0 || r[pr::file] >= max_fpg_slots) return game_error(game::error_invalid_file);
   int32_t angle = r[pr::angle], graph = r[pr::graph];
   if (r[pr::graph_table] > 0) {
     bool mirrored = false;
     if (!graph_for_direction(r[pr::graph_table], &angle, &graph, &mirrored)) return;
-    r[pr::flags] = (r[pr::flags] & ~1) | (mirrored ? 1 : 0);
+    r[pr::flags] = (r[pr::flags] & ~game::flag_mirror_x) | (mirrored ? game::flag_mirror_x : 0);
     angle = 0;
   }
   uint8_t *rec = res_graphic(r[pr::file], graph);
@@ -281,17 +298,18 @@ void builtin_out_region() {
 
 // write_in_map(font, string, alignment) -> the code of a new map showing the text
 void builtin_write_in_map() {
-  const int32_t font = arg(3, 1), text = arg(3, 2), code = arg(3, 3);
-  builtin_return(3, 0);
-  if (font < 0 || font >= max_fonts || !fonts[font]) return game_error(116);
-  if (uint32_t(code) > 8) return game_error(117);
+  BUILTIN_ARGUMENTS(write_in_map);
+  const int32_t font = args[1], text = args[2], code = args[3];
+  args.result(0);
+  if (font < 0 || font >= max_fonts || !fonts[font]) return game_error(game::error_invalid_font);
+  if (uint32_t(code) > 8) return game_error(game::error_invalid_alignment);
   checkpal_font(font);
   const auto *s = reinterpret_cast<const uint8_t *>(string_at(text));
   const int64_t w = text_width(font, s), h = font_infos[font].line_height;
   // A text wider or taller than any map can be is refused like a failed allocation.
-  if (w < 0 || h < 0 || w > fmt::max_side || h > fmt::max_side) return game_error(100);
+  if (w < 0 || h < 0 || w > fmt::max_side || h > fmt::max_side) return game_error(game::error_out_of_memory);
   auto *block = static_cast<uint8_t *>(std::calloc(map_block_head + 4 + size_t(w) * size_t(h), 1));
-  if (!block) return game_error(100);
+  if (!block) return game_error(game::error_out_of_memory);
   set_map_record(block, int(w), int(h), 1);
   const int64_t px[3] = {0, w / 2, w - 1}, py[3] = {0, h / 2, h - 1};
   write_le16(block + map_block_head, unsigned(px[code % 3]));
@@ -306,9 +324,10 @@ void builtin_write_in_map() {
 
 // convert_palette(file, graph, table) -> file: every pixel p becomes word table + p
 void builtin_convert_palette() {
-  const int32_t file = arg(3, 1), graph = arg(3, 2), table = arg(3, 3);
-  builtin_return(3, file);
-  if (!data_bytes(table, 256 * 4)) return game_error(136);
+  BUILTIN_ARGUMENTS(convert_palette);
+  const int32_t file = args[1], graph = args[2], table = args[3];
+  args.result(file);
+  if (!data_bytes(table, 256 * 4)) return game_error(game::error_invalid_palette_conversion);
   uint8_t *rec = res_graphic(file, graph);
   if (!rec) return;
   uint8_t map[256];

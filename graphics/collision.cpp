@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 #include "graphics/graphics.h"
@@ -50,17 +51,17 @@ const uint8_t *process_graphic(int pid, bool report, int32_t *angle) {
   const int32_t file = r[pr::file];
   int32_t graph = r[pr::graph];
   *angle = r[pr::angle];
-  if (file < 0 || file >= max_fpg_slots) return report ? game_error(109), nullptr : nullptr;
+  if (file < 0 || file >= max_fpg_slots) return report ? game_error(game::error_invalid_file), nullptr : nullptr;
   if (r[pr::graph_table] > 0) {
     bool mirrored = false;
     if (!graph_for_direction(r[pr::graph_table], angle, &graph, &mirrored)) return nullptr;
-    r[pr::flags] = (r[pr::flags] & ~1) | (mirrored ? 1 : 0);
+    r[pr::flags] = (r[pr::flags] & ~game::flag_mirror_x) | (mirrored ? game::flag_mirror_x : 0);
     *angle = 0;
   }
-  if (graph < 1 || graph >= (file ? fpg_codes : slot0_codes)) return report ? game_error(110), nullptr : nullptr;
-  if (!graphic_slots[file].grf) return report ? game_error(111), nullptr : nullptr;
+  if (graph < 1 || graph >= (file ? fpg_codes : slot0_codes)) return report ? game_error(game::error_invalid_graph), nullptr : nullptr;
+  if (!graphic_slots[file].grf) return report ? game_error(game::error_no_graphic_file), nullptr : nullptr;
   const uint8_t *rec = graphic_slots[file].grf[graph];
-  if (!rec && report) game_error(121);
+  if (!rec && report) game_error(game::error_graphic_missing);
   return rec;
 }
 
@@ -79,12 +80,12 @@ void place_sprite(const uint8_t *rec, int pid, int angle, int64_t x, int64_t y, 
               *std::max_element(pg->x, pg->x + 4), *std::max_element(pg->y, pg->y + 4)};
   } else if (s->size != 100) {
     const int64_t k = s->size;
-    const int64_t x0 = x - k * (s->flags & 1 ? s->w - s->cx - 1 : s->cx) / 100;
-    const int64_t y0 = y - k * (s->flags & 2 ? s->h - s->cy - 1 : s->cy) / 100;
+    const int64_t x0 = x - k * (s->flags & game::flag_mirror_x ? s->w - s->cx - 1 : s->cx) / 100;
+    const int64_t y0 = y - k * (s->flags & game::flag_mirror_y ? s->h - s->cy - 1 : s->cy) / 100;
     s->box = {x0, y0, std::max(x0, x0 + k * s->w / 100 - 1), std::max(y0, y0 + k * s->h / 100 - 1)};
   } else {
-    const int64_t x0 = x - (s->flags & 1 ? s->w - 1 - s->cx : s->cx);
-    const int64_t y0 = y - (s->flags & 2 ? s->h - 1 - s->cy : s->cy);
+    const int64_t x0 = x - (s->flags & game::flag_mirror_x ? s->w - 1 - s->cx : s->cx);
+    const int64_t y0 = y - (s->flags & game::flag_mirror_y ? s->h - 1 - s->cy : s->cy);
     s->box = {x0, y0, x0 + s->w - 1, y0 + s->h - 1};
   }
 }
@@ -134,7 +135,7 @@ int relative(int64_t v) { return clamp_to_int32(v); }
 void draw_caller(const sprite_place &s) {
   const int x = relative(s.x - mask_x0), y = relative(s.y - mask_y0);
   if (s.angle != 0) {
-    sprite_rotated(s.pixels, x, y, s.w, s.h, s.cx, s.cy, s.angle, s.size, s.flags & 3);
+    sprite_rotated(s.pixels, x, y, s.w, s.h, s.cx, s.cy, s.angle, s.size, s.flags & (game::flag_mirror_x | game::flag_mirror_y));
   } else if (s.size != 100) {
     sprite_scaled(s.pixels, x, y, s.w, s.h, s.cx, s.cy, s.size, s.flags);
   } else {
@@ -187,8 +188,8 @@ bool touches_mask(const sprite_place &s, const sp_polygon &pg) {
   const int64_t j0 = std::max<int64_t>(0, -top), j1 = std::min<int64_t>(s.h, mask_h - top);
   for (int64_t j = j0; j < j1; j++) {
     const uint8_t *row = m + (top + j) * mw + left;
-    const uint8_t *src = s.pixels + (s.flags & 2 ? s.h - 1 - j : j) * s.w;
-    if (s.flags & 1) {
+    const uint8_t *src = s.pixels + (s.flags & game::flag_mirror_y ? s.h - 1 - j : j) * s.w;
+    if (s.flags & game::flag_mirror_x) {
       for (int64_t i = i0; i < i1; i++)
         if (row[i] && src[s.w - 1 - i]) return true;
     } else {
@@ -250,8 +251,8 @@ int search(int caller, int from, int32_t t, int plane, const sprite_box &box, in
         last_file = plain ? r[pr::file] : -1, last_graph = r[pr::graph];
       }
       const int32_t flags = r[pr::flags];
-      const int64_t x0 = x - (flags & 1 ? last_w - 1 - last_cx : last_cx);
-      const int64_t y0 = y - (flags & 2 ? last_h - 1 - last_cy : last_cy);
+      const int64_t x0 = x - (flags & game::flag_mirror_x ? last_w - 1 - last_cx : last_cx);
+      const int64_t y0 = y - (flags & game::flag_mirror_y ? last_h - 1 - last_cy : last_cy);
       if (x0 > box.x1 || x0 + last_w - 1 < box.x0 || y0 > box.y1 || y0 + last_h - 1 < box.y0) continue;
     }
     sprite_place s;
@@ -301,11 +302,12 @@ sprite_box box_of_sprite(const uint8_t *rec, int pid, int angle) {
 // collision(type or 0) -> a colliding process of the type, the caller for
 // the mouse pointer on its graphic, or 0
 void builtin_collision() {
-  const int32_t t = arg(1, 1);
-  builtin_return(1, 0);
+  BUILTIN_ARGUMENTS(collision);
+  const int32_t t = args[1];
+  args.result(0);
   const int caller = id;
   int32_t *r = mem + caller;
-  if (r[pr::coord_type] == 2) return game_error(139);
+  if (r[pr::coord_type] == 2) return game_error(game::error_mode7_collision);
   int from = main_id;
   if (r[pr::scan_cursor] != 0 && r[pr::scan_type] == t) {
     from = r[pr::scan_cursor];
@@ -332,7 +334,7 @@ void builtin_collision() {
   try {
     mask.assign(bytes, 0);
   } catch (const std::bad_alloc &) {
-    return game_error(100);
+    return game_error(game::error_out_of_memory);
   }
   {
     mask_target target;

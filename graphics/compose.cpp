@@ -174,7 +174,7 @@ void compose_frame(int restore_mode) {
 
   for (int pid = main_id; pid <= last_id; pid += record_len) {
     mem[pid + pr::executed] = 0;
-    mem[pid + pr::drawn_box + 2] = -1;
+    mem[pid + pr::drawn_box_x1] = -1;
   }
   for (int i = 0; i < 10; i++) scroll_planes[i].painted = mode7_planes[i].painted = 0;
   mouse_x1 = -1;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 #include "graphics/graphics.h"
@@ -334,36 +335,39 @@ int drawing_of(int32_t ident) {
 
 // draw(kind, colour, opacity, region, x0, y0, x1, y1) -> identifier, or 0
 void builtin_draw() {
-  drawing_slot d{arg(8, 1), arg(8, 2), arg(8, 3), arg(8, 4), arg(8, 5), arg(8, 6), arg(8, 7), arg(8, 8)};
-  builtin_return(8, 0);
+  BUILTIN_ARGUMENTS(draw);
+  drawing_slot d{args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8]};
+  args.result(0);
   int slot = 0;
   while (slot < max_drawings && drawings[slot].kind) slot++;
-  if (slot == max_drawings) return game_error(172);
+  if (slot == max_drawings) return game_error(game::error_too_many_drawings);
   drawing_slot &s = drawings[slot];
   s = d;
-  if (d.kind < 1 || d.kind > 5) s.kind = 0, game_error(173);
-  if (uint32_t(d.colour) > 255) s.kind = 0, game_error(154);
-  if (uint32_t(d.opacity) > 15) s.kind = 0, game_error(174);
-  if (uint32_t(d.region) > 31) s.kind = 0, game_error(108);
+  if (d.kind < 1 || d.kind > 5) s.kind = 0, game_error(game::error_invalid_drawing_type);
+  if (uint32_t(d.colour) > 255) s.kind = 0, game_error(game::error_invalid_colour);
+  if (uint32_t(d.opacity) > 15) s.kind = 0, game_error(game::error_invalid_opacity);
+  if (uint32_t(d.region) > 31) s.kind = 0, game_error(game::error_invalid_region);
   if (s.kind) eval_stack[sp] = 2 * slot + 1;
 }
 
 // move_draw(identifier, colour, opacity, x0, y0, x1, y1) -> 0
 void builtin_move_draw() {
-  const int32_t ident = arg(7, 1), colour = arg(7, 2), opacity = arg(7, 3);
-  const int32_t x0 = arg(7, 4), y0 = arg(7, 5), x1 = arg(7, 6), y1 = arg(7, 7);
-  builtin_return(7, 0);
+  BUILTIN_ARGUMENTS(move_draw);
+  const int32_t ident = args[1], colour = args[2], opacity = args[3];
+  const int32_t x0 = args[4], y0 = args[5], x1 = args[6], y1 = args[7];
+  args.result(0);
   const int slot = drawing_of(ident);
-  if (slot < 0) return game_error(175);
+  if (slot < 0) return game_error(game::error_invalid_drawing);
   drawing_slot &s = drawings[slot];
   s.colour = colour, s.opacity = opacity, s.x0 = x0, s.y0 = y0, s.x1 = x1, s.y1 = y1;
-  if (uint32_t(colour) > 255) s.kind = 0, game_error(154);
-  if (uint32_t(opacity) > 15) s.kind = 0, game_error(174);
+  if (uint32_t(colour) > 255) s.kind = 0, game_error(game::error_invalid_colour);
+  if (uint32_t(opacity) > 15) s.kind = 0, game_error(game::error_invalid_opacity);
 }
 
 // delete_draw(identifier or -1) -> the argument, or 0
 void builtin_delete_draw() {
-  const int32_t ident = arg(1, 1);
+  BUILTIN_ARGUMENTS(delete_draw);
+  const int32_t ident = args[1];
   if (ident == -1) {
     for (drawing_slot &d : drawings) d.kind = 0;
     return;
@@ -371,7 +375,7 @@ void builtin_delete_draw() {
   const int slot = drawing_of(ident);
   if (slot < 0) {
     eval_stack[sp] = 0;
-    return game_error(175);
+    return game_error(game::error_invalid_drawing);
   }
   drawings[slot].kind = 0;
 }

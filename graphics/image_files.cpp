@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 #include "graphics/graphics.h"
@@ -26,22 +27,23 @@ struct file_closer {
 };
 
 
-void save_graphic(bool pcx) {
+// save_map and save_pcx (file, graph, file name): they take the same arguments.
+void save_graphic(builtin_arguments<builtin_argument_count_save_map> args, bool pcx) {
   char name[260];
-  std::snprintf(name, sizeof name, "%s", string_at(arg(3, 3)));
-  int file = arg(3, 1), graph = arg(3, 2);
-  builtin_return(3, 0);
+  std::snprintf(name, sizeof name, "%s", string_at(args[3]));
+  int file = args[1], graph = args[2];
+  args.result(0);
   uint8_t *rec = res_graphic(file, graph);
   if (!rec) return;
   // Written aside and moved over the old file only when whole: a full disk
   // leaves the old file as it was and reports the file as not writable.
   save_file f(name);
-  if (!f.stream()) return game_error(123);
+  if (!f.stream()) return game_error(game::error_cannot_create_file);
   const int w = grf_width(rec), h = grf_height(rec);
   int bad = pcx ? save_pcx_image(grf_pixels(rec), w, h, f.stream(), game_palette)
                 : save_map_image(grf_pixels(rec), w, h, f.stream(), game_palette);
-  if (bad) return game_error(100);
-  if (!f.commit()) return game_error(123);
+  if (bad) return game_error(game::error_out_of_memory);
+  if (!f.commit()) return game_error(game::error_cannot_create_file);
   eval_stack[sp] = 1;
 }
 
@@ -50,13 +52,13 @@ void save_graphic(bool pcx) {
 int load_map_file(char *name) {
   uint8_t *img;
   size_t len;
-  if (!res_fetch(name, 143, &img, &len)) return 0;
+  if (!res_fetch(name, game::error_map_not_found, &img, &len)) return 0;
   if (fmt::has_signature(img, len, fmt::sig_map)) {
     if (process_map) process_map(img, int(len));
     fmt::map_info m;
     if (!fmt::map_parse(img, len, &m)) {
       std::free(img);
-      return game_error(144), 0;
+      return game_error(game::error_not_a_map), 0;
     }
     fmt::clamp_palette(img + fmt::map_palette);
     if (!palette_loaded) adopt_palette(img + fmt::map_palette);
@@ -70,13 +72,13 @@ int load_map_file(char *name) {
     // Sizes no coded data of this length could fill are refused as well.
     if ((p.w == 0 && p.h == 0) || p.w < 0 || p.h < 0 || uint64_t(p.w) * uint64_t(p.h) > fmt::pcx_max_coded(len)) {
       std::free(img);
-      return game_error(144), 0;
+      return game_error(game::error_not_a_map), 0;
     }
     const size_t n = size_t(p.w) * size_t(p.h);
     auto *block = static_cast<uint8_t *>(std::malloc(map_block_head + n));
     if (!block) {
       std::free(img);
-      return game_error(100), 0;
+      return game_error(game::error_out_of_memory), 0;
     }
     std::memset(block, 0, map_block_head);
     decode_pcx(img, len, block + map_block_head);
@@ -91,7 +93,7 @@ int load_map_file(char *name) {
     return register_map(block);
   }
   std::free(img);
-  return game_error(144), 0;
+  return game_error(game::error_not_a_map), 0;
 }
 
 void adopt_palette(const uint8_t *pal) {
@@ -105,23 +107,24 @@ void adopt_palette(const uint8_t *pal) {
 }
 
 void builtin_load_fpg() {
-  char *name = string_at(arg(1, 1));
-  builtin_return(1, 0);
+  BUILTIN_ARGUMENTS(load_fpg);
+  char *name = string_at(args[1]);
+  args.result(0);
   int slot = 0;
   while (slot < max_fpg_slots && graphic_slots[slot].fpg) slot++;
-  if (slot == max_fpg_slots) return game_error(104);
+  if (slot == max_fpg_slots) return game_error(game::error_too_many_graphic_files);
   uint8_t **table = slot ? static_cast<uint8_t **>(std::calloc(fpg_codes, sizeof(uint8_t *))) : graphic_slots[0].grf;
-  if (!table) return game_error(100);
+  if (!table) return game_error(game::error_out_of_memory);
   auto drop_table = [&] {
     if (slot) std::free(table);
   };
   uint8_t *img;
   size_t len;
-  if (!res_fetch(name, 105, &img, &len, true)) return drop_table();
+  if (!res_fetch(name, game::error_file_not_found, &img, &len, true)) return drop_table();
   if (!fmt::has_signature(img, len, fmt::sig_fpg) || len < fmt::fpg_records) {
     std::free(img);
     drop_table();
-    return game_error(106);
+    return game_error(game::error_not_an_fpg);
   }
   if (process_fpg) process_fpg(img, int(len));
   uint8_t *pal = img + fmt::fpg_palette;
@@ -153,22 +156,24 @@ void builtin_load_fpg() {
 }
 
 void builtin_load_map() {
-  char *name = string_at(arg(1, 1));
+  BUILTIN_ARGUMENTS(load_map);
+  char *name = string_at(args[1]);
   eval_stack[sp] = 0;
   int code = load_map_file(name);
   eval_stack[sp] = code;
 }
 
 void builtin_load_pal() {
-  char *name = string_at(arg(1, 1));
-  builtin_return(1, 0);
-  if (forced_palette) return game_error(183);
+  BUILTIN_ARGUMENTS(load_pal);
+  char *name = string_at(args[1]);
+  args.result(0);
+  if (forced_palette) return game_error(game::error_invalid_palette_file);
   std::vector<uint8_t> head;  // the file's first bytes (a packfile member whole)
   size_t file_len = 0;
   std::unique_ptr<FILE, file_closer> f;
   int r = packfile_entries ? read_packfile(name) : -1;
-  if (r == -2) return game_error(100);
-  if (r == 0) return game_error(200);
+  if (r == -2) return game_error(game::error_out_of_memory);
+  if (r == 0) return game_error(game::error_damaged_file);
   if (r > 0) {
     head.assign(packfile_member, packfile_member + r);
     std::free(packfile_member);
@@ -176,13 +181,13 @@ void builtin_load_pal() {
     file_len = size_t(r);
   } else {
     f.reset(mox_open_file(name));
-    if (!f) return game_error(102);
+    if (!f) return game_error(game::error_palette_not_found);
     head.resize(pal_head);
     head.resize(std::fread(head.data(), 1, pal_head, f.get()));
     file_len = std::fseek(f.get(), 0, SEEK_END) == 0 ? size_t(std::max(0L, std::ftell(f.get()))) : 0;
   }
   long at = palette_place(head.data(), head.size(), file_len);
-  if (at == -1) return game_error(103);
+  if (at == -1) return game_error(game::error_not_a_palette);
   uint8_t pal[fmt::pal_bytes];
   if (at >= 0) {
     std::memcpy(pal, head.data() + at, sizeof pal);
@@ -190,7 +195,7 @@ void builtin_load_pal() {
   } else {
     if (f) {
       if (std::fseek(f.get(), -long(sizeof pal), SEEK_END) != 0 || std::fread(pal, 1, sizeof pal, f.get()) != sizeof pal)
-        return game_error(103);
+        return game_error(game::error_not_a_palette);
     } else {
       std::memcpy(pal, head.data() + file_len - sizeof pal, sizeof pal);
     }
@@ -201,5 +206,11 @@ void builtin_load_pal() {
   eval_stack[sp] = 1;
 }
 
-void builtin_save_map() { save_graphic(false); }
-void builtin_save_pcx() { save_graphic(true); }
+void builtin_save_map() {
+  BUILTIN_ARGUMENTS(save_map);
+  save_graphic(args, false);
+}
+void builtin_save_pcx() {
+  BUILTIN_ARGUMENTS(save_pcx);
+  save_graphic(args, true);
+}

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/builtin_arguments.h"
 #include "graphics/graphics.h"
 #include "graphics/plane_common.h"
 #include "resources/resources.h"
@@ -183,13 +184,13 @@ void draw_floor_process(int n, int p, int x, int y, int s, int dir) {
     if (!valid_word(table)) return;
     const int32_t m = mem[table];
     if (m < 1 || m > 256 || !valid_range(table, int64_t(m) + 1)) return;
-    r[pr::flags] &= ~1;
+    r[pr::flags] &= ~game::flag_mirror_x;
     int index = int(int64_t(m) * (4096 / (2 * m) + dir) / 4096);
     if (index >= m) index = 0;
     int32_t code = mem[table + 1 + index];
     if (code < 0) {
       code = code == INT32_MIN ? 0 : -code;
-      r[pr::flags] |= 1;
+      r[pr::flags] |= game::flag_mirror_x;
     }
     r[pr::graph] = code;
   }
@@ -298,9 +299,10 @@ void paint_mode7(int n) {
 
 // start_mode7(n, file, floor, exterior, region, horizon) -> 0
 void builtin_start_mode7() {
-  const int32_t n = arg(6, 1), file = arg(6, 2), g0 = arg(6, 3), g1 = arg(6, 4), reg = arg(6, 5), horizon = arg(6, 6);
-  builtin_return(6, 0);
-  if (n < 0 || n > 9) return game_error(131);
+  BUILTIN_ARGUMENTS(start_mode7);
+  const int32_t n = args[1], file = args[2], g0 = args[3], g1 = args[4], reg = args[5], horizon = args[6];
+  args.result(0);
+  if (n < 0 || n > 9) return game_error(game::error_invalid_mode7);
   block_of(n)[4] = horizon;
   if (mode7_planes[n].on) {
     stop_mode7_plane(n);
@@ -308,7 +310,7 @@ void builtin_start_mode7() {
   }
   plane_rt window{};
   bool has0, has1;
-  if (!plane_start_checks(reg, file, g0, g1, 132, &window, &has0, &has1)) return;
+  if (!plane_start_checks(reg, file, g0, g1, game::error_mode7_graphic_missing, &window, &has0, &has1)) return;
   mode7_state &st = floors[n];
   st.floor = graphic_of(file, has0 ? g0 : g1);
   if (has0 && has1) {
@@ -322,8 +324,9 @@ void builtin_start_mode7() {
 
 // stop_mode7(n) -> n
 void builtin_stop_mode7() {
-  const int32_t n = arg(1, 1);
-  if (n < 0 || n > 9) return game_error(131);
+  BUILTIN_ARGUMENTS(stop_mode7);
+  const int32_t n = args[1];
+  if (n < 0 || n > 9) return game_error(game::error_invalid_mode7);
   stop_mode7_plane(n);
   kill_invisible();
 }

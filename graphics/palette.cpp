@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/builtin_arguments.h"
 #include "graphics/graphics.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"
@@ -443,27 +444,31 @@ inline int fade_level(int32_t percent) { return 64 - (std::clamp(percent, 0, 200
 }  // namespace
 
 void builtin_fade() {
-  int r = fade_level(arg(4, 1)), g = fade_level(arg(4, 2)), b = fade_level(arg(4, 3));
-  set_fade_target(r, g, b, arg(4, 4));
+  BUILTIN_ARGUMENTS(fade);
+  int r = fade_level(args[1]), g = fade_level(args[2]), b = fade_level(args[3]);
+  set_fade_target(r, g, b, args[4]);
   if (!fade_at_target()) mem[gw::fading] = 1;
-  builtin_return(4, 0);
+  args.result(0);
 }
 
 void builtin_fade_on() {
+  BUILTIN_ARGUMENTS(fade_on);
   fade_on_now();
-  builtin_return(0, 0);
+  args.result(0);
 }
 
 void builtin_fade_off() {
+  BUILTIN_ARGUMENTS(fade_off);
   fade_off_now();
-  builtin_return(0, 0);
+  args.result(0);
 }
 
 void builtin_roll_palette() {
-  int32_t first_arg = arg(3, 1);
+  BUILTIN_ARGUMENTS(roll_palette);
+  int32_t first_arg = args[1];
   int first = int(magnitude(first_arg) & 255);
-  int64_t count = magnitude(arg(3, 2));
-  int64_t shift = arg(3, 3);
+  int64_t count = magnitude(args[2]);
+  int64_t shift = args[3];
   if (first + count > 256) count = 256 - first;
   if (count > 0) {
     uint8_t old[768];
@@ -474,26 +479,29 @@ void builtin_roll_palette() {
     }
   }
   if (palette_resend == 0) palette_resend = 1;
-  builtin_return(3, first_arg);
+  args.result(first_arg);
 }
 
 void builtin_set_color() {
-  int32_t colour_arg = arg(4, 1);
+  BUILTIN_ARGUMENTS(set_color);
+  int32_t colour_arg = args[1];
   int c = int(magnitude(colour_arg) & 255);
-  for (int k = 0; k < 3; k++) game_palette[c * 3 + k] = uint8_t(magnitude(arg(4, 2 + k)) & 63);
+  for (int k = 0; k < 3; k++) game_palette[c * 3 + k] = uint8_t(magnitude(args[2 + k]) & 63);
   if (palette_resend == 0) palette_resend = 1;
-  builtin_return(4, colour_arg);
+  args.result(colour_arg);
 }
 
 void builtin_find_color() {
-  find_color(int(magnitude(arg(3, 1)) & 63), int(magnitude(arg(3, 2)) & 63), int(magnitude(arg(3, 3)) & 63));
-  builtin_return(3, found_colour);
+  BUILTIN_ARGUMENTS(find_color);
+  find_color(int(magnitude(args[1]) & 63), int(magnitude(args[2]) & 63), int(magnitude(args[3]) & 63));
+  args.result(found_colour);
 }
 
 void builtin_force_pal() {
+  BUILTIN_ARGUMENTS(force_pal);
   forced_palette = 0;
-  if (arg(1, 1) == 0) {
-    builtin_return(1, 0);
+  if (args[1] == 0) {
+    args.result(0);
     return;
   }
   builtin_load_pal();  // same single argument, leaves its result in its place

@@ -13,10 +13,10 @@
 // far as it lies on the screen. Errors 108 (no such region) and 146 (no
 // pixels); false after an error.
 inline bool plane_window(int32_t reg, int *x, int *y, int *w, int *h) {
-  if (reg < 0 || reg > 31) return game_error(108), false;
+  if (reg < 0 || reg > 31) return game_error(game::error_invalid_region), false;
   const int x0 = std::max(region[reg].x0, 0), y0 = std::max(region[reg].y0, 0);
   const int x1 = std::min(region[reg].x1, screen_width), y1 = std::min(region[reg].y1, screen_height);
-  if (x1 <= x0 || y1 <= y0) return game_error(146), false;
+  if (x1 <= x0 || y1 <= y0) return game_error(game::error_empty_region), false;
   *x = x0, *y = y0, *w = x1 - x0, *h = y1 - y0;
   return true;
 }
@@ -25,10 +25,10 @@ inline bool plane_window(int32_t reg, int *x, int *y, int *w, int *h) {
 // errors 109 (no such file), 110 (a code out of range) and 111 (no table);
 // null after an error.
 inline uint8_t **plane_graphic_table(int32_t file, int32_t g0, int32_t g1) {
-  if (file < 0 || file >= max_fpg_slots) return game_error(109), nullptr;
+  if (file < 0 || file >= max_fpg_slots) return game_error(game::error_invalid_file), nullptr;
   const int bound = file ? fpg_codes : slot0_codes;
-  if (g0 < 0 || g0 >= bound || g1 < 0 || g1 >= bound) return game_error(110), nullptr;
-  if (!graphic_slots[file].grf) return game_error(111), nullptr;
+  if (g0 < 0 || g0 >= bound || g1 < 0 || g1 >= bound) return game_error(game::error_invalid_graph), nullptr;
+  if (!graphic_slots[file].grf) return game_error(game::error_no_graphic_file), nullptr;
   return graphic_slots[file].grf;
 }
 

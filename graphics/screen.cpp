@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/builtin_arguments.h"
 #include "graphics/graphics.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
@@ -110,12 +111,14 @@ void restore(uint8_t *frame, const uint8_t *background) {
 // Built-ins
 
 void builtin_clear_screen() {
+  BUILTIN_ARGUMENTS(clear_screen);
   std::memset(background_buffer, 0, size_t(screen_width) * size_t(screen_height));
-  builtin_return(0, 0);
+  args.result(0);
 }
 
 void builtin_set_mode() {
-  int32_t m = arg(1, 1);
+  BUILTIN_ARGUMENTS(set_mode);
+  int32_t m = args[1];
   int64_t an = m / 1000, al = m % 1000;
   int n = mem[gw::num_video_modes];
   for (int i = 0; i < std::min(n, 32); i++) {
@@ -130,7 +133,7 @@ void builtin_set_mode() {
   // current one.
   if (an < 1 || al < 1 || an > max_screen_an || al > max_screen_al) {
     diagnostic("set_mode: mode %d (%lld x %lld) is not usable\n", m, (long long)an, (long long)al);
-    builtin_return(1, 0);
+    args.result(0);
     return;
   }
   screen_width = int(an);
@@ -146,6 +149,6 @@ void builtin_set_mode() {
   set_dac();
   stop_all_planes();
   region[0] = {0, screen_width, 0, screen_height};
-  builtin_return(1, 0);
+  args.result(0);
   fade_on_now();
 }

@@ -20,6 +20,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/builtin_arguments.h"
 #include "graphics/graphics.h"
 #include "graphics/plane_common.h"
 #include "resources/resources.h"
@@ -605,15 +606,16 @@ void stop_all_planes() {
 
 // start_scroll(n, file, foreground, background, region, flags) -> 0
 void builtin_start_scroll() {
-  const int32_t n = arg(6, 1), file = arg(6, 2), g0 = arg(6, 3), g1 = arg(6, 4), reg = arg(6, 5), flags = arg(6, 6);
-  builtin_return(6, 0);
-  if (n < 0 || n > 9) return game_error(107);
+  BUILTIN_ARGUMENTS(start_scroll);
+  const int32_t n = args[1], file = args[2], g0 = args[3], g1 = args[4], reg = args[5], flags = args[6];
+  args.result(0);
+  if (n < 0 || n > 9) return game_error(game::error_invalid_scroll);
   current_scroll = n;
   if (scroll_planes[n].on) stop_plane(n);
   planes[n].wrap = flags;
   plane_rt window{};
   bool has0, has1;
-  if (!plane_start_checks(reg, file, g0, g1, 112, &window, &has0, &has1)) return;
+  if (!plane_start_checks(reg, file, g0, g1, game::error_scroll_graphic_missing, &window, &has0, &has1)) return;
   plane_rt &pl = scroll_planes[n];
   pl.win_x = window.win_x, pl.win_y = window.win_y, pl.win_width = window.win_width, pl.win_height = window.win_height;
   const int maps = has0 && has1 ? 2 : 1;
@@ -628,7 +630,7 @@ void builtin_start_scroll() {
   }
   if (!ok) {
     release_plane(n);
-    return game_error(100);
+    return game_error(game::error_out_of_memory);
   }
   pl.on = maps;
   for (int p = 0; p < maps; p++) {
@@ -641,14 +643,16 @@ void builtin_start_scroll() {
 
 // stop_scroll(n) -> n
 void builtin_stop_scroll() {
-  const int32_t n = arg(1, 1);
-  if (n < 0 || n > 9) return game_error(107);
+  BUILTIN_ARGUMENTS(stop_scroll);
+  const int32_t n = args[1];
+  if (n < 0 || n > 9) return game_error(game::error_invalid_scroll);
   stop_plane(n);
 }
 
 // refresh_scroll(n) -> n: show changes the game made to the maps' pixels
 void builtin_refresh_scroll() {
-  const int32_t n = arg(1, 1);
+  BUILTIN_ARGUMENTS(refresh_scroll);
+  const int32_t n = args[1];
   if (n < 0 || n > 9 || !scroll_planes[n].on || !maps_still_loaded(n)) return;
   current_scroll = n;
   const plane_rt &pl = scroll_planes[n];
@@ -659,8 +663,9 @@ void builtin_refresh_scroll() {
 
 // move_scroll(n) -> n: the per-frame update now
 void builtin_move_scroll() {
-  const int32_t n = arg(1, 1);
-  if (n < 0 || n > 9) return game_error(107);
+  BUILTIN_ARGUMENTS(move_scroll);
+  const int32_t n = args[1];
+  if (n < 0 || n > 9) return game_error(game::error_invalid_scroll);
   if (!scroll_planes[n].on || !maps_still_loaded(n)) return;
   current_scroll = n;
   update_plane(n);

@@ -112,8 +112,8 @@ void scale_row(uint8_t *dst, const uint8_t *row, int count, int32_t u, int32_t d
 // The unscaled sprite whose centre is at (x, y): corner from the centre and
 // the mirror bits, straight or clipped copy, box = the unclipped rectangle.
 void draw_unscaled(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int flags) {
-  int64_t left = int64_t(x) - (flags & 1 ? w - cx - 1 : cx);
-  int64_t top = int64_t(y) - (flags & 2 ? h - cy - 1 : cy);
+  int64_t left = int64_t(x) - (flags & game::flag_mirror_x ? w - cx - 1 : cx);
+  int64_t top = int64_t(y) - (flags & game::flag_mirror_y ? h - cy - 1 : cy);
   drawn_x0 = clamp_to_int32(left);
   drawn_y0 = clamp_to_int32(top);
   drawn_x1 = clamp_to_int32(left + w - 1);
@@ -146,8 +146,8 @@ bool graph_by_direction(int pid, int table) {
   bool mirrored = false;
   int32_t code = 0;
   if (!graph_for_direction(table, &mem[pid + pr::angle], &code, &mirrored)) return false;
-  mem[pid + pr::flags] &= ~1;
-  if (mirrored) mem[pid + pr::flags] |= 1;
+  mem[pid + pr::flags] &= ~game::flag_mirror_x;
+  if (mirrored) mem[pid + pr::flags] |= game::flag_mirror_x;
   mem[pid + pr::graph] = code;
   return true;
 }
@@ -171,20 +171,20 @@ bool graph_for_direction(int32_t table, int32_t *angle, int32_t *code, bool *mir
 }
 
 void sprite_plain(const uint8_t *pixels, int x, int y, int w, int h, int flags) {
-  copy_variants[flags & 7](pixels, w, h, x, y, 0, w, 0, h);
+  copy_variants[flags & (game::flag_mirror_x | game::flag_mirror_y | game::flag_transparent)](pixels, w, h, x, y, 0, w, 0, h);
 }
 
 void sprite_clipped(const uint8_t *pixels, int x, int y, int w, int h, int flags) {
   int64_t i0 = std::max<int64_t>(0, int64_t(clipx0) - x), i1 = std::min<int64_t>(w, int64_t(clipx1) - x);
   int64_t j0 = std::max<int64_t>(0, int64_t(clipy0) - y), j1 = std::min<int64_t>(h, int64_t(clipy1) - y);
   if (i0 >= i1 || j0 >= j1) return;
-  copy_variants[flags & 7](pixels, w, h, x, y, int(i0), int(i1), int(j0), int(j1));
+  copy_variants[flags & (game::flag_mirror_x | game::flag_mirror_y | game::flag_transparent)](pixels, w, h, x, y, int(i0), int(i1), int(j0), int(j1));
 }
 
 bool scaled_setup(int x, int y, int w, int h, int cx, int cy, int size, int flags, scaled_walk *sw) {
   const int64_t s = size;
-  const int64_t bx0 = x - s * (flags & 1 ? w - cx - 1 : cx) / 100;
-  const int64_t by0 = y - s * (flags & 2 ? h - cy - 1 : cy) / 100;
+  const int64_t bx0 = x - s * (flags & game::flag_mirror_x ? w - cx - 1 : cx) / 100;
+  const int64_t by0 = y - s * (flags & game::flag_mirror_y ? h - cy - 1 : cy) / 100;
   const int64_t sw_w = int64_t(w) * s / 100, sh = int64_t(h) * s / 100;
   const int64_t bx1 = bx0 + sw_w - 1, by1 = by0 + sh - 1;
   drawn_x0 = clamp_to_int32(bx0), drawn_y0 = clamp_to_int32(by0);
@@ -196,8 +196,8 @@ bool scaled_setup(int x, int y, int w, int h, int cx, int cy, int size, int flag
   const int64_t cols = std::min<int64_t>(bx1 + 1, clipx1) - (bx0 + skip_x);
   int64_t rows = std::min<int64_t>(by1 + 1, clipy1) - (by0 + skip_y);
   int64_t u = skip_x * step_x, du = step_x, v = skip_y * step_y, dv = step_y;
-  if (flags & 1) u = int64_t(w) * 256 - u - 1, du = -du;
-  if (flags & 2) v = int64_t(h) * 256 - v - 1, dv = -dv;
+  if (flags & game::flag_mirror_x) u = int64_t(w) * 256 - u - 1, du = -du;
+  if (flags & game::flag_mirror_y) v = int64_t(h) * 256 - v - 1, dv = -dv;
   // The steps are truncated quotients, so the samples stay inside the
   // graphic; single-precision rounding of enormous sizes could still step
   // one past an edge, and such a column or row is left out.
@@ -214,7 +214,7 @@ void sprite_scaled(const uint8_t *pixels, int x, int y, int w, int h, int cx, in
   scaled_walk s;
   if (!scaled_setup(x, y, w, h, cx, cy, size, flags, &s)) return;
   uint8_t *dst = frame_buffer + s.top * screen_width + s.left;
-  auto row_fn = flags & 4 ? scale_row<true> : scale_row<false>;
+  auto row_fn = flags & game::flag_transparent ? scale_row<true> : scale_row<false>;
   int64_t v = s.v;
   for (int64_t j = 0; j < s.rows; j++, v += s.dv, dst += screen_width)
     row_fn(dst, pixels + (v >> 8) * w, int(s.cols), int32_t(s.u), int32_t(s.du));
@@ -270,12 +270,12 @@ void draw_process_sprite() {
 
 void put_sprite(int file, int graph, int x, int y, int angle, int size, int flags, int reg, uint8_t *buf, int an,
                 int al) {
-  if (file < 0 || file >= max_fpg_slots) return game_error(109);
-  if (graph < 1 || graph >= (file ? 1000 : 2000)) return game_error(110);
-  if (!graphic_slots[file].grf) return game_error(111);
+  if (file < 0 || file >= max_fpg_slots) return game_error(game::error_invalid_file);
+  if (graph < 1 || graph >= (file ? 1000 : 2000)) return game_error(game::error_invalid_graph);
+  if (!graphic_slots[file].grf) return game_error(game::error_no_graphic_file);
   if (!clip_to_region(reg, an, al)) return;
   uint8_t *rec = graphic_slots[file].grf[graph];
-  if (!rec) return game_error(121);
+  if (!rec) return game_error(game::error_graphic_missing);
   uint8_t *old_buffer = frame_buffer;
   const int old_an = screen_width, old_al = screen_height;
   frame_buffer = buf, screen_width = an, screen_height = al;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/game_constants.h"
 #include "graphics/graphics.h"
 
 // One source pixel onto the buffer: colour 0 is transparent in opaque
@@ -167,7 +168,7 @@ void sp_walk(const sp_polygon &pg, int64_t y_from, int64_t y_to, Span &&span) {
   sp_detail::sp_chain left, right;
   left.pg = right.pg = &pg;
   left.dir = -1, right.dir = +1;
-  if ((pg.flags & 1) != ((pg.flags >> 1) & 1)) std::swap(left.dir, right.dir);
+  if (bool(pg.flags & game::flag_mirror_x) != bool(pg.flags & game::flag_mirror_y)) std::swap(left.dir, right.dir);
   const int64_t first = pg.y[top];
   const int64_t j0 = std::max(first, y_from), j1 = std::min(last + 1, y_to);
   if (j0 >= j1) return;

@@ -243,8 +243,8 @@ void sp_corners(sp_polygon *pg, int64_t x, int64_t y, int w, int h, int cx, int 
     const float r = polar.r[i] * k;
     const float phi = polar.at_centre[i] ? theta0 : polar.a[i] + theta0;
     const int64_t ox = float_to_coord(std::cos(phi) * r), oy = float_to_coord(-(std::sin(phi) * r));
-    pg->x[i] = flags & 1 ? x - ox : x + ox;
-    pg->y[i] = flags & 2 ? y - oy : y + oy;
+    pg->x[i] = flags & game::flag_mirror_x ? x - ox : x + ox;
+    pg->y[i] = flags & game::flag_mirror_y ? y - oy : y + oy;
   }
   pg->w = w, pg->h = h, pg->flags = flags;
 }
@@ -258,7 +258,7 @@ void sprite_rotated(const uint8_t *pixels, int x, int y, int w, int h, int cx, i
   drawn_y1 = clamp_to_int32(*std::max_element(pg.y, pg.y + 4));
   if (w <= 0 || h <= 0) return;
   const bool inside = drawn_x0 >= clipx0 && drawn_x1 < clipx1;
-  if (flags & 4)
+  if (flags & game::flag_transparent)
     inside ? fill_variant<true, false>(pg, pixels) : fill_variant<true, true>(pg, pixels);
   else
     inside ? fill_variant<false, false>(pg, pixels) : fill_variant<false, true>(pg, pixels);
@@ -277,8 +277,8 @@ void rotated_box(int *x, int *y, int *w, int *h, int cx, int cy, int angle, int 
 
 void scaled_box(int *x, int *y, int *w, int *h, int cx, int cy, int size, int flags) {
   const int64_t s = size;
-  const int64_t x0 = *x - s * (flags & 1 ? *w - cx - 1 : cx) / 100;
-  const int64_t y0 = *y - s * (flags & 2 ? *h - cy - 1 : cy) / 100;
+  const int64_t x0 = *x - s * (flags & game::flag_mirror_x ? *w - cx - 1 : cx) / 100;
+  const int64_t y0 = *y - s * (flags & game::flag_mirror_y ? *h - cy - 1 : cy) / 100;
   const int64_t x1 = std::max(x0, x0 + s * *w / 100 - 1), y1 = std::max(y0, y0 + s * *h / 100 - 1);
   *x = clamp_to_int32(x0), *y = clamp_to_int32(y0), *w = clamp_to_int32(x1), *h = clamp_to_int32(y1);
 }

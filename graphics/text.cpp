@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/builtin_arguments.h"
 #include "graphics/fnt_format.h"
 #include "graphics/graphics.h"
 #include "resources/resources.h"
@@ -56,7 +57,7 @@ void fit_pixels(int slot) {
 // Font image of a write/write_int argument (error 116: the system font).
 uint8_t *font_argument(int32_t f) {
   if (f < 0 || f >= max_fonts || !fonts[f]) {
-    game_error(116);
+    game_error(game::error_invalid_font);
     return fonts[0];
   }
   return fonts[f];
@@ -74,15 +75,15 @@ int find_text_slot(int32_t x, int32_t y, int32_t code) {
 }
 
 // write (kind 0) and write_int (kind 1): font, x, y, code, word index.
-void new_text(int kind) {
-  const int32_t f = arg(5, 1), x = arg(5, 2), y = arg(5, 3), word = arg(5, 5);
-  int32_t code = arg(5, 4);
-  builtin_return(5, 0);
+void new_text(builtin_arguments<builtin_argument_count_write> args, int kind) {
+  const int32_t f = args[1], x = args[2], y = args[3], word = args[5];
+  int32_t code = args[4];
+  args.result(0);
   uint8_t *font = font_argument(f);
   const int slot = find_text_slot(x, y, code);
-  if (!slot) return game_error(118);
+  if (!slot) return game_error(game::error_too_many_texts);
   if (code < 0 || code > 8) {
-    game_error(117);
+    game_error(game::error_invalid_alignment);
     code = 0;
   }
   text_slot &t = text_slots[slot];
@@ -168,19 +169,19 @@ void paint_text(text_slot &t) {
 // length other than want_len.
 uint8_t *read_font(char *name, size_t *len, size_t want_len = 0) {
   uint8_t *img = nullptr;
-  if (!res_fetch(name, 114, &img, len, false, 118)) return nullptr;
+  if (!res_fetch(name, game::error_font_not_found, &img, len, false, game::error_too_many_texts)) return nullptr;
   if (want_len && *len != want_len) {
     std::free(img);
     return nullptr;
   }
   if (!fntf::has_signature(img, *len)) {
     std::free(img);
-    return game_error(115), nullptr;
+    return game_error(game::error_not_a_font), nullptr;
   }
   if (process_fnt) process_fnt(img, int(*len));
   if (!fntf::valid(img, *len)) {
     std::free(img);
-    return game_error(115), nullptr;
+    return game_error(game::error_not_a_font), nullptr;
   }
   return img;
 }
@@ -269,12 +270,13 @@ void text_out(const char *s, int x, int y) {
 
 // load_fnt(name) -> font slot 1..31, or 0
 void builtin_load_fnt() {
+  BUILTIN_ARGUMENTS(load_fnt);
   char name[260];
-  std::snprintf(name, sizeof name, "%s", string_at(arg(1, 1)));
-  builtin_return(1, 0);
+  std::snprintf(name, sizeof name, "%s", string_at(args[1]));
+  args.result(0);
   int slot = 1;
   while (slot < max_fonts && fonts[slot]) slot++;
-  if (slot == max_fonts) return game_error(113);
+  if (slot == max_fonts) return game_error(game::error_too_many_fonts);
   size_t len = 0;
   uint8_t *img = read_font(name, &len);
   if (!img) return;
@@ -294,7 +296,8 @@ void builtin_load_fnt() {
 
 // unload_fnt(slot) -> slot
 void builtin_unload_fnt() {
-  const int32_t slot = arg(1, 1);
+  BUILTIN_ARGUMENTS(unload_fnt);
+  const int32_t slot = args[1];
   if (slot < 1 || slot >= max_fonts || !fonts[slot]) return;
   std::free(fonts[slot]);
   fonts[slot] = nullptr;
@@ -302,27 +305,35 @@ void builtin_unload_fnt() {
 }
 
 // write(font, x, y, code, string) -> text number, or 0
-void builtin_write() { new_text(0); }
+void builtin_write() {
+  BUILTIN_ARGUMENTS(write);
+  new_text(args, 0);
+}
 
 // write_int(font, x, y, code, variable) -> text number, or 0
-void builtin_write_int() { new_text(1); }
+void builtin_write_int() {
+  BUILTIN_ARGUMENTS(write_int);
+  new_text(args, 1);
+}
 
 // delete_text(n or 0) -> n
 void builtin_delete_text() {
-  const int32_t n = arg(1, 1);
+  BUILTIN_ARGUMENTS(delete_text);
+  const int32_t n = args[1];
   if (n == 0) {
     for (int i = 1; i < 256; i++) text_slots[i].font = nullptr;
   } else if (n >= 1 && n <= 255) {
     text_slots[n].font = nullptr;
   } else {
-    game_error(119);
+    game_error(game::error_invalid_text);
   }
 }
 
 // move_text(n, x, y) -> n
 void builtin_move_text() {
-  const int32_t n = arg(3, 1), x = arg(3, 2), y = arg(3, 3);
-  builtin_return(3, n);
-  if (n < 1 || n > 255) return game_error(119);
+  BUILTIN_ARGUMENTS(move_text);
+  const int32_t n = args[1], x = args[2], y = args[3];
+  args.result(n);
+  if (n < 1 || n > 255) return game_error(game::error_invalid_text);
   text_slots[n].x = x, text_slots[n].y = y;
 }

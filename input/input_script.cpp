@@ -39,7 +39,7 @@ struct named_key {
   const char *name;
   int scan;
 };
-#define MOX_NAMED_KEY(name, scan) named_key{#name, scan},
+#define MOX_NAMED_KEY(name, scan, ...) named_key{#name, scan},
 constexpr named_key key_names[] = {KEY_CODES(MOX_NAMED_KEY)};
 #undef MOX_NAMED_KEY
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "core/builtin_arguments.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
 #include "core/core.h"
@@ -24,37 +25,22 @@ struct sdl_to_game {
   int game;
 };
 
-// Key symbols to PC set-1 scan codes.
-constexpr sdl_to_game key_table[] = {
-    {SDLK_ESCAPE, 1},     {SDLK_1, 2},          {SDLK_2, 3},          {SDLK_3, 4},
-    {SDLK_4, 5},          {SDLK_5, 6},          {SDLK_6, 7},          {SDLK_7, 8},
-    {SDLK_8, 9},          {SDLK_9, 10},         {SDLK_0, 11},         {SDLK_MINUS, 12},
-    {SDLK_PLUS, 13},      {SDLK_BACKSPACE, 14}, {SDLK_TAB, 15},       {SDLK_q, 16},
-    {SDLK_w, 17},         {SDLK_e, 18},         {SDLK_r, 19},         {SDLK_t, 20},
-    {SDLK_y, 21},         {SDLK_u, 22},         {SDLK_i, 23},         {SDLK_o, 24},
-    {SDLK_p, 25},         {SDLK_LEFTBRACKET, 26}, {SDLK_RIGHTBRACKET, 27}, {SDLK_RETURN, 28},
-    {SDLK_LCTRL, 29},     {SDLK_RCTRL, 29},     {SDLK_a, 30},         {SDLK_s, 31},
-    {SDLK_d, 32},         {SDLK_f, 33},         {SDLK_g, 34},         {SDLK_h, 35},
-    {SDLK_j, 36},         {SDLK_k, 37},         {SDLK_l, 38},         {SDLK_SEMICOLON, 39},
-    {SDLK_QUOTE, 40},     {SDLK_BACKQUOTE, 41}, {SDLK_LSHIFT, 42},    {SDLK_BACKSLASH, 43},
-    {SDLK_z, 44},         {SDLK_x, 45},         {SDLK_c, 46},         {SDLK_v, 47},
-    {SDLK_b, 48},         {SDLK_n, 49},         {SDLK_m, 50},         {SDLK_COMMA, 51},
-    {SDLK_PERIOD, 52},    {SDLK_SLASH, 53},     {SDLK_KP_DIVIDE, 53}, {SDLK_RSHIFT, 54},
-    {SDLK_KP_MULTIPLY, 55}, {SDLK_PRINT, 55},   {SDLK_LALT, 56},      {SDLK_RALT, 56},
-    {SDLK_SPACE, 57},     {SDLK_CAPSLOCK, 58},  {SDLK_F1, 59},        {SDLK_F2, 60},
-    {SDLK_F3, 61},        {SDLK_F4, 62},        {SDLK_F5, 63},        {SDLK_F6, 64},
-    {SDLK_F7, 65},        {SDLK_F8, 66},        {SDLK_F9, 67},        {SDLK_F10, 68},
-    {SDLK_NUMLOCK, 69},   {SDLK_SCROLLOCK, 70}, {SDLK_HOME, 71},      {SDLK_UP, 72},
-    {SDLK_PAGEUP, 73},    {SDLK_KP_MINUS, 74},  {SDLK_LEFT, 75},      {SDLK_RIGHT, 77},
-    {SDLK_END, 79},       {SDLK_DOWN, 80},      {SDLK_PAGEDOWN, 81},  {SDLK_INSERT, 82},
-    {SDLK_DELETE, 83},    {SDLK_F11, 87},       {SDLK_F12, 88},
+// Key symbols to PC set-1 scan codes, made from the key list: one entry
+// per code, with the SDL key symbols that give it.
+struct key_entry {
+  int game;
+  int sdl[2];  // the second is 0 for a code only one key gives
 };
-static_assert(std::size(key_table) == 87);
+#define MOX_KEY_ENTRY(name, code, ...) key_entry{code, {__VA_ARGS__}},
+constexpr key_entry key_table[] = {KEY_CODES(MOX_KEY_ENTRY)};
+#undef MOX_KEY_ENTRY
 
 // Modifier and lock bits to bits of the shift word.
 constexpr sdl_to_game mod_table[] = {
-    {KMOD_LSHIFT, 2}, {KMOD_RSHIFT, 1}, {KMOD_LCTRL, 4}, {KMOD_RCTRL, 4},
-    {KMOD_LALT, 8},   {KMOD_RALT, 8},   {KMOD_NUM, 32},  {KMOD_CAPS, 64},
+    {KMOD_LSHIFT, game::shift_left_shift}, {KMOD_RSHIFT, game::shift_right_shift},
+    {KMOD_LCTRL, game::shift_ctrl},        {KMOD_RCTRL, game::shift_ctrl},
+    {KMOD_LALT, game::shift_alt},          {KMOD_RALT, game::shift_alt},
+    {KMOD_NUM, game::shift_num_lock},      {KMOD_CAPS, game::shift_caps_lock},
 };
 
 inline uint8_t scan_of(int sym) { return sym >= 0 && sym < 2048 ? sdl_key_to_scan[sym] : 0; }
@@ -67,16 +53,16 @@ inline int32_t game_coord(Uint16 v, int offset, int scale) {
   return d >= 0 ? d / scale : (d - scale + 1) / scale;
 }
 
-void key_down(const SDL_keysym &k) {
+void press_key(const SDL_keysym &k) {
   int32_t &shift = mem[gw::shift_state];
   switch (k.sym) {
-    case SDLK_INSERT: shift |= 128; break;
-    case SDLK_RSHIFT: shift |= 1; break;
-    case SDLK_LSHIFT: shift |= 2; break;
+    case SDLK_INSERT: shift |= game::shift_insert; break;
+    case SDLK_RSHIFT: shift |= game::shift_right_shift; break;
+    case SDLK_LSHIFT: shift |= game::shift_left_shift; break;
     case SDLK_RCTRL:
-    case SDLK_LCTRL: shift |= 4; break;
+    case SDLK_LCTRL: shift |= game::shift_ctrl; break;
     case SDLK_RALT:
-    case SDLK_LALT: shift |= 8; break;
+    case SDLK_LALT: shift |= game::shift_alt; break;
     default: break;
   }
   uint8_t scan = scan_of(k.sym);
@@ -87,7 +73,7 @@ void key_down(const SDL_keysym &k) {
   key_held[scan] = 1;
 }
 
-void key_up(const SDL_keysym &k) {
+void release_key(const SDL_keysym &k) {
   mem[gw::shift_state] = 0;
   apply_modifiers(k.mod);
   key_held[scan_of(k.sym)] = 0;
@@ -104,7 +90,9 @@ void keyboard_setup() {
   diagnostic("SDL KEY INIT\n");
   SDL_EnableUNICODE(1);
   SDL_EnableKeyRepeat(500, 30);
-  for (const sdl_to_game &k : key_table) sdl_key_to_scan[k.sdl] = uint8_t(k.game);
+  for (const key_entry &k : key_table)
+    for (int sym : k.sdl)
+      if (sym) sdl_key_to_scan[sym] = uint8_t(k.game);
 }
 
 void keyboard_init() {
@@ -122,8 +110,8 @@ void apply_modifiers(int mod) {
 void handle_event(const SDL_Event &ev) {
   switch (ev.type) {
     case SDL_QUIT: alt_x = 1; break;
-    case SDL_KEYDOWN: key_down(ev.key.keysym); break;
-    case SDL_KEYUP: key_up(ev.key.keysym); break;
+    case SDL_KEYDOWN: press_key(ev.key.keysym); break;
+    case SDL_KEYUP: release_key(ev.key.keysym); break;
     case SDL_MOUSEMOTION:
       mem[gw::mouse] = game_coord(ev.motion.x, video_offset_x, video_scale);
       mem[gw::mouse + 1] = game_coord(ev.motion.y, video_offset_y, video_scale_y);
@@ -139,7 +127,7 @@ void handle_event(const SDL_Event &ev) {
       break;
     default: break;
   }
-  if ((mem[gw::shift_state] & 8) && mem[gw::scan_code] == 45) alt_x = 1;
+  if ((mem[gw::shift_state] & game::shift_alt) && mem[gw::scan_code] == game::key_x) alt_x = 1;
 }
 
 void pump_events() {
@@ -148,8 +136,8 @@ void pump_events() {
 }
 
 int key_symbol_of_scan(int scan) {
-  for (const sdl_to_game &k : key_table)
-    if (k.game == scan) return k.sdl;
+  for (const key_entry &k : key_table)
+    if (k.game == scan) return k.sdl[0];
   return 0;
 }
 
@@ -172,11 +160,12 @@ bool quit_request_waiting() {
 
 // key(k) -> 1 while the key with scan code k is held
 void builtin_key() {
-  int k = arg(1, 1);
+  BUILTIN_ARGUMENTS(key);
+  int k = args[1];
   if (k >= 1 && k <= 127) {
-    builtin_return(1, key_held[k] ? 1 : 0);
+    args.result(key_held[k] ? 1 : 0);
     return;
   }
-  game_error(101);
-  builtin_return(1, k);
+  game_error(game::error_invalid_key);
+  args.result(k);
 }

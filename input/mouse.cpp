@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/builtin_arguments.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
 #include "core/builtin_table.h"
@@ -59,19 +60,21 @@ int joy_position(int axis) {
 }
 
 void builtin_get_joy_button() {
-  int32_t button = arg(1, 1);
+  BUILTIN_ARGUMENTS(get_joy_button);
+  int32_t button = args[1];
   int held = 0;
   // SDL checks only the upper bound of the button number.
   if (moxjoy && mem[gw::joy_active] != 0 && button >= 0) held = SDL_JoystickGetButton(moxjoy, button) ? 1 : 0;
-  builtin_return(1, held);
+  args.result(held);
 }
 
 void builtin_get_joy_position() {
-  uint32_t axis = uint32_t(arg(1, 1));
+  BUILTIN_ARGUMENTS(get_joy_position);
+  uint32_t axis = uint32_t(args[1]);
   if (axis > 3) {
-    game_error(134);
-    builtin_return(1, 0);
+    game_error(game::error_invalid_joystick_axis);
+    args.result(0);
     return;
   }
-  builtin_return(1, joy_position(int(axis)));
+  args.result(joy_position(int(axis)));
 }

@@ -3,6 +3,7 @@
 // greedy by an estimate of the distance left (mode 0) or by the cost so far,
 // then a walk back from the target reduced to the points where the line of
 // sight breaks.
+#include "core/builtin_arguments.h"
 #include "pathfind/pathfind.h"
 
 #include <cstdlib>
@@ -37,11 +38,11 @@ bool cell_blocked(int cx, int cy) {
 // The checks shared by the three built-ins: tile size and map. False (the
 // error reported) when the call cannot go on.
 bool set_up_map(int file, int graph, int tile) {
-  if (tile < 1 || tile > 256) return game_error(151), false;
+  if (tile < 1 || tile > 256) return game_error(game::error_path_map_too_big), false;
   uint8_t *record = res_graphic(file, graph);
   if (!record) return false;
   const int w = grf_width(record), h = grf_height(record);
-  if (w < 1 || w > path_grid_stride || h < 1 || h > path_grid_stride) return game_error(152), false;
+  if (w < 1 || w > path_grid_stride || h < 1 || h > path_grid_stride) return game_error(game::error_path_too_many_codes), false;
   map_pixels = grf_pixels(record);
   map_width = w;
   map_height = h;
@@ -280,14 +281,15 @@ bool path_line_blocked(int x0, int y0, int x1, int y1) {
 }
 
 void builtin_path_find() {
-  const int mode = arg(8, 1), file = arg(8, 2), graph = arg(8, 3), tile = arg(8, 4);
-  int target_x = arg(8, 5), target_y = arg(8, 6);
-  const int table_index = arg(8, 7), table_words = arg(8, 8);
-  builtin_return(8, 0);
+  BUILTIN_ARGUMENTS(path_find);
+  const int mode = args[1], file = args[2], graph = args[3], tile = args[4];
+  int target_x = args[5], target_y = args[6];
+  const int table_index = args[7], table_words = args[8];
+  args.result(0);
   int32_t *table = nullptr;
   if (table_words >= 0 && valid_data(table_index) && valid_data(int64_t(table_index) + table_words))
     table = reinterpret_cast<int32_t *>(data_bytes(table_index, int64_t(table_words) * 4));
-  if (!table) return game_error(122);
+  if (!table) return game_error(game::error_write_outside_memory);
   if (!set_up_map(file, graph, tile)) return;
   const int start_x = process_x(), start_y = process_y();
   if (!point_on_map(target_x, target_y) || !point_on_map(start_x, start_y)) return;
@@ -301,7 +303,7 @@ void builtin_path_find() {
     eval_stack[sp] = 1;
     return;
   }
-  if (!allocate_search_arrays()) return game_error(100);
+  if (!allocate_search_arrays()) return game_error(game::error_out_of_memory);
   uint8_t &start_pixel = map_pixels[ax + ay * map_width];
   const uint8_t saved_pixel = start_pixel;
   start_pixel = 0;  // a process standing on a blocked cell may leave it (restored below)
@@ -315,8 +317,9 @@ void builtin_path_find() {
 }
 
 void builtin_path_line() {
-  const int file = arg(5, 1), graph = arg(5, 2), tile = arg(5, 3), x = arg(5, 4), y = arg(5, 5);
-  builtin_return(5, 0);
+  BUILTIN_ARGUMENTS(path_line);
+  const int file = args[1], graph = args[2], tile = args[3], x = args[4], y = args[5];
+  args.result(0);
   if (!set_up_map(file, graph, tile)) return;
   const int from_x = process_x(), from_y = process_y();
   if (!point_on_map(x, y) || !point_on_map(from_x, from_y)) return;
@@ -324,8 +327,9 @@ void builtin_path_line() {
 }
 
 void builtin_path_free() {
-  const int file = arg(5, 1), graph = arg(5, 2), tile = arg(5, 3), x = arg(5, 4), y = arg(5, 5);
-  builtin_return(5, 0);
+  BUILTIN_ARGUMENTS(path_free);
+  const int file = args[1], graph = args[2], tile = args[3], x = args[4], y = args[5];
+  args.result(0);
   if (!set_up_map(file, graph, tile)) return;
   if (!point_on_map(x, y)) return;
   eval_stack[sp] = cell_blocked(x / tile, y / tile) ? 0 : 1;

@@ -246,8 +246,8 @@ FILE *mox_open_file(char *name) {
 int res_fetch(char *name, int notfound_error, uint8_t **image, size_t *len, bool trace, int nomem_error) {
   if (packfile_entries) {
     int r = read_packfile(name);
-    if (r == -2) return game_error(100), 0;
-    if (r == 0) return game_error(200), 0;
+    if (r == -2) return game_error(game::error_out_of_memory), 0;
+    if (r == 0) return game_error(game::error_damaged_file), 0;
     if (r > 0) {
       *image = packfile_member;
       *len = size_t(r);

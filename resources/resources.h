@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/game_constants.h"
 #include "resources/formats.h"
 
 // ---- file lookup ----
@@ -31,7 +32,7 @@ extern long zip_member_len;        // their length
 // had for the file (100 from the packfile), and 0 is returned.
 // With `trace` the disk path prints the loader's progress lines (load_fpg).
 int res_fetch(char *name, int notfound_error, uint8_t **image, size_t *len, bool trace = false,
-              int nomem_error = 100);
+              int nomem_error = game::error_out_of_memory);
 
 // ---- packfile ----
 void find_packfile();    // find the game's packfile in the working directory (init step 19)

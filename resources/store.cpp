@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/builtin_arguments.h"
 #include "resources/formats.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"
@@ -44,7 +45,7 @@ int register_map(uint8_t *block) {
   int code = new_map_code(block + fmt::map_record);
   if (!code) {
     std::free(block);
-    game_error(100);
+    game_error(game::error_out_of_memory);
   }
   return code;
 }
@@ -74,20 +75,21 @@ void init_graphic_store() {
 }
 
 uint8_t *res_graphic(int file, int graph) {
-  if (file < 0 || file >= max_fpg_slots) return game_error(109), nullptr;
+  if (file < 0 || file >= max_fpg_slots) return game_error(game::error_invalid_file), nullptr;
   graphic_code_bound = file == 0 ? slot0_codes : fpg_codes;
-  if (graph < 1 || graph >= graphic_code_bound) return game_error(110), nullptr;
-  if (!graphic_slots[file].grf) return game_error(111), nullptr;
-  if (!graphic_slots[file].grf[graph]) return game_error(121), nullptr;
+  if (graph < 1 || graph >= graphic_code_bound) return game_error(game::error_invalid_graph), nullptr;
+  if (!graphic_slots[file].grf) return game_error(game::error_no_graphic_file), nullptr;
+  if (!graphic_slots[file].grf[graph]) return game_error(game::error_graphic_missing), nullptr;
   return graphic_slots[file].grf[graph];
 }
 
 void builtin_unload_fpg() {
-  int slot = arg(1, 1);
-  builtin_return(1, 0);
-  if (slot < 0 || slot >= max_fpg_slots) return game_error(109);
+  BUILTIN_ARGUMENTS(unload_fpg);
+  int slot = args[1];
+  args.result(0);
+  if (slot < 0 || slot >= max_fpg_slots) return game_error(game::error_invalid_file);
   if (!graphic_slots[slot].fpg) {
-    game_error(109);
+    game_error(game::error_invalid_file);
   } else {
     std::free(graphic_slots[slot].fpg);
     graphic_slots[slot].fpg = nullptr;
@@ -103,19 +105,21 @@ void builtin_unload_fpg() {
 }
 
 void builtin_unload_map() {
-  int code = arg(1, 1);
+  BUILTIN_ARGUMENTS(unload_map);
+  int code = args[1];
   if (code >= first_map && code < slot0_codes && graphic_slots[0].grf[code]) free_map(code);
 }
 
 void builtin_new_map() {
-  int w = arg(5, 1), h = arg(5, 2), cx = arg(5, 3), cy = arg(5, 4), colour = arg(5, 5);
-  builtin_return(5, 0);
-  if (w < 1 || w > fmt::max_side || h < 1 || h > fmt::max_side) return game_error(153);
-  if (colour < 0 || colour > 255) return game_error(154);
-  if (cx < 0 || cy < 0 || cx >= w || cy >= h) return game_error(155);
+  BUILTIN_ARGUMENTS(new_map);
+  int w = args[1], h = args[2], cx = args[3], cy = args[4], colour = args[5];
+  args.result(0);
+  if (w < 1 || w > fmt::max_side || h < 1 || h > fmt::max_side) return game_error(game::error_invalid_map_size);
+  if (colour < 0 || colour > 255) return game_error(game::error_invalid_colour);
+  if (cx < 0 || cy < 0 || cx >= w || cy >= h) return game_error(game::error_centre_outside_map);
   const size_t n = size_t(w) * size_t(h);
   auto *block = static_cast<uint8_t *>(std::malloc(map_block_head + 4 + n));
-  if (!block) return game_error(100);
+  if (!block) return game_error(game::error_out_of_memory);
   std::memset(block, 0, map_block_head);
   set_map_record(block, w, h, 1);
   write_le16(block + map_block_head, unsigned(cx));

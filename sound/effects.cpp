@@ -12,6 +12,7 @@
 #define MOX_RESAMPLE_AVX2 1
 #endif
 
+#include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 #include "resources/resources.h"
@@ -126,13 +127,13 @@ int clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v
 int fetch_sound_file(char *name, int notfound_error, uint8_t **bytes, size_t *len) {
   if (packfile_entries) {
     const int r = read_packfile(name);
-    if (r == -2) return game_error(100), 0;
+    if (r == -2) return game_error(game::error_out_of_memory), 0;
     if (r > 0) {
       *bytes = packfile_member, *len = size_t(r);
       packfile_member = nullptr;
       return 1;
     }
-    if (r != -1) return game_error(200), 0;
+    if (r != -1) return game_error(game::error_damaged_file), 0;
   }
   FILE *f = mox_open_file(name);
   if (!f) return game_error(notfound_error), -1;
@@ -141,7 +142,7 @@ int fetch_sound_file(char *name, int notfound_error, uint8_t **bytes, size_t *le
   *bytes = size >= 0 ? static_cast<uint8_t *>(std::malloc(size_t(size) + 1)) : nullptr;
   if (!*bytes) {
     std::fclose(f);
-    return game_error(100), 0;
+    return game_error(game::error_out_of_memory), 0;
   }
   *len = std::fread(*bytes, 1, size_t(size), f);
   std::fclose(f);
@@ -264,10 +265,11 @@ int play_sound(int slot, int volume, int freq) {
 
 // ---- built-ins ----
 
-void run_load_builtin(int notfound_error, int (*load)(const uint8_t *, size_t, int)) {
-  char *name = string_at(arg(2, 1));
-  const int loop = arg(2, 2);
-  builtin_return(2, 0);
+void run_load_builtin(builtin_arguments<builtin_argument_count_load_pcm> args, int notfound_error,
+                      int (*load)(const uint8_t *, size_t, int)) {
+  char *name = string_at(args[1]);
+  const int loop = args[2];
+  args.result(0);
   uint8_t *bytes = nullptr;
   size_t len = 0;
   const int got = fetch_sound_file(name, notfound_error, &bytes, &len);
@@ -276,52 +278,69 @@ void run_load_builtin(int notfound_error, int (*load)(const uint8_t *, size_t, i
 }
 
 // load_pcm(name, loop): sound slot or -1
-void builtin_load_pcm() { run_load_builtin(128, load_sound); }
+void builtin_load_pcm() {
+  BUILTIN_ARGUMENTS(load_pcm);
+  run_load_builtin(args, game::error_sound_not_valid, load_sound);
+}
 
 // unload_pcm(slot)
-void builtin_unload_pcm() { unload_sound(arg(1, 1)); }
+void builtin_unload_pcm() {
+  BUILTIN_ARGUMENTS(unload_pcm);
+  unload_sound(args[1]);
+}
 
 // sound(slot, volume, speed): mixer channel or -1
 void builtin_sound() {
-  const int slot = arg(3, 1), volume = clamp(arg(3, 2), 0, 511), freq = arg(3, 3) < 8 ? 8 : arg(3, 3);
-  builtin_return(3, play_sound(slot, volume, freq));
+  BUILTIN_ARGUMENTS(sound);
+  const int slot = args[1], volume = clamp(args[2], 0, 511), freq = args[3] < 8 ? 8 : args[3];
+  args.result(play_sound(slot, volume, freq));
 }
 
 // stop_sound(channel): 0; -1 stops every channel
 void builtin_stop_sound() {
-  const int channel = arg(1, 1);
+  BUILTIN_ARGUMENTS(stop_sound);
+  const int channel = args[1];
   if (audio_open && channel >= -1 && channel < channel_record_count && Mix_Playing(channel)) Mix_HaltChannel(channel);
-  builtin_return(1, 0);
+  args.result(0);
 }
 
 // change_sound(channel, volume, speed): the speed is taken up at the
 // effect's next pass
 void builtin_change_sound() {
-  const int channel = arg(3, 1), volume = clamp(arg(3, 2), 0, 511), freq = arg(3, 3) < 8 ? 8 : arg(3, 3);
-  builtin_return(3, channel);
+  BUILTIN_ARGUMENTS(change_sound);
+  const int channel = args[1], volume = clamp(args[2], 0, 511), freq = args[3] < 8 ? 8 : args[3];
+  args.result(channel);
   if (channel < 0 || channel >= channel_record_count) return;
   channels[channel].freq.store(freq, relaxed);
   if (audio_open) Mix_Volume(channel, volume / 2);
 }
 
 // change_channel(channel, volume, panning): no panning on this platform
-void builtin_change_channel() { builtin_return(3, arg(3, 1)); }
+void builtin_change_channel() {
+  BUILTIN_ARGUMENTS(change_channel);
+  args.result(args[1]);
+}
 
 // is_playing_sound(channel): 1 or 0; with -1 the number of playing channels
 void builtin_is_playing_sound() {
-  const int channel = arg(1, 1);
-  builtin_return(1, audio_open && channel >= -1 && channel < channel_record_count ? Mix_Playing(channel) : 0);
+  BUILTIN_ARGUMENTS(is_playing_sound);
+  const int channel = args[1];
+  args.result(audio_open && channel >= -1 && channel < channel_record_count ? Mix_Playing(channel) : 0);
 }
 
 // reset_sound(): nothing to reset
-void builtin_reset_sound() { builtin_return(0, 0); }
+void builtin_reset_sound() {
+  BUILTIN_ARGUMENTS(reset_sound);
+  args.result(0);
+}
 
 // set_volume(): the three setup volumes kept within 0..15; there is no
 // mixer hardware to hand them to, and the channels keep their volumes
 void builtin_set_volume() {
+  BUILTIN_ARGUMENTS(set_volume);
   for (int word : {5, 6, 7}) {
     int32_t &v = mem[gw::setup + word];
     v = clamp(v, 0, 15);
   }
-  builtin_return(0, 0);
+  args.result(0);
 }

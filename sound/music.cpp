@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 #include "sound/sound.h"
@@ -69,24 +70,43 @@ int songs_loaded() {
 }
 
 // load_song(name, loop): song slot or -1
-void builtin_load_song() { run_load_builtin(167, load_song); }
+void builtin_load_song() {
+  BUILTIN_ARGUMENTS(load_song);
+  run_load_builtin(args, game::error_song_not_valid, load_song);
+}
 
 // unload_song(slot)
-void builtin_unload_song() { unload_song(arg(1, 1)); }
+void builtin_unload_song() {
+  BUILTIN_ARGUMENTS(unload_song);
+  unload_song(args[1]);
+}
 
 // song(slot): plays it, stopping the song before
-void builtin_song() { play_song(arg(1, 1)); }
+void builtin_song() {
+  BUILTIN_ARGUMENTS(song);
+  play_song(args[1]);
+}
 
 // stop_song(): 0
 void builtin_stop_song() {
+  BUILTIN_ARGUMENTS(stop_song);
   if (audio_open) Mix_HaltMusic();
-  builtin_return(0, 0);
+  args.result(0);
 }
 
 // set_song_pos(position): positions are not tracked
 void builtin_set_song_pos() {}
 
 // get_song_pos(), get_song_line(), is_playing_song(): not tracked; always 0
-void builtin_get_song_pos() { builtin_return(0, 0); }
-void builtin_get_song_line() { builtin_return(0, 0); }
-void builtin_is_playing_song() { builtin_return(0, 0); }
+void builtin_get_song_pos() {
+  BUILTIN_ARGUMENTS(get_song_pos);
+  args.result(0);
+}
+void builtin_get_song_line() {
+  BUILTIN_ARGUMENTS(get_song_line);
+  args.result(0);
+}
+void builtin_is_playing_song() {
+  BUILTIN_ARGUMENTS(is_playing_song);
+  args.result(0);
+}

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 #include "sound/sound.h"
@@ -109,8 +110,17 @@ void sound_end() {
 }
 
 // play_cd(track, mode): no drive
-void builtin_play_cd() { builtin_return(2, arg(2, 1)); }
+void builtin_play_cd() {
+  BUILTIN_ARGUMENTS(play_cd);
+  args.result(args[1]);
+}
 // stop_cd(): 0
-void builtin_stop_cd() { builtin_return(0, 0); }
+void builtin_stop_cd() {
+  BUILTIN_ARGUMENTS(stop_cd);
+  args.result(0);
+}
 // is_playing_cd(): nothing is ever playing
-void builtin_is_playing_cd() { builtin_return(0, 0); }
+void builtin_is_playing_cd() {
+  BUILTIN_ARGUMENTS(is_playing_cd);
+  args.result(0);
+}

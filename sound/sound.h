@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/builtin_arguments.h"
+
 // ---- start-up and shutdown (sound.cpp) ----
 void init_sound();    // mark sound and song slots empty, start sound and CD (init step 25)
 // Stop every channel and the music, free every sound and song, close the
@@ -70,7 +72,8 @@ int play_sound(int slot, int volume, int freq);
 int fetch_sound_file(char *name, int notfound_error, uint8_t **bytes, size_t *len);
 // The body of load_pcm and load_song (name, loop): the file fetched and
 // handed to `load`, whose answer is the result.
-void run_load_builtin(int notfound_error, int (*load)(const uint8_t *bytes, size_t len, int loop));
+void run_load_builtin(builtin_arguments<builtin_argument_count_load_pcm> args, int notfound_error,
+                      int (*load)(const uint8_t *bytes, size_t len, int loop));
 
 // ---- songs (music.cpp) ----
 constexpr int song_slot_count = 128;  // song slots 0..127

@@ -19,7 +19,7 @@
 
 #include "core/builtin_table.h"
 #include "core/image_format.h"
-#include "engine/settings.h"
+#include "core/settings.h"
 #include "tests/harness.h"
 #include "tools/lib/image.h"
 

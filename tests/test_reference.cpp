@@ -13,7 +13,7 @@
 
 #include "core/builtin_table.h"
 #include "core/game_constants.h"
-#include "engine/settings.h"
+#include "core/settings.h"
 #include "tools/lib/assembler.h"
 #include "tools/lib/builtin_docs.h"
 #include "tools/lib/instruction_docs.h"
@@ -129,13 +129,13 @@ int comma_separated_items(const std::string &list) { return int(std::count(list.
 // arguments as its count says.
 TEST(Reference, EveryBuiltinIsDescribed) {
   int number = 0;
-#define CHECK_BUILTIN_DOC(ident, count, arguments, result, errors, summary)                      \
+#define CHECK_BUILTIN_DOC(ident, arguments, result, errors, summary)                             \
   {                                                                                               \
     SCOPED_TRACE(#ident);                                                                         \
     EXPECT_FALSE(is_placeholder(summary));                                                        \
     const std::string args = arguments;                                                           \
     const int listed = args.empty() ? 0 : comma_separated_items(args);                            \
-    EXPECT_EQ(listed, count) << args;                                                             \
+    EXPECT_EQ(listed, builtin_argument_counts[number]) << args;                                   \
     if (builtin_states[number] != builtin_state::none) {                                          \
       EXPECT_FALSE(is_placeholder(result));                                                       \
     }                                                                                             \
@@ -184,7 +184,7 @@ TEST(Reference, ErrorNumbersFollowTheMessageTable) {
   for (const auto &[n, text] : messages)
     if (n >= 100 && !text.empty()) texted.insert(n);
   EXPECT_EQ(named, texted);
-#define LIST_BUILTIN_ERRORS(ident, count, arguments, result, errors, summary) \
+#define LIST_BUILTIN_ERRORS(ident, arguments, result, errors, summary) \
   {                                                                          \
     std::istringstream in(errors);                                           \
     for (std::string n; std::getline(in, n, ',');) listed.insert(std::stoi(n)); \
@@ -192,17 +192,6 @@ TEST(Reference, ErrorNumbersFollowTheMessageTable) {
   BUILTIN_DOCS(LIST_BUILTIN_ERRORS)
 #undef LIST_BUILTIN_ERRORS
   for (int n : listed) EXPECT_TRUE(named.count(n)) << n;
-}
-
-// The key codes are the codes the keyboard table of the input layer gives.
-TEST(Reference, KeyCodesFollowTheKeyboardTable) {
-  const std::string source = read_text(MOX_SOURCE_DIR "/input/keyboard.cpp");
-  const std::regex entry(R"(\{SDLK_\w+, (\d+)\})");
-  std::set<int> produced, named;
-  for (std::sregex_iterator m(source.begin(), source.end(), entry), end; m != end; ++m)
-    produced.insert(std::stoi((*m)[1].str()));
-  for (const game_constant &k : key_codes) EXPECT_TRUE(named.insert(k.value).second) << k.name;
-  EXPECT_EQ(produced, named);
 }
 
 // The include file assembles, and a game sees its names with their values.

@@ -891,7 +891,7 @@ struct Assembler {
     if (own_template) {
       std::vector<int32_t> tmpl(size_t(pub_len), 0);
       tmpl[pr::status] = st_alive;
-      tmpl[pr::drawn_box + 2] = -1;
+      tmpl[pr::drawn_box_x1] = -1;
       tmpl[pr::size] = 100;
       for (size_t k = 0; k < public_values.size(); k++) tmpl[record_fixed_words + k] = word_value(public_values[k]);
       for (const FieldValue &f : template_set) {

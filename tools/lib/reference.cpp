@@ -7,7 +7,7 @@
 #include "core/game_constants.h"
 #include "core/layout.h"
 #include "core/opcodes.h"
-#include "engine/settings.h"
+#include "core/settings.h"
 #include "tools/lib/builtin_docs.h"
 #include "tools/lib/instruction_docs.h"
 #include "tools/lib/layout_docs.h"
@@ -190,7 +190,7 @@ std::string builtins_page(const std::map<int, std::string> &messages) {
       "leave no result, so a game must not call them.\n\n"
       "| no. | name | arguments | result | what it does | errors |\n|---|---|---|---|---|---|\n";
   int number = 0;
-#define MOX_BUILTIN_ROW(ident, count, arguments, result, errors, summary)                                          \
+#define MOX_BUILTIN_ROW(ident, arguments, result, errors, summary)                                                 \
   {                                                                                                                \
     const bool none = builtin_states[number] == builtin_state::none;                                              \
     page += row({std::to_string(number), "`" + std::string(fname[number]) + "`" + (none ? " **none**" : ""),     \

@@ -13,7 +13,7 @@ namespace masm {
 std::string missing_builtins_line();
 
 // The run-time's environment settings as a Markdown table (header, rule and
-// one row a setting, each line ending in a newline), from engine/settings.h.
+// one row a setting, each line ending in a newline), from core/settings.h.
 std::string settings_table();
 
 // The include file of named constants games assemble with (mox.inc): one

@@ -3,7 +3,8 @@
 // test keeps both, and every getenv of the sources, in step with this list).
 //
 // X(variable, value form, effect); the effect is Markdown (backquotes are
-// dropped in --help).
+// dropped in --help). It sits in the core, below every layer and the tools,
+// because both the run-time and moxref read it.
 #pragma once
 
 #define MOX_SETTINGS(X)                                                                                              \

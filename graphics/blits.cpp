@@ -2,6 +2,7 @@
 // control points, graphic properties, copies between the screen and
 // graphics, the out-of-region test and text made into a new graphic.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -89,12 +90,12 @@ void builtin_map_block_copy() {
   const int32_t file = arg(9, 1), dest = arg(9, 2), dx = arg(9, 3), dy = arg(9, 4), src = arg(9, 5);
   const int32_t sx = arg(9, 6), sy = arg(9, 7), w = arg(9, 8), h = arg(9, 9);
   builtin_return(9, file);
-  if (file < 0 || file >= max_fpg_slots) return game_error(109);
-  const int bound = file ? fpg_codes : slot0_codes;
-  if (dest < 1 || dest >= bound || src < 1 || src >= bound) return game_error(110);
-  if (!graphic_slots[file].grf) return game_error(111);
-  uint8_t *to = graphic_slots[file].grf[dest], *from = graphic_slots[file].grf[src];
-  if (!to || !from) return game_error(121);
+  const graphic_lookup to_found = look_up_graphic(file, dest), from_found = look_up_graphic(file, src);
+  // Both go through each check before the next, so the first check either
+  // fails gives the error: the lesser number.
+  const int error = std::min(to_found.error ? to_found.error : INT_MAX, from_found.error ? from_found.error : INT_MAX);
+  if (error != INT_MAX) return game_error(error);
+  uint8_t *to = to_found.rec, *from = from_found.rec;
   const int tw = grf_width(to), th = grf_height(to), fw = grf_width(from), fh = grf_height(from);
   const int64_t x0 = std::max<int64_t>(dx, 0), y0 = std::max<int64_t>(dy, 0);
   const int64_t x1 = std::min<int64_t>(int64_t(dx) + w, tw), y1 = std::min<int64_t>(int64_t(dy) + h, th);
@@ -109,12 +110,9 @@ void builtin_map_block_copy() {
     snapshot.assign(pixels, pixels + size_t(fw) * size_t(fh));
     pixels = snapshot.data();
   }
-  uint8_t *old_buffer = frame_buffer;
-  const int old_an = screen_width, old_al = screen_height;
-  frame_buffer = grf_pixels(to), screen_width = tw, screen_height = th;
+  draw_target target(grf_pixels(to), tw, th);
   clipx0 = int(x0), clipy0 = int(y0), clipx1 = int(x1), clipy1 = int(y1);
   sprite_clipped(pixels, int(left), int(top), fw, fh, 0);
-  frame_buffer = old_buffer, screen_width = old_an, screen_height = old_al;
 }
 
 // screen_copy(region, file, graph, x, y, w, h) -> region: the region of the
@@ -245,15 +243,8 @@ void builtin_out_region() {
   int32_t *r = mem + pid;
   if (r[pr::coord_type] == 2) return game_error(137);
   if (n < 0 || n > 31) return game_error(108);
-  if (r[pr::file] < 0 || r[pr::file] >= max_fpg_slots) return game_error(109);
-  int32_t angle = r[pr::angle], graph = r[pr::graph];
-  if (r[pr::graph_table] > 0) {
-    bool mirrored = false;
-    if (!graph_for_direction(r[pr::graph_table], &angle, &graph, &mirrored)) return;
-    r[pr::flags] = (r[pr::flags] & ~1) | (mirrored ? 1 : 0);
-    angle = 0;
-  }
-  uint8_t *rec = res_graphic(r[pr::file], graph);
+  int32_t angle;
+  const uint8_t *rec = graphic_as_drawn(pid, true, &angle);
   if (!rec) return;
   sprite_box box = box_of_sprite(rec, pid, angle);
   auto overlaps = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
@@ -267,7 +258,7 @@ void builtin_out_region() {
   if (r[pr::coord_type] != 1) return;
   for (int i = 0; i < 10; i++) {
     const plane_rt &pl = scroll_planes[i];
-    if (!pl.on || (r[pr::plane_mask] != 0 && !(r[pr::plane_mask] & (1 << i)))) continue;
+    if (!pl.on || !plane_shows(r[pr::plane_mask], i)) continue;
     const int64_t ox = int64_t(pl.win_x) - pl.pos0_x, oy = int64_t(pl.win_y) - pl.pos0_y;
     const int64_t x0 = std::max<int64_t>(box.x0 + ox, pl.win_x), y0 = std::max<int64_t>(box.y0 + oy, pl.win_y);
     const int64_t x1 = std::min<int64_t>(box.x1 + ox, int64_t(pl.win_x) + pl.win_width - 1);
@@ -296,11 +287,10 @@ void builtin_write_in_map() {
   const int64_t px[3] = {0, w / 2, w - 1}, py[3] = {0, h / 2, h - 1};
   write_le16(block + map_block_head, unsigned(px[code % 3]));
   write_le16(block + map_block_head + 2, unsigned(py[code / 3]));
-  uint8_t *old_buffer = frame_buffer;
-  const int old_an = screen_width, old_al = screen_height;
-  frame_buffer = block + map_block_head + 4, screen_width = int(w), screen_height = int(h);
-  draw_text(font, s, 0, 0);
-  frame_buffer = old_buffer, screen_width = old_an, screen_height = old_al;
+  {
+    draw_target target(block + map_block_head + 4, int(w), int(h));
+    draw_text(font, s, 0, 0);
+  }
   eval_stack[sp] = register_map(block);
 }
 

@@ -42,35 +42,24 @@ int64_t mask_x0, mask_y0, mask_w, mask_h;
 constexpr int64_t mask_limit = int64_t(1) << 24;
 constexpr size_t keep_bytes = size_t(1) << 20;
 
-// The graphic record of a process (its table entry chosen by direction:
-// the angle counts as 0 then, and bit 0 of its flags follows the entry).
-// With `report` the lookup errors are the game's; null when there is none.
-const uint8_t *process_graphic(int pid, bool report, int32_t *angle) {
-  int32_t *r = mem + pid;
-  const int32_t file = r[pr::file];
-  int32_t graph = r[pr::graph];
-  *angle = r[pr::angle];
-  if (file < 0 || file >= max_fpg_slots) return report ? game_error(109), nullptr : nullptr;
-  if (r[pr::graph_table] > 0) {
-    bool mirrored = false;
-    if (!graph_for_direction(r[pr::graph_table], angle, &graph, &mirrored)) return nullptr;
-    r[pr::flags] = (r[pr::flags] & ~1) | (mirrored ? 1 : 0);
-    *angle = 0;
-  }
-  if (graph < 1 || graph >= (file ? fpg_codes : slot0_codes)) return report ? game_error(110), nullptr : nullptr;
-  if (!graphic_slots[file].grf) return report ? game_error(111), nullptr : nullptr;
-  const uint8_t *rec = graphic_slots[file].grf[graph];
-  if (!rec && report) game_error(121);
-  return rec;
+}  // namespace
+
+uint8_t *graphic_as_drawn(int pid, bool report, int32_t *angle) {
+  *angle = mem[pid + pr::angle];
+  const process_graphic_choice chosen = process_graphic(pid, angle, 360000, false);
+  if (chosen.by_direction) *angle = 0;
+  if (!chosen.rec && chosen.error && report) game_error(chosen.error);
+  return chosen.rec;
 }
+
+namespace {
 
 // Fill in the place of a process's graphic rec at (x, y) (already moved),
 // box included; for a rotated one the corners go to pg.
 void place_sprite(const uint8_t *rec, int pid, int angle, int64_t x, int64_t y, sprite_place *s, sp_polygon *pg) {
   const int32_t *r = mem + pid;
-  s->pixels = grf_pixels(const_cast<uint8_t *>(rec));
-  s->w = grf_width(rec), s->h = grf_height(rec);
-  sprite_centre(rec, &s->cx, &s->cy);
+  const sprite_image g = image_of(const_cast<uint8_t *>(rec));
+  s->pixels = g.pixels, s->w = g.w, s->h = g.h, s->cx = g.cx, s->cy = g.cy;
   s->x = x, s->y = y;
   s->angle = angle, s->size = r[pr::size], s->flags = r[pr::flags];
   if (angle != 0) {
@@ -99,7 +88,7 @@ void process_position(int pid, int64_t *x, int64_t *y) {
 // The first active scroll plane that shows a process with this plane mask; -1 none.
 int first_plane(int32_t plane_mask) {
   for (int i = 0; i < 10; i++)
-    if (scroll_planes[i].on && (plane_mask == 0 || (plane_mask & (1 << i)))) return i;
+    if (scroll_planes[i].on && plane_shows(plane_mask, i)) return i;
   return -1;
 }
 
@@ -108,16 +97,11 @@ int64_t plane_dy(int n) { return int64_t(scroll_planes[n].win_y) - scroll_planes
 
 // Targets the rasteriser at the mask for the life of the object.
 struct mask_target {
-  uint8_t *old_buffer = frame_buffer;
-  int old_an = screen_width, old_al = screen_height;
+  draw_target buffer{mask.data(), int(mask_w), int(mask_h)};
   int old_clip[4] = {clipx0, clipy0, clipx1, clipy1};
   int old_drawn[4] = {drawn_x0, drawn_y0, drawn_x1, drawn_y1};
-  mask_target() {
-    frame_buffer = mask.data(), screen_width = int(mask_w), screen_height = int(mask_h);
-    clipx0 = 0, clipy0 = 0, clipx1 = int(mask_w), clipy1 = int(mask_h);
-  }
+  mask_target() { clipx0 = 0, clipy0 = 0, clipx1 = int(mask_w), clipy1 = int(mask_h); }
   ~mask_target() {
-    frame_buffer = old_buffer, screen_width = old_an, screen_height = old_al;
     clipx0 = old_clip[0], clipy0 = old_clip[1], clipx1 = old_clip[2], clipy1 = old_clip[3];
     drawn_x0 = old_drawn[0], drawn_y0 = old_drawn[1], drawn_x1 = old_drawn[2], drawn_y1 = old_drawn[3];
   }
@@ -132,18 +116,8 @@ int relative(int64_t v) { return clamp_to_int32(v); }
 // Draw the caller into the mask, as the sprite rasteriser draws it (a
 // rotated caller opaque).
 void draw_caller(const sprite_place &s) {
-  const int x = relative(s.x - mask_x0), y = relative(s.y - mask_y0);
-  if (s.angle != 0) {
-    sprite_rotated(s.pixels, x, y, s.w, s.h, s.cx, s.cy, s.angle, s.size, s.flags & 3);
-  } else if (s.size != 100) {
-    sprite_scaled(s.pixels, x, y, s.w, s.h, s.cx, s.cy, s.size, s.flags);
-  } else {
-    const int64_t left = s.box.x0 - mask_x0, top = s.box.y0 - mask_y0;
-    if (left >= 0 && top >= 0 && left + s.w <= mask_w && top + s.h <= mask_h)
-      sprite_plain(s.pixels, int(left), int(top), s.w, s.h, s.flags);
-    else
-      sprite_clipped(s.pixels, relative(left), relative(top), s.w, s.h, s.flags);
-  }
+  draw_sprite(s.pixels, relative(s.x - mask_x0), relative(s.y - mask_y0), s.w, s.h, s.cx, s.cy, s.angle, s.size,
+              s.angle != 0 ? s.flags & 3 : s.flags);
 }
 
 // Whether an opaque pixel of the candidate, walked as its drawing would be,
@@ -225,7 +199,7 @@ int search(int caller, int from, int32_t t, int plane, const sprite_box &box, in
         through = first_plane(r[pr::plane_mask]);
         if (through < 0) continue;
       } else {
-        if (r[pr::plane_mask] != 0 && !(r[pr::plane_mask] & (1 << plane))) continue;
+        if (!plane_shows(r[pr::plane_mask], plane)) continue;
         through = plane;
       }
     }
@@ -238,7 +212,7 @@ int search(int caller, int from, int32_t t, int plane, const sprite_box &box, in
     if (plain && last_rec && r[pr::file] == last_file && r[pr::graph] == last_graph) {
       rec = last_rec, angle = 0;
     } else {
-      rec = process_graphic(a, false, &angle);
+      rec = graphic_as_drawn(a, false, &angle);
       if (!rec) continue;
     }
     if (angle == 0 && r[pr::size] == 100) {
@@ -315,7 +289,7 @@ void builtin_collision() {
   }
   r[pr::scan_type] = t;
   int32_t angle;
-  const uint8_t *rec = process_graphic(caller, true, &angle);
+  const uint8_t *rec = graphic_as_drawn(caller, true, &angle);
   if (!rec) return;
   int64_t x, y;
   process_position(caller, &x, &y);

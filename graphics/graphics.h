@@ -93,7 +93,6 @@ extern uint8_t *ghost_tables;    // 66048 bytes of transparency tables
 extern uint8_t *ghost;          // ghost_tables + 512: the 256 x 256 mixing table (exported by address)
 extern int squared_diff[64 * 64];       // (i - j)^2 for components i, j
 extern int palette_resend;      // frames in which the palette is to be sent again
-extern uint8_t found_colour;        // answer of the last nearest-colour search
 extern uint8_t font_colour;         // colour of the system font's pixels, never a find_color answer
 extern int fade_on_new_palette;          // 1: the next palette_changed starts a fade in
 extern uint8_t *system_font_pixels;  // the 12288 pixel bytes of font slot 0, null until installed
@@ -111,7 +110,7 @@ int fade_step_pending();        // 1 while the shown level has not reached the t
 void fade_out_for_exit();       // set the closing fade (speed 4 toward 64)
 void fade_to_black_now();       // fade to black at speed 8, pushing each step, without frames
 void pal_frame_step();          // the palette step of a composed frame (fade, set_palette, fading)
-void find_color(int r, int g, int b);  // nearest colour among 1..255 (not font_colour) into found_colour
+uint8_t find_color(int r, int g, int b);  // nearest colour among 1..255 (not font_colour)
 void init_colour_cube();              // sort the palette into the colour cube
 void build_ghost_table();             // rebuild the transparency table from the cube
 // Remap len pixel bytes to the current palette while a forced palette is
@@ -143,12 +142,50 @@ extern int32_t sprite_corners[8];                       // corners A, B, C, D (x
 // (pixels, x, y, width, height, cx, cy, angle, size, flags).
 using putsprite_hook = void (*)(uint8_t *, int, int, int, int, int, int, int, int, int);
 extern putsprite_hook sprite_draw_hook;
-void draw_process_sprite();         // draw process scheduled_id from its locals and store its box
-void store_drawn_box();          // store the clipped drawn box in process scheduled_id
+// Draw process pid from its locals and keep its box; a process in scroll
+// coordinates is seen through scroll plane `scroll_plane`.
+void draw_process_sprite(int pid, int scroll_plane);
 // Draw graphic (file, graph) centred at (x, y) into buf (an x al), clipped
 // to region (0..31) or to the whole buffer; errors 109, 110, 111, 121.
 void put_sprite(int file, int graph, int x, int y, int angle, int size, int flags, int region, uint8_t *buf,
                 int an, int al);
+// A graphic as the rasteriser takes it: pixels, size and centre.
+struct sprite_image {
+  uint8_t *pixels;
+  int w, h, cx, cy;
+};
+sprite_image image_of(uint8_t *rec);  // the pixels, size and centre of graphic record rec
+// Draw centred at (x, y) in the clip rectangle: turned (angle != 0), at its
+// own size (size 100) or scaled; sets the drawn box.
+void draw_sprite(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int angle, int size, int flags);
+void draw_graphic(uint8_t *rec, int x, int y, int angle, int size, int flags);  // draw_sprite of graphic record rec
+// The graphic a process shows, or null with the error the game is given
+// for it (0 for an unusable direction table).
+struct process_graphic_choice {
+  uint8_t *rec;
+  int error;
+  bool by_direction;  // chosen by the direction table: drawn unturned
+};
+// Without a direction table, the process's (file, graph). With one, the
+// entry for *heading in 1/turn of a full turn (normalised in place); bit 0
+// of the process's flags follows the entry's mirror sign and, with
+// record_choice, the entry's code becomes the process's graph.
+process_graphic_choice process_graphic(int pid, int32_t *heading, int32_t turn, bool record_choice);
+// Points the rasteriser (frame_buffer, screen_width, screen_height) at
+// buffer buf of w x h for the guard's lifetime.
+class draw_target {
+ public:
+  draw_target(uint8_t *buf, int w, int h) {
+    frame_buffer = buf, screen_width = w, screen_height = h;
+  }
+  ~draw_target() { frame_buffer = old_buffer_, screen_width = old_width_, screen_height = old_height_; }
+  draw_target(const draw_target &) = delete;
+  draw_target &operator=(const draw_target &) = delete;
+
+ private:
+  uint8_t *old_buffer_ = frame_buffer;
+  int old_width_ = screen_width, old_height_ = screen_height;
+};
 void sprite_plain(const uint8_t *pixels, int x, int y, int w, int h, int flags);   // wholly inside the clip
 void sprite_clipped(const uint8_t *pixels, int x, int y, int w, int h, int flags);  // partly inside
 void sprite_scaled(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int size, int flags);
@@ -158,10 +195,6 @@ void sprite_rotated(const uint8_t *pixels, int x, int y, int w, int h, int cx, i
 void rotated_box(int *x, int *y, int *w, int *h, int cx, int cy, int angle, int size, int flags);
 void scaled_box(int *x, int *y, int *w, int *h, int cx, int cy, int size, int flags);  // unrotated
 void fill_sprite_polygon(const uint8_t *pixels, int w, int h, int flags);  // fill the polygon in p, opaque, uncut spans
-// The graphic of direction table `table` for *angle (left normalised to
-// 0..359999), and whether the entry asks for a mirror; false for a table
-// whose count is outside 1..256 or that leaves the image.
-bool graph_for_direction(int32_t table, int32_t *angle, int32_t *code, bool *mirrored);
 // Centre of graphic record rec (control point 0, else the middle).
 void sprite_centre(const uint8_t *rec, int *cx, int *cy);
 
@@ -178,9 +211,13 @@ struct plane_rt {
 };
 extern plane_rt scroll_planes[10];  // scroll planes
 extern plane_rt mode7_planes[10];      // mode-7 planes
-extern int current_scroll;              // current scroll plane
-void paint_scroll_one_map();         // paint scroll plane current_scroll (one map)
-void paint_scroll_two_maps();       // paint scroll plane current_scroll (two maps)
+void paint_scroll_plane(int n);      // paint scroll plane n and the processes it shows
+// Clear every process's plane_drawn mark and list, in record order, the
+// processes plane n of kind coord (1 scroll, 2 mode 7) shows: alive or
+// frozen, in that kind's coordinates, the plane in their mask.
+const std::vector<int> &plane_processes(int coord, int n);
+// Whether a process with this plane mask shows on plane n (mask 0: on every plane).
+inline bool plane_shows(int32_t plane_mask, int n) { return plane_mask == 0 || (plane_mask >> n & 1); }
 void paint_mode7(int n);         // paint mode-7 plane n
 
 // ---- primitive drawings (drawings.cpp) ----
@@ -215,6 +252,10 @@ struct sprite_box {
 // (resolution applied) with this angle (its size and mirror bits taken from
 // the process): rotated corners, scaled box, or the plain rectangle.
 sprite_box box_of_sprite(const uint8_t *rec, int pid, int angle);
+// The graphic record process pid shows and the angle it is turned by (0
+// when a direction table chose it); null when there is none, the error
+// then given to the game with `report`.
+uint8_t *graphic_as_drawn(int pid, bool report, int32_t *angle);
 void stop_mode7_plane(int n);    // stop mode-7 plane n (0..9) without removing any process
 // Mark killed every process in scroll or mode-7 coordinates that no active
 // plane of its kind shows.

@@ -135,8 +135,7 @@ void builtin_load_fpg() {
   if (remapping) {
     remap[0] = 0;
     for (int c = 1; c < 256; c++) {
-      find_color(pal[3 * c], pal[3 * c + 1], pal[3 * c + 2]);
-      remap[c] = found_colour;
+      remap[c] = find_color(pal[3 * c], pal[3 * c + 1], pal[3 * c + 2]);
     }
   }
   if (slot == 0) std::memset(table, 0, fpg_codes * sizeof(uint8_t *));

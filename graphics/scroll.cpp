@@ -27,7 +27,6 @@
 #include "core/core.h"
 
 plane_rt scroll_planes[10];
-int current_scroll = 0;
 
 namespace {
 
@@ -524,28 +523,35 @@ void paint_plane_processes(int n) {
   if (post_process_scroll) post_process_scroll();
   static std::vector<std::pair<int64_t, int>> order;  // (-z, record): no allocation per frame
   order.clear();
-  for (int p = main_id; p <= last_id; p += record_len) {
-    int32_t *r = mem + p;
-    r[pr::plane_drawn] = 0;
-    const bool shown = r[pr::plane_mask] == 0 || (r[pr::plane_mask] >> n & 1);
-    if ((r[pr::status] == st_alive || r[pr::status] == st_frozen) && r[pr::coord_type] == 1 && shown)
-      order.emplace_back(-int64_t(r[pr::z]), p);
-  }
+  for (int p : plane_processes(1, n)) order.emplace_back(-int64_t(mem[p + pr::z]), p);
   std::stable_sort(order.begin(), order.end(), [](auto &a, auto &b) { return a.first < b.first; });
+  // scheduled_id names the process being drawn (what a sprite hook sees).
   const int old_scheduled = scheduled_id;
   for (const auto &[depth, p] : order) {
-    current_scroll = n;
     scheduled_id = p;
-    draw_process_sprite();
+    draw_process_sprite(p, n);
     mem[p + pr::plane_drawn] = 1;
   }
   scheduled_id = old_scheduled;
 }
 
-// Paint plane current_scroll: update its position, copy its window, draw
-// its processes.
-void paint_plane() {
-  const int n = current_scroll;
+}  // namespace
+
+const std::vector<int> &plane_processes(int coord, int n) {
+  static std::vector<int> shown;  // kept between frames: no allocation per frame
+  shown.clear();
+  for (int p = main_id; p <= last_id; p += record_len) {
+    int32_t *r = mem + p;
+    r[pr::plane_drawn] = 0;
+    if ((r[pr::status] == st_alive || r[pr::status] == st_frozen) && r[pr::coord_type] == coord &&
+        plane_shows(r[pr::plane_mask], n))
+      shown.push_back(p);
+  }
+  return shown;
+}
+
+// Update plane n's position, copy its window, draw its processes.
+void paint_scroll_plane(int n) {
   if (n < 0 || n > 9 || scroll_planes[n].on == 0 || !maps_still_loaded(n)) return;
   update_plane(n);
   const plane_rt &pl = scroll_planes[n];
@@ -574,11 +580,6 @@ void paint_plane() {
   paint_plane_processes(n);
 }
 
-}  // namespace
-
-void paint_scroll_one_map() { paint_plane(); }
-void paint_scroll_two_maps() { paint_plane(); }
-
 void kill_invisible() {
   if (record_len <= 0) return;  // no process records yet
   for (int p = main_id; p <= last_id; p += record_len) {
@@ -589,7 +590,7 @@ void kill_invisible() {
     const plane_rt *list = kind == 1 ? scroll_planes : mode7_planes;
     bool shown = false;
     for (int n = 0; n < 10 && !shown; n++)
-      shown = list[n].on > 0 && (r[pr::plane_mask] == 0 || (r[pr::plane_mask] >> n & 1));
+      shown = list[n].on > 0 && plane_shows(r[pr::plane_mask], n);
     if (!shown) r[pr::status] = st_killed;
   }
 }
@@ -608,7 +609,6 @@ void builtin_start_scroll() {
   const int32_t n = arg(6, 1), file = arg(6, 2), g0 = arg(6, 3), g1 = arg(6, 4), reg = arg(6, 5), flags = arg(6, 6);
   builtin_return(6, 0);
   if (n < 0 || n > 9) return game_error(107);
-  current_scroll = n;
   if (scroll_planes[n].on) stop_plane(n);
   planes[n].wrap = flags;
   plane_rt window{};
@@ -650,7 +650,6 @@ void builtin_stop_scroll() {
 void builtin_refresh_scroll() {
   const int32_t n = arg(1, 1);
   if (n < 0 || n > 9 || !scroll_planes[n].on || !maps_still_loaded(n)) return;
-  current_scroll = n;
   const plane_rt &pl = scroll_planes[n];
   const int x1 = pl.pos1_x, y1 = pl.pos1_y;
   redraw(n, 0, pl.pos0_x, pl.pos0_y);
@@ -662,6 +661,5 @@ void builtin_move_scroll() {
   const int32_t n = arg(1, 1);
   if (n < 0 || n > 9) return game_error(107);
   if (!scroll_planes[n].on || !maps_still_loaded(n)) return;
-  current_scroll = n;
   update_plane(n);
 }

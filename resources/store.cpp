@@ -12,13 +12,8 @@
 #include "core/core.h"
 
 graphic_slot graphic_slots[max_fpg_slots];
-int graphic_code_bound = 2000;
 int next_map_code = 1000;
 res_image_hook process_fpg = nullptr, process_map = nullptr;
-
-namespace {
-
-}  // namespace
 
 void free_map(int code) {
   std::free(graphic_slots[0].grf[code] - fmt::map_record);
@@ -74,12 +69,9 @@ void init_graphic_store() {
 }
 
 uint8_t *res_graphic(int file, int graph) {
-  if (file < 0 || file >= max_fpg_slots) return game_error(109), nullptr;
-  graphic_code_bound = file == 0 ? slot0_codes : fpg_codes;
-  if (graph < 1 || graph >= graphic_code_bound) return game_error(110), nullptr;
-  if (!graphic_slots[file].grf) return game_error(111), nullptr;
-  if (!graphic_slots[file].grf[graph]) return game_error(121), nullptr;
-  return graphic_slots[file].grf[graph];
+  const graphic_lookup found = look_up_graphic(file, graph);
+  if (found.error) game_error(found.error);
+  return found.rec;
 }
 
 void builtin_unload_fpg() {

@@ -1,6 +1,6 @@
 // Graphics put into the background and into other graphics, single pixels,
-// control points, graphic properties, copies between the screen and
-// graphics, the out-of-region test and text made into a new graphic.
+// control points, copies between the screen and graphics, and text made
+// into a new graphic.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -12,7 +12,11 @@
 #include "core/builtin_table.h"
 #include "core/core.h"
 #include "graphics/fnt_format.h"
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/image_files.h"
+#include "graphics/regions.h"
+#include "graphics/sprites.h"
+#include "graphics/text.h"
 #include "resources/resources.h"
 
 namespace {
@@ -221,55 +225,6 @@ void builtin_get_real_point() {
   if (wx && wy) *wx = clamp_to_int32(X), *wy = clamp_to_int32(Y);
 }
 
-// graphic_info(file, graph, code) -> width, height, centre x or centre y
-void builtin_graphic_info() {
-  const int32_t file = arg(3, 1), graph = arg(3, 2), code = arg(3, 3);
-  builtin_return(3, 0);
-  uint8_t *rec = res_graphic(file, graph);
-  if (!rec) return;
-  int cx, cy;
-  sprite_centre(rec, &cx, &cy);
-  if (code < 0 || code > 3) return game_error(138);
-  const int32_t v[4] = {grf_width(rec), grf_height(rec), cx, cy};
-  eval_stack[sp] = v[code];
-}
-
-// out_region(process, region) -> 1 when the process's graphic lies wholly
-// outside the region
-void builtin_out_region() {
-  const int32_t pid = arg(2, 1), n = arg(2, 2);
-  builtin_return(2, 1);
-  if (!valid_record(pid)) return;
-  int32_t *r = mem + pid;
-  if (r[pr::coord_type] == 2) return game_error(137);
-  if (n < 0 || n > 31) return game_error(108);
-  int32_t angle;
-  const uint8_t *rec = graphic_as_drawn(pid, true, &angle);
-  if (!rec) return;
-  sprite_box box = box_of_sprite(rec, pid, angle);
-  auto overlaps = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    const region_t &g = region[n];
-    return x0 <= x1 && y0 <= y1 && x0 < g.x1 && x1 >= g.x0 && y0 < g.y1 && y1 >= g.y0;
-  };
-  if (r[pr::coord_type] == 0) {
-    if (overlaps(box.x0, box.y0, box.x1, box.y1)) eval_stack[sp] = 0;
-    return;
-  }
-  if (r[pr::coord_type] != 1) return;
-  for (int i = 0; i < 10; i++) {
-    const plane_rt &pl = scroll_planes[i];
-    if (!pl.on || !plane_shows(r[pr::plane_mask], i)) continue;
-    const int64_t ox = int64_t(pl.win_x) - pl.pos0_x, oy = int64_t(pl.win_y) - pl.pos0_y;
-    const int64_t x0 = std::max<int64_t>(box.x0 + ox, pl.win_x), y0 = std::max<int64_t>(box.y0 + oy, pl.win_y);
-    const int64_t x1 = std::min<int64_t>(box.x1 + ox, int64_t(pl.win_x) + pl.win_width - 1);
-    const int64_t y1 = std::min<int64_t>(box.y1 + oy, int64_t(pl.win_y) + pl.win_height - 1);
-    if (overlaps(x0, y0, x1, y1)) {
-      eval_stack[sp] = 0;
-      return;
-    }
-  }
-}
-
 // write_in_map(font, string, alignment) -> the code of a new map showing the text
 void builtin_write_in_map() {
   const int32_t font = arg(3, 1), text = arg(3, 2), code = arg(3, 3);
@@ -294,16 +249,3 @@ void builtin_write_in_map() {
   eval_stack[sp] = register_map(block);
 }
 
-// convert_palette(file, graph, table) -> file: every pixel p becomes word table + p
-void builtin_convert_palette() {
-  const int32_t file = arg(3, 1), graph = arg(3, 2), table = arg(3, 3);
-  builtin_return(3, file);
-  if (!data_bytes(table, 256 * 4)) return game_error(136);
-  uint8_t *rec = res_graphic(file, graph);
-  if (!rec) return;
-  uint8_t map[256];
-  for (int c = 0; c < 256; c++) map[c] = uint8_t(mem[table + c]);
-  uint8_t *p = grf_pixels(rec);
-  const size_t n = size_t(grf_width(rec)) * size_t(grf_height(rec));
-  for (size_t i = 0; i < n; i++) p[i] = map[p[i]];
-}

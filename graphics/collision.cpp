@@ -1,4 +1,5 @@
-// Pixel-exact collision between processes: the caller's graphic is drawn by
+// Where a process's graphic lies: the out-of-region test, and pixel-exact
+// collision between processes: the caller's graphic is drawn by
 // the sprite rasteriser into a mask the size of its box; each candidate is
 // rejected by its box when it can be, and otherwise walked over exactly the
 // pixels its drawing would cover until one opaque pixel lands on the mask.
@@ -15,11 +16,18 @@
 
 #include "core/builtin_table.h"
 #include "core/core.h"
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/planes.h"
+#include "graphics/regions.h"
+#include "graphics/sprites.h"
 #include "graphics/sprite_internal.h"
 #include "resources/resources.h"
 
 namespace {
+
+struct sprite_box {
+  int64_t x0, y0, x1, y1;  // inclusive
+};
 
 // A process's graphic where the rasteriser would put it: the graphic, its
 // position with the resolution applied (and moved onto the screen through
@@ -42,8 +50,9 @@ int64_t mask_x0, mask_y0, mask_w, mask_h;
 constexpr int64_t mask_limit = int64_t(1) << 24;
 constexpr size_t keep_bytes = size_t(1) << 20;
 
-}  // namespace
-
+// The graphic record process pid shows and the angle it is turned by (0
+// when a direction table chose it); null when there is none, the error then
+// given to the game with `report`.
 uint8_t *graphic_as_drawn(int pid, bool report, int32_t *angle) {
   *angle = mem[pid + pr::angle];
   const process_graphic_choice chosen = process_graphic(pid, angle, 360000, false);
@@ -51,8 +60,6 @@ uint8_t *graphic_as_drawn(int pid, bool report, int32_t *angle) {
   if (!chosen.rec && chosen.error && report) game_error(chosen.error);
   return chosen.rec;
 }
-
-namespace {
 
 // Fill in the place of a process's graphic rec at (x, y) (already moved),
 // box included; for a rotated one the corners go to pg.
@@ -261,8 +268,9 @@ sprite_box clip_mask_box(const sprite_box &b) {
           std::min<int64_t>(b.x1, 2 * int64_t(screen_width) - 1), std::min<int64_t>(b.y1, 2 * int64_t(screen_height) - 1)};
 }
 
-}  // namespace
-
+// Box of graphic rec as the rasteriser draws it for process pid at its x, y
+// (resolution applied) with this angle (its size and mirror bits taken from
+// the process): rotated corners, scaled box, or the plain rectangle.
 sprite_box box_of_sprite(const uint8_t *rec, int pid, int angle) {
   int64_t x, y;
   process_position(pid, &x, &y);
@@ -271,6 +279,8 @@ sprite_box box_of_sprite(const uint8_t *rec, int pid, int angle) {
   place_sprite(rec, pid, angle, x, y, &s, &pg);
   return s.box;
 }
+
+}  // namespace
 
 // collision(type or 0) -> a colliding process of the type, the caller for
 // the mouse pointer on its graphic, or 0
@@ -328,4 +338,40 @@ void builtin_collision() {
   }
   eval_stack[sp] = answer;
   if (mask.capacity() > keep_bytes) std::vector<uint8_t>().swap(mask);
+}
+
+// out_region(process, region) -> 1 when the process's graphic lies wholly
+// outside the region
+void builtin_out_region() {
+  const int32_t pid = arg(2, 1), n = arg(2, 2);
+  builtin_return(2, 1);
+  if (!valid_record(pid)) return;
+  int32_t *r = mem + pid;
+  if (r[pr::coord_type] == 2) return game_error(137);
+  if (n < 0 || n > 31) return game_error(108);
+  int32_t angle;
+  const uint8_t *rec = graphic_as_drawn(pid, true, &angle);
+  if (!rec) return;
+  sprite_box box = box_of_sprite(rec, pid, angle);
+  auto overlaps = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    const region_t &g = region[n];
+    return x0 <= x1 && y0 <= y1 && x0 < g.x1 && x1 >= g.x0 && y0 < g.y1 && y1 >= g.y0;
+  };
+  if (r[pr::coord_type] == 0) {
+    if (overlaps(box.x0, box.y0, box.x1, box.y1)) eval_stack[sp] = 0;
+    return;
+  }
+  if (r[pr::coord_type] != 1) return;
+  for (int i = 0; i < 10; i++) {
+    const plane_rt &pl = scroll_planes[i];
+    if (!pl.on || !plane_shows(r[pr::plane_mask], i)) continue;
+    const int64_t ox = int64_t(pl.win_x) - pl.pos0_x, oy = int64_t(pl.win_y) - pl.pos0_y;
+    const int64_t x0 = std::max<int64_t>(box.x0 + ox, pl.win_x), y0 = std::max<int64_t>(box.y0 + oy, pl.win_y);
+    const int64_t x1 = std::min<int64_t>(box.x1 + ox, int64_t(pl.win_x) + pl.win_width - 1);
+    const int64_t y1 = std::min<int64_t>(box.y1 + oy, int64_t(pl.win_y) + pl.win_height - 1);
+    if (overlaps(x0, y0, x1, y1)) {
+      eval_stack[sp] = 0;
+      return;
+    }
+  }
 }

@@ -6,7 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/graphics.h"
+#include "graphics/compose.h"
+#include "graphics/display.h"
+#include "graphics/drawings.h"
+#include "graphics/palette.h"
+#include "graphics/planes.h"
+#include "graphics/sprites.h"
+#include "graphics/text.h"
 #include "resources/resources.h"
 #include "core/core.h"
 

@@ -1,6 +1,7 @@
-// The built-ins that load and save image files: a file's palette becomes the
-// screen palette when none was adopted yet, and the pixels of a file whose
-// palette differs are mapped to the screen palette.
+// The built-ins that load and save image files, and unload an FPG file: a
+// file's palette becomes the screen palette when none was adopted yet, and
+// the pixels of a file whose palette differs are mapped to the screen
+// palette.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,8 @@
 
 #include "core/builtin_table.h"
 #include "core/core.h"
-#include "graphics/graphics.h"
+#include "graphics/image_files.h"
+#include "graphics/palette.h"
 #include "resources/formats.h"
 #include "resources/resources.h"
 
@@ -149,6 +151,26 @@ void builtin_load_fpg() {
   });
   diagnostic("fpg search ended, %x: ptr: %x\n", unsigned(uintptr_t(img + len)), unsigned(uintptr_t(img + end)));
   eval_stack[sp] = slot;
+}
+
+void builtin_unload_fpg() {
+  int slot = arg(1, 1);
+  builtin_return(1, 0);
+  if (slot < 0 || slot >= max_fpg_slots) return game_error(109);
+  if (!graphic_slots[slot].fpg) {
+    game_error(109);
+  } else {
+    std::free(graphic_slots[slot].fpg);
+    graphic_slots[slot].fpg = nullptr;
+    graphic_slots[slot].fpg_len = 0;
+  }
+  if (!graphic_slots[slot].grf) return;
+  if (slot == 0) {
+    std::memset(graphic_slots[0].grf, 0, fpg_codes * sizeof(uint8_t *));
+  } else {
+    std::free(graphic_slots[slot].grf);
+    graphic_slots[slot].grf = nullptr;
+  }
 }
 
 void builtin_load_map() {

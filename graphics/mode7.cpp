@@ -15,7 +15,10 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/graphics.h"
+#include "graphics/compose.h"
+#include "graphics/display.h"
+#include "graphics/planes.h"
+#include "graphics/sprites.h"
 #include "graphics/plane_common.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"

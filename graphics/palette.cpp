@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/image_files.h"
+#include "graphics/palette.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"
 #include "core/core.h"

@@ -1,5 +1,6 @@
 // The clipping regions and define_region.
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/regions.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 

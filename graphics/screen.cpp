@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/palette.h"
+#include "graphics/planes.h"
+#include "graphics/regions.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 

@@ -20,7 +20,11 @@
 #include <emmintrin.h>
 #endif
 
-#include "graphics/graphics.h"
+#include "graphics/compose.h"
+#include "graphics/display.h"
+#include "graphics/planes.h"
+#include "graphics/regions.h"
+#include "graphics/sprites.h"
 #include "graphics/plane_common.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"

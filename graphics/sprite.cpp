@@ -9,7 +9,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/palette.h"
+#include "graphics/planes.h"
+#include "graphics/regions.h"
+#include "graphics/sprites.h"
 #include "graphics/sprite_internal.h"
 #include "resources/resources.h"
 #include "core/core.h"

@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/palette.h"
+#include "graphics/screenshots.h"
 #include "resources/resources.h"
 #include "core/core.h"
 

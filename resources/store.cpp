@@ -1,7 +1,8 @@
 // The graphic store: 64 file slots of FPG collections (used in place) and
-// the maps of slot 0, with the built-ins that make and unload them. Loading
-// and saving, which involve the screen palette, are graphics' part
-// (graphics/image_files.cpp).
+// the maps of slot 0, with the built-ins that make and unload maps, tell a
+// graphic's size and centre and convert its pixels through a table. Loading,
+// saving and unloading FPG files, which involve the screen palette, are
+// graphics' part (graphics/image_files.cpp).
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -74,26 +75,6 @@ uint8_t *res_graphic(int file, int graph) {
   return found.rec;
 }
 
-void builtin_unload_fpg() {
-  int slot = arg(1, 1);
-  builtin_return(1, 0);
-  if (slot < 0 || slot >= max_fpg_slots) return game_error(109);
-  if (!graphic_slots[slot].fpg) {
-    game_error(109);
-  } else {
-    std::free(graphic_slots[slot].fpg);
-    graphic_slots[slot].fpg = nullptr;
-    graphic_slots[slot].fpg_len = 0;
-  }
-  if (!graphic_slots[slot].grf) return;
-  if (slot == 0) {
-    std::memset(graphic_slots[0].grf, 0, fpg_codes * sizeof(uint8_t *));
-  } else {
-    std::free(graphic_slots[slot].grf);
-    graphic_slots[slot].grf = nullptr;
-  }
-}
-
 void builtin_unload_map() {
   int code = arg(1, 1);
   if (code >= first_map && code < slot0_codes && graphic_slots[0].grf[code]) free_map(code);
@@ -116,3 +97,29 @@ void builtin_new_map() {
   eval_stack[sp] = register_map(block);
 }
 
+// graphic_info(file, graph, code) -> width, height, centre x or centre y
+void builtin_graphic_info() {
+  const int32_t file = arg(3, 1), graph = arg(3, 2), code = arg(3, 3);
+  builtin_return(3, 0);
+  uint8_t *rec = res_graphic(file, graph);
+  if (!rec) return;
+  int cx, cy;
+  grf_centre(rec, &cx, &cy);
+  if (code < 0 || code > 3) return game_error(138);
+  const int32_t v[4] = {grf_width(rec), grf_height(rec), cx, cy};
+  eval_stack[sp] = v[code];
+}
+
+// convert_palette(file, graph, table) -> file: every pixel p becomes word table + p
+void builtin_convert_palette() {
+  const int32_t file = arg(3, 1), graph = arg(3, 2), table = arg(3, 3);
+  builtin_return(3, file);
+  if (!data_bytes(table, 256 * 4)) return game_error(136);
+  uint8_t *rec = res_graphic(file, graph);
+  if (!rec) return;
+  uint8_t map[256];
+  for (int c = 0; c < 256; c++) map[c] = uint8_t(mem[table + c]);
+  uint8_t *p = grf_pixels(rec);
+  const size_t n = size_t(grf_width(rec)) * size_t(grf_height(rec));
+  for (size_t i = 0; i < n; i++) p[i] = map[p[i]];
+}

@@ -38,7 +38,7 @@ void put_screen_graphic(int file, int graph) {
   if (!rec) return;
   std::memset(background_buffer, 0, size_t(screen_width) * size_t(screen_height));
   int cx, cy;
-  sprite_centre(rec, &cx, &cy);
+  grf_centre(rec, &cx, &cy);
   put_background(file, graph, cx, cy, 0, 100, 0, 0);
 }
 
@@ -203,7 +203,7 @@ void builtin_get_real_point() {
   int ux, uy;
   if (!grf_point(rec, n, &ux, &uy)) return game_error(133);
   int cx, cy;
-  sprite_centre(rec, &cx, &cy);
+  grf_centre(rec, &cx, &cy);
   const int64_t dx = int64_t(int16_t(ux)) - cx, dy = int64_t(int16_t(uy)) - cy;
   const int32_t res = r[pr::resolution], angle = r[pr::angle], size = r[pr::size], flags = r[pr::flags];
   int64_t X = r[pr::x], Y = r[pr::y];

@@ -227,7 +227,7 @@ int search(int caller, int from, int32_t t, int plane, const sprite_box &box, in
       // size and centre of the graphic the candidates before it mostly share.
       if (rec != last_rec) {
         last_rec = rec, last_w = grf_width(rec), last_h = grf_height(rec);
-        sprite_centre(rec, &last_cx, &last_cy);
+        grf_centre(rec, &last_cx, &last_cy);
         last_file = plain ? r[pr::file] : -1, last_graph = r[pr::graph];
       }
       const int32_t flags = r[pr::flags];

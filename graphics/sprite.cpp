@@ -172,11 +172,9 @@ bool graph_for_direction(int32_t table, int32_t *heading, int32_t turn, int32_t 
 
 }  // namespace
 
-void sprite_centre(const uint8_t *rec, int *cx, int *cy) { grf_centre(rec, cx, cy); }
-
 sprite_image image_of(uint8_t *rec) {
   sprite_image g{grf_pixels(rec), grf_width(rec), grf_height(rec), 0, 0};
-  sprite_centre(rec, &g.cx, &g.cy);
+  grf_centre(rec, &g.cx, &g.cy);
   return g;
 }
 

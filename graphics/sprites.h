@@ -69,5 +69,3 @@ void sprite_rotated(const uint8_t *pixels, int x, int y, int w, int h, int cx, i
 void rotated_box(int *x, int *y, int *w, int *h, int cx, int cy, int angle, int size, int flags);
 void scaled_box(int *x, int *y, int *w, int *h, int cx, int cy, int size, int flags);  // unrotated
 void fill_sprite_polygon(const uint8_t *pixels, int w, int h, int flags);  // fill the polygon in p, opaque, uncut spans
-// Centre of graphic record rec (control point 0, else the middle).
-void sprite_centre(const uint8_t *rec, int *cx, int *cy);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+// A clipping region.
 struct region_t {
   int32_t x0, x1, y0, y1;  // columns x0..x1-1, rows y0..y1-1
 };

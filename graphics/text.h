@@ -5,6 +5,7 @@
 #include <cstdint>
 
 extern const uint8_t system_font_bits[1536];  // the system font, 1 bit per pixel, 6 x 8 per character
+// What is known of a loaded font.
 struct font_info {
   int32_t avg_width;      // average width
   int32_t blank_width;    // blank width
@@ -19,6 +20,7 @@ constexpr int max_fonts = 32;  // font slots
 constexpr int max_text_slots = 257;   // slot 0 unused, 1..255 the game's, 256 the demo_notice notice
 extern uint8_t *fonts[max_fonts];  // FNT images by slot; slot 0 the system font
 extern font_info font_infos[max_fonts];  // what is known of the font in each slot
+// One text the frame paints.
 struct text_slot {
   int32_t kind;     // 0 string, 1 integer variable
   uint8_t *font;    // font image, null = slot free
@@ -27,7 +29,7 @@ struct text_slot {
   int32_t code;     // alignment 0..8
   int32_t px, py, pw, ph;  // box painted last (pw 0: not painted this frame)
 };
-extern text_slot text_slots[max_text_slots];
+extern text_slot text_slots[max_text_slots];  // the texts of write and write_int, and the notice
 extern uint8_t *painting_font;               // character table of the font being painted
 // Plug-in hook called with (image, length) after a font file is read.
 extern void (*process_fnt)(uint8_t *image, int len);

@@ -131,22 +131,19 @@ void run_size(int w, int h) {
       {"scroll-one-map",
        [&](int f) {
          block[6] = f * 3, block[7] = f;
-         current_scroll = 0;
-         paint_scroll_one_map();
+         paint_scroll_plane(0);
        },
        {}},
       {"scroll-two-maps",
        [&](int f) {
          block[16] = f * 3, block[17] = f, block[18] = f, block[19] = -f;
-         current_scroll = 1;
-         paint_scroll_two_maps();
+         paint_scroll_plane(1);
        },
        {}},
       {"scroll-two-maps-1px-runs",
        [&](int f) {
          block[26] = f * 3, block[27] = f, block[28] = f, block[29] = -f;
-         current_scroll = 2;
-         paint_scroll_two_maps();
+         paint_scroll_plane(2);
        },
        {}},
   };

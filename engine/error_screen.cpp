@@ -55,9 +55,9 @@ void show_error_screen(const char *text) {
   std::vector<std::string> lines = wrap(text, size_t(screen_width / char_width - 2));
   int band = int(lines.size()) * line_height + line_height;
   int top = std::max(0, (screen_height - band) / 2);
-  find_color(0, 0, 0);
+  const uint8_t black = find_color(0, 0, 0);
   for (int y = top; y < std::min(screen_height, top + band); y++)
-    std::memset(frame_buffer + int64_t(y) * screen_width, found_colour, size_t(screen_width));
+    std::memset(frame_buffer + int64_t(y) * screen_width, black, size_t(screen_width));
   for (size_t i = 0; i < lines.size(); i++)
     text_out(lines[i].c_str(), char_width, top + line_height / 2 + int(i) * line_height);
   std::memcpy(shown_palette, game_palette, sizeof shown_palette);

@@ -1,7 +1,8 @@
 // Graphics put into the background and into other graphics, single pixels,
-// control points, graphic properties, copies between the screen and
-// graphics, the out-of-region test and text made into a new graphic.
+// control points, copies between the screen and graphics, and text made
+// into a new graphic.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +13,11 @@
 #include "core/builtin_table.h"
 #include "core/core.h"
 #include "graphics/fnt_format.h"
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/image_files.h"
+#include "graphics/regions.h"
+#include "graphics/sprites.h"
+#include "graphics/text.h"
 #include "resources/resources.h"
 
 namespace {
@@ -34,7 +39,7 @@ void put_screen_graphic(int file, int graph) {
   if (!rec) return;
   std::memset(background_buffer, 0, size_t(screen_width) * size_t(screen_height));
   int cx, cy;
-  sprite_centre(rec, &cx, &cy);
+  grf_centre(rec, &cx, &cy);
   put_background(file, graph, cx, cy, 0, 100, 0, 0);
 }
 
@@ -97,12 +102,12 @@ void builtin_map_block_copy() {
   const int32_t file = args[1], dest = args[2], dx = args[3], dy = args[4], src = args[5];
   const int32_t sx = args[6], sy = args[7], w = args[8], h = args[9];
   args.result(file);
-  if (file < 0 || file >= max_fpg_slots) return game_error(game::error_invalid_file);
-  const int bound = file ? fpg_codes : slot0_codes;
-  if (dest < 1 || dest >= bound || src < 1 || src >= bound) return game_error(game::error_invalid_graph);
-  if (!graphic_slots[file].grf) return game_error(game::error_no_graphic_file);
-  uint8_t *to = graphic_slots[file].grf[dest], *from = graphic_slots[file].grf[src];
-  if (!to || !from) return game_error(game::error_graphic_missing);
+  const graphic_lookup to_found = look_up_graphic(file, dest), from_found = look_up_graphic(file, src);
+  // Both go through each check before the next, so the first check either
+  // fails gives the error: the lesser number.
+  const int error = std::min(to_found.error ? to_found.error : INT_MAX, from_found.error ? from_found.error : INT_MAX);
+  if (error != INT_MAX) return game_error(error);
+  uint8_t *to = to_found.rec, *from = from_found.rec;
   const int tw = grf_width(to), th = grf_height(to), fw = grf_width(from), fh = grf_height(from);
   const int64_t x0 = std::max<int64_t>(dx, 0), y0 = std::max<int64_t>(dy, 0);
   const int64_t x1 = std::min<int64_t>(int64_t(dx) + w, tw), y1 = std::min<int64_t>(int64_t(dy) + h, th);
@@ -117,12 +122,9 @@ void builtin_map_block_copy() {
     snapshot.assign(pixels, pixels + size_t(fw) * size_t(fh));
     pixels = snapshot.data();
   }
-  uint8_t *old_buffer = frame_buffer;
-  const int old_an = screen_width, old_al = screen_height;
-  frame_buffer = grf_pixels(to), screen_width = tw, screen_height = th;
+  draw_target target(grf_pixels(to), tw, th);
   clipx0 = int(x0), clipy0 = int(y0), clipx1 = int(x1), clipy1 = int(y1);
   sprite_clipped(pixels, int(left), int(top), fw, fh, 0);
-  frame_buffer = old_buffer, screen_width = old_an, screen_height = old_al;
 }
 
 // screen_copy(region, file, graph, x, y, w, h) -> region: the region of the
@@ -216,7 +218,7 @@ void builtin_get_real_point() {
   int ux, uy;
   if (!grf_point(rec, n, &ux, &uy)) return game_error(game::error_invalid_control_point);
   int cx, cy;
-  sprite_centre(rec, &cx, &cy);
+  grf_centre(rec, &cx, &cy);
   const int64_t dx = int64_t(int16_t(ux)) - cx, dy = int64_t(int16_t(uy)) - cy;
   const int32_t res = r[pr::resolution], angle = r[pr::angle], size = r[pr::size], flags = r[pr::flags];
   int64_t X = r[pr::x], Y = r[pr::y];
@@ -238,64 +240,6 @@ void builtin_get_real_point() {
   if (wx && wy) *wx = clamp_to_int32(X), *wy = clamp_to_int32(Y);
 }
 
-// graphic_info(file, graph, code) -> width, height, centre x or centre y
-void builtin_graphic_info() {
-  BUILTIN_ARGUMENTS(graphic_info);
-  const int32_t file = args[1], graph = args[2], code = args[3];
-  args.result(0);
-  uint8_t *rec = res_graphic(file, graph);
-  if (!rec) return;
-  int cx, cy;
-  sprite_centre(rec, &cx, &cy);
-  if (code < 0 || code > 3) return game_error(game::error_invalid_information_code);
-  const int32_t v[4] = {grf_width(rec), grf_height(rec), cx, cy};
-  eval_stack[sp] = v[code];
-}
-
-// out_region(process, region) -> 1 when the process's graphic lies wholly
-// outside the region
-void builtin_out_region() {
-  BUILTIN_ARGUMENTS(out_region);
-  const int32_t pid = args[1], n = args[2];
-  args.result(1);
-  if (!valid_record(pid)) return;
-  int32_t *r = mem + pid;
-  if (r[pr::coord_type] == 2) return game_error(game::error_mode7_process);
-  if (n < 0 || n > 31) return game_error(game::error_invalid_region);
-  if (r[pr::file] < 0 || r[pr::file] >= max_fpg_slots) return game_error(game::error_invalid_file);
-  int32_t angle = r[pr::angle], graph = r[pr::graph];
-  if (r[pr::graph_table] > 0) {
-    bool mirrored = false;
-    if (!graph_for_direction(r[pr::graph_table], &angle, &graph, &mirrored)) return;
-    r[pr::flags] = (r[pr::flags] & ~game::flag_mirror_x) | (mirrored ? game::flag_mirror_x : 0);
-    angle = 0;
-  }
-  uint8_t *rec = res_graphic(r[pr::file], graph);
-  if (!rec) return;
-  sprite_box box = box_of_sprite(rec, pid, angle);
-  auto overlaps = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    const region_t &g = region[n];
-    return x0 <= x1 && y0 <= y1 && x0 < g.x1 && x1 >= g.x0 && y0 < g.y1 && y1 >= g.y0;
-  };
-  if (r[pr::coord_type] == 0) {
-    if (overlaps(box.x0, box.y0, box.x1, box.y1)) eval_stack[sp] = 0;
-    return;
-  }
-  if (r[pr::coord_type] != 1) return;
-  for (int i = 0; i < 10; i++) {
-    const plane_rt &pl = scroll_planes[i];
-    if (!pl.on || (r[pr::plane_mask] != 0 && !(r[pr::plane_mask] & (1 << i)))) continue;
-    const int64_t ox = int64_t(pl.win_x) - pl.pos0_x, oy = int64_t(pl.win_y) - pl.pos0_y;
-    const int64_t x0 = std::max<int64_t>(box.x0 + ox, pl.win_x), y0 = std::max<int64_t>(box.y0 + oy, pl.win_y);
-    const int64_t x1 = std::min<int64_t>(box.x1 + ox, int64_t(pl.win_x) + pl.win_width - 1);
-    const int64_t y1 = std::min<int64_t>(box.y1 + oy, int64_t(pl.win_y) + pl.win_height - 1);
-    if (overlaps(x0, y0, x1, y1)) {
-      eval_stack[sp] = 0;
-      return;
-    }
-  }
-}
-
 // write_in_map(font, string, alignment) -> the code of a new map showing the text
 void builtin_write_in_map() {
   BUILTIN_ARGUMENTS(write_in_map);
@@ -314,25 +258,10 @@ void builtin_write_in_map() {
   const int64_t px[3] = {0, w / 2, w - 1}, py[3] = {0, h / 2, h - 1};
   write_le16(block + map_block_head, unsigned(px[code % 3]));
   write_le16(block + map_block_head + 2, unsigned(py[code / 3]));
-  uint8_t *old_buffer = frame_buffer;
-  const int old_an = screen_width, old_al = screen_height;
-  frame_buffer = block + map_block_head + 4, screen_width = int(w), screen_height = int(h);
-  draw_text(font, s, 0, 0);
-  frame_buffer = old_buffer, screen_width = old_an, screen_height = old_al;
+  {
+    draw_target target(block + map_block_head + 4, int(w), int(h));
+    draw_text(font, s, 0, 0);
+  }
   eval_stack[sp] = register_map(block);
 }
 
-// convert_palette(file, graph, table) -> file: every pixel p becomes word table + p
-void builtin_convert_palette() {
-  BUILTIN_ARGUMENTS(convert_palette);
-  const int32_t file = args[1], graph = args[2], table = args[3];
-  args.result(file);
-  if (!data_bytes(table, 256 * 4)) return game_error(game::error_invalid_palette_conversion);
-  uint8_t *rec = res_graphic(file, graph);
-  if (!rec) return;
-  uint8_t map[256];
-  for (int c = 0; c < 256; c++) map[c] = uint8_t(mem[table + c]);
-  uint8_t *p = grf_pixels(rec);
-  const size_t n = size_t(grf_width(rec)) * size_t(grf_height(rec));
-  for (size_t i = 0; i < n; i++) p[i] = map[p[i]];
-}

@@ -1,4 +1,5 @@
-// Pixel-exact collision between processes: the caller's graphic is drawn by
+// Where a process's graphic lies: the out-of-region test, and pixel-exact
+// collision between processes: the caller's graphic is drawn by
 // the sprite rasteriser into a mask the size of its box; each candidate is
 // rejected by its box when it can be, and otherwise walked over exactly the
 // pixels its drawing would cover until one opaque pixel lands on the mask.
@@ -16,11 +17,18 @@
 #include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/planes.h"
+#include "graphics/regions.h"
+#include "graphics/sprites.h"
 #include "graphics/sprite_internal.h"
 #include "resources/resources.h"
 
 namespace {
+
+struct sprite_box {
+  int64_t x0, y0, x1, y1;  // inclusive
+};
 
 // A process's graphic where the rasteriser would put it: the graphic, its
 // position with the resolution applied (and moved onto the screen through
@@ -43,35 +51,23 @@ int64_t mask_x0, mask_y0, mask_w, mask_h;
 constexpr int64_t mask_limit = int64_t(1) << 24;
 constexpr size_t keep_bytes = size_t(1) << 20;
 
-// The graphic record of a process (its table entry chosen by direction:
-// the angle counts as 0 then, and bit 0 of its flags follows the entry).
-// With `report` the lookup errors are the game's; null when there is none.
-const uint8_t *process_graphic(int pid, bool report, int32_t *angle) {
-  int32_t *r = mem + pid;
-  const int32_t file = r[pr::file];
-  int32_t graph = r[pr::graph];
-  *angle = r[pr::angle];
-  if (file < 0 || file >= max_fpg_slots) return report ? game_error(game::error_invalid_file), nullptr : nullptr;
-  if (r[pr::graph_table] > 0) {
-    bool mirrored = false;
-    if (!graph_for_direction(r[pr::graph_table], angle, &graph, &mirrored)) return nullptr;
-    r[pr::flags] = (r[pr::flags] & ~game::flag_mirror_x) | (mirrored ? game::flag_mirror_x : 0);
-    *angle = 0;
-  }
-  if (graph < 1 || graph >= (file ? fpg_codes : slot0_codes)) return report ? game_error(game::error_invalid_graph), nullptr : nullptr;
-  if (!graphic_slots[file].grf) return report ? game_error(game::error_no_graphic_file), nullptr : nullptr;
-  const uint8_t *rec = graphic_slots[file].grf[graph];
-  if (!rec && report) game_error(game::error_graphic_missing);
-  return rec;
+// The graphic record process pid shows and the angle it is turned by (0
+// when a direction table chose it); null when there is none, the error then
+// given to the game with `report`.
+uint8_t *graphic_as_drawn(int pid, bool report, int32_t *angle) {
+  *angle = mem[pid + pr::angle];
+  const process_graphic_choice chosen = process_graphic(pid, angle, 360000, false);
+  if (chosen.by_direction) *angle = 0;
+  if (!chosen.rec && chosen.error && report) game_error(chosen.error);
+  return chosen.rec;
 }
 
 // Fill in the place of a process's graphic rec at (x, y) (already moved),
 // box included; for a rotated one the corners go to pg.
 void place_sprite(const uint8_t *rec, int pid, int angle, int64_t x, int64_t y, sprite_place *s, sp_polygon *pg) {
   const int32_t *r = mem + pid;
-  s->pixels = grf_pixels(const_cast<uint8_t *>(rec));
-  s->w = grf_width(rec), s->h = grf_height(rec);
-  sprite_centre(rec, &s->cx, &s->cy);
+  const sprite_image g = image_of(const_cast<uint8_t *>(rec));
+  s->pixels = g.pixels, s->w = g.w, s->h = g.h, s->cx = g.cx, s->cy = g.cy;
   s->x = x, s->y = y;
   s->angle = angle, s->size = r[pr::size], s->flags = r[pr::flags];
   if (angle != 0) {
@@ -100,7 +96,7 @@ void process_position(int pid, int64_t *x, int64_t *y) {
 // The first active scroll plane that shows a process with this plane mask; -1 none.
 int first_plane(int32_t plane_mask) {
   for (int i = 0; i < 10; i++)
-    if (scroll_planes[i].on && (plane_mask == 0 || (plane_mask & (1 << i)))) return i;
+    if (scroll_planes[i].on && plane_shows(plane_mask, i)) return i;
   return -1;
 }
 
@@ -109,16 +105,11 @@ int64_t plane_dy(int n) { return int64_t(scroll_planes[n].win_y) - scroll_planes
 
 // Targets the rasteriser at the mask for the life of the object.
 struct mask_target {
-  uint8_t *old_buffer = frame_buffer;
-  int old_an = screen_width, old_al = screen_height;
+  draw_target buffer{mask.data(), int(mask_w), int(mask_h)};
   int old_clip[4] = {clipx0, clipy0, clipx1, clipy1};
   int old_drawn[4] = {drawn_x0, drawn_y0, drawn_x1, drawn_y1};
-  mask_target() {
-    frame_buffer = mask.data(), screen_width = int(mask_w), screen_height = int(mask_h);
-    clipx0 = 0, clipy0 = 0, clipx1 = int(mask_w), clipy1 = int(mask_h);
-  }
+  mask_target() { clipx0 = 0, clipy0 = 0, clipx1 = int(mask_w), clipy1 = int(mask_h); }
   ~mask_target() {
-    frame_buffer = old_buffer, screen_width = old_an, screen_height = old_al;
     clipx0 = old_clip[0], clipy0 = old_clip[1], clipx1 = old_clip[2], clipy1 = old_clip[3];
     drawn_x0 = old_drawn[0], drawn_y0 = old_drawn[1], drawn_x1 = old_drawn[2], drawn_y1 = old_drawn[3];
   }
@@ -133,18 +124,8 @@ int relative(int64_t v) { return clamp_to_int32(v); }
 // Draw the caller into the mask, as the sprite rasteriser draws it (a
 // rotated caller opaque).
 void draw_caller(const sprite_place &s) {
-  const int x = relative(s.x - mask_x0), y = relative(s.y - mask_y0);
-  if (s.angle != 0) {
-    sprite_rotated(s.pixels, x, y, s.w, s.h, s.cx, s.cy, s.angle, s.size, s.flags & (game::flag_mirror_x | game::flag_mirror_y));
-  } else if (s.size != 100) {
-    sprite_scaled(s.pixels, x, y, s.w, s.h, s.cx, s.cy, s.size, s.flags);
-  } else {
-    const int64_t left = s.box.x0 - mask_x0, top = s.box.y0 - mask_y0;
-    if (left >= 0 && top >= 0 && left + s.w <= mask_w && top + s.h <= mask_h)
-      sprite_plain(s.pixels, int(left), int(top), s.w, s.h, s.flags);
-    else
-      sprite_clipped(s.pixels, relative(left), relative(top), s.w, s.h, s.flags);
-  }
+  draw_sprite(s.pixels, relative(s.x - mask_x0), relative(s.y - mask_y0), s.w, s.h, s.cx, s.cy, s.angle, s.size,
+              s.angle != 0 ? s.flags & (game::flag_mirror_x | game::flag_mirror_y) : s.flags);
 }
 
 // Whether an opaque pixel of the candidate, walked as its drawing would be,
@@ -226,7 +207,7 @@ int search(int caller, int from, int32_t t, int plane, const sprite_box &box, in
         through = first_plane(r[pr::plane_mask]);
         if (through < 0) continue;
       } else {
-        if (r[pr::plane_mask] != 0 && !(r[pr::plane_mask] & (1 << plane))) continue;
+        if (!plane_shows(r[pr::plane_mask], plane)) continue;
         through = plane;
       }
     }
@@ -239,7 +220,7 @@ int search(int caller, int from, int32_t t, int plane, const sprite_box &box, in
     if (plain && last_rec && r[pr::file] == last_file && r[pr::graph] == last_graph) {
       rec = last_rec, angle = 0;
     } else {
-      rec = process_graphic(a, false, &angle);
+      rec = graphic_as_drawn(a, false, &angle);
       if (!rec) continue;
     }
     if (angle == 0 && r[pr::size] == 100) {
@@ -247,7 +228,7 @@ int search(int caller, int from, int32_t t, int plane, const sprite_box &box, in
       // size and centre of the graphic the candidates before it mostly share.
       if (rec != last_rec) {
         last_rec = rec, last_w = grf_width(rec), last_h = grf_height(rec);
-        sprite_centre(rec, &last_cx, &last_cy);
+        grf_centre(rec, &last_cx, &last_cy);
         last_file = plain ? r[pr::file] : -1, last_graph = r[pr::graph];
       }
       const int32_t flags = r[pr::flags];
@@ -288,8 +269,9 @@ sprite_box clip_mask_box(const sprite_box &b) {
           std::min<int64_t>(b.x1, 2 * int64_t(screen_width) - 1), std::min<int64_t>(b.y1, 2 * int64_t(screen_height) - 1)};
 }
 
-}  // namespace
-
+// Box of graphic rec as the rasteriser draws it for process pid at its x, y
+// (resolution applied) with this angle (its size and mirror bits taken from
+// the process): rotated corners, scaled box, or the plain rectangle.
 sprite_box box_of_sprite(const uint8_t *rec, int pid, int angle) {
   int64_t x, y;
   process_position(pid, &x, &y);
@@ -298,6 +280,8 @@ sprite_box box_of_sprite(const uint8_t *rec, int pid, int angle) {
   place_sprite(rec, pid, angle, x, y, &s, &pg);
   return s.box;
 }
+
+}  // namespace
 
 // collision(type or 0) -> a colliding process of the type, the caller for
 // the mouse pointer on its graphic, or 0
@@ -317,7 +301,7 @@ void builtin_collision() {
   }
   r[pr::scan_type] = t;
   int32_t angle;
-  const uint8_t *rec = process_graphic(caller, true, &angle);
+  const uint8_t *rec = graphic_as_drawn(caller, true, &angle);
   if (!rec) return;
   int64_t x, y;
   process_position(caller, &x, &y);
@@ -356,4 +340,41 @@ void builtin_collision() {
   }
   eval_stack[sp] = answer;
   if (mask.capacity() > keep_bytes) std::vector<uint8_t>().swap(mask);
+}
+
+// out_region(process, region) -> 1 when the process's graphic lies wholly
+// outside the region
+void builtin_out_region() {
+  BUILTIN_ARGUMENTS(out_region);
+  const int32_t pid = args[1], n = args[2];
+  args.result(1);
+  if (!valid_record(pid)) return;
+  int32_t *r = mem + pid;
+  if (r[pr::coord_type] == 2) return game_error(game::error_mode7_process);
+  if (n < 0 || n > 31) return game_error(game::error_invalid_region);
+  int32_t angle;
+  const uint8_t *rec = graphic_as_drawn(pid, true, &angle);
+  if (!rec) return;
+  sprite_box box = box_of_sprite(rec, pid, angle);
+  auto overlaps = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    const region_t &g = region[n];
+    return x0 <= x1 && y0 <= y1 && x0 < g.x1 && x1 >= g.x0 && y0 < g.y1 && y1 >= g.y0;
+  };
+  if (r[pr::coord_type] == 0) {
+    if (overlaps(box.x0, box.y0, box.x1, box.y1)) eval_stack[sp] = 0;
+    return;
+  }
+  if (r[pr::coord_type] != 1) return;
+  for (int i = 0; i < 10; i++) {
+    const plane_rt &pl = scroll_planes[i];
+    if (!pl.on || !plane_shows(r[pr::plane_mask], i)) continue;
+    const int64_t ox = int64_t(pl.win_x) - pl.pos0_x, oy = int64_t(pl.win_y) - pl.pos0_y;
+    const int64_t x0 = std::max<int64_t>(box.x0 + ox, pl.win_x), y0 = std::max<int64_t>(box.y0 + oy, pl.win_y);
+    const int64_t x1 = std::min<int64_t>(box.x1 + ox, int64_t(pl.win_x) + pl.win_width - 1);
+    const int64_t y1 = std::min<int64_t>(box.y1 + oy, int64_t(pl.win_y) + pl.win_height - 1);
+    if (overlaps(x0, y0, x1, y1)) {
+      eval_stack[sp] = 0;
+      return;
+    }
+  }
 }

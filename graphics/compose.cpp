@@ -6,7 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/graphics.h"
+#include "graphics/compose.h"
+#include "graphics/display.h"
+#include "graphics/drawings.h"
+#include "graphics/palette.h"
+#include "graphics/planes.h"
+#include "graphics/sprites.h"
+#include "graphics/text.h"
 #include "resources/resources.h"
 #include "core/core.h"
 
@@ -48,8 +54,8 @@ constexpr uint32_t process_rank0 = 32;  // ranks below are the other items
 
 void paint_process(int pid) {
   if (mem[pid + pr::graph] > 0 || mem[pid + pr::graph_table] > 0) {
-    scheduled_id = pid;
-    draw_process_sprite();
+    scheduled_id = pid;  // the process being drawn (what a sprite hook sees)
+    draw_process_sprite(pid, 0);
   }
   mem[pid + pr::executed] = 1;
 }
@@ -85,9 +91,8 @@ void paint_other(uint32_t rank) {
     paint_texts();
   } else if (rank < 13) {  // scroll planes 9..0
     const int i = 12 - int(rank);
-    current_scroll = i;
     scroll_planes[i].painted = 1;
-    scroll_planes[i].on == 1 ? paint_scroll_one_map() : paint_scroll_two_maps();
+    paint_scroll_plane(i);
   } else {  // mode-7 planes 9..0
     const int i = 22 - int(rank);
     paint_mode7(i);

@@ -14,7 +14,11 @@
 #include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/drawings.h"
+#include "graphics/palette.h"
+#include "graphics/regions.h"
+#include "graphics/sprites.h"
 
 drawing_slot drawings[max_drawings];
 

@@ -5,7 +5,7 @@
 // ("Public domain font.  Share and enjoy."; Debian package xfonts-base,
 // 5x8-ISO8859-1.pcf.gz) by scripts/make_system_font.sh: each glyph sits at
 // the left of its 6 x 8 cell, on the font's baseline.
-#include "graphics/graphics.h"
+#include "graphics/text.h"
 
 const uint8_t system_font_bits[1536] = {
     0x02, 0x81, 0x20, 0x12, 0x05, 0x00, 0x00, 0x02, 0x1C, 0xF9, 0xC2, 0x00,

@@ -1,6 +1,7 @@
-// The built-ins that load and save image files: a file's palette becomes the
-// screen palette when none was adopted yet, and the pixels of a file whose
-// palette differs are mapped to the screen palette.
+// The built-ins that load and save image files, and unload an FPG file: a
+// file's palette becomes the screen palette when none was adopted yet, and
+// the pixels of a file whose palette differs are mapped to the screen
+// palette.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,8 @@
 #include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
-#include "graphics/graphics.h"
+#include "graphics/image_files.h"
+#include "graphics/palette.h"
 #include "resources/formats.h"
 #include "resources/resources.h"
 
@@ -138,8 +140,7 @@ void builtin_load_fpg() {
   if (remapping) {
     remap[0] = 0;
     for (int c = 1; c < 256; c++) {
-      find_color(pal[3 * c], pal[3 * c + 1], pal[3 * c + 2]);
-      remap[c] = found_colour;
+      remap[c] = find_color(pal[3 * c], pal[3 * c + 1], pal[3 * c + 2]);
     }
   }
   if (slot == 0) std::memset(table, 0, fpg_codes * sizeof(uint8_t *));
@@ -153,6 +154,27 @@ void builtin_load_fpg() {
   });
   diagnostic("fpg search ended, %x: ptr: %x\n", unsigned(uintptr_t(img + len)), unsigned(uintptr_t(img + end)));
   eval_stack[sp] = slot;
+}
+
+void builtin_unload_fpg() {
+  BUILTIN_ARGUMENTS(unload_fpg);
+  int slot = args[1];
+  args.result(0);
+  if (slot < 0 || slot >= max_fpg_slots) return game_error(game::error_invalid_file);
+  if (!graphic_slots[slot].fpg) {
+    game_error(game::error_invalid_file);
+  } else {
+    std::free(graphic_slots[slot].fpg);
+    graphic_slots[slot].fpg = nullptr;
+    graphic_slots[slot].fpg_len = 0;
+  }
+  if (!graphic_slots[slot].grf) return;
+  if (slot == 0) {
+    std::memset(graphic_slots[0].grf, 0, fpg_codes * sizeof(uint8_t *));
+  } else {
+    std::free(graphic_slots[slot].grf);
+    graphic_slots[slot].grf = nullptr;
+  }
 }
 
 void builtin_load_map() {

@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "core/builtin_arguments.h"
-#include "graphics/graphics.h"
+#include "graphics/compose.h"
+#include "graphics/display.h"
+#include "graphics/planes.h"
+#include "graphics/sprites.h"
 #include "graphics/plane_common.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"
@@ -151,16 +154,13 @@ void paint_floor(int n, int32_t ex, int32_t ey, int a) {
   }
 }
 
-// Depth and side of every process on plane n's floor, seen from (ex, ey)
-// (16.16) looking along theta.
-void place_processes(int n, int32_t ex16, int32_t ey16, double theta) {
+// Depth and side of the processes a plane shows, seen from (ex, ey) (16.16)
+// looking along theta; every other process's depth is 0.
+void place_processes(const std::vector<int> &shown, int32_t ex16, int32_t ey16, double theta) {
   const int64_t ex = ex16 / 4096, ey = ey16 / 4096;
-  for (int p = main_id; p <= last_id; p += record_len) {
+  for (int p = main_id; p <= last_id; p += record_len) mem[p + pr::m7_depth] = 0;
+  for (int p : shown) {
     int32_t *r = mem + p;
-    r[pr::m7_depth] = 0;
-    const int st = r[pr::status];
-    const bool shown = r[pr::plane_mask] == 0 || (r[pr::plane_mask] >> n & 1);
-    if (!((st == st_alive || st == st_frozen) && r[pr::coord_type] == 2 && shown)) continue;
     int64_t px = 16 * int64_t(r[pr::x]), py = 16 * int64_t(r[pr::y]);
     if (r[pr::resolution] > 0) px /= r[pr::resolution], py /= r[pr::resolution];
     const int64_t dx = px - ex, dy = ey - py;
@@ -177,26 +177,8 @@ void place_processes(int n, int32_t ex16, int32_t ey16, double theta) {
 // direction dir (0..4095).
 void draw_floor_process(int n, int p, int x, int y, int s, int dir) {
   int32_t *r = mem + p;
-  const int32_t file = r[pr::file];
-  if (file < 0 || file >= max_fpg_slots) return;
-  const int32_t table = r[pr::graph_table];
-  if (table > 0) {
-    if (!valid_word(table)) return;
-    const int32_t m = mem[table];
-    if (m < 1 || m > 256 || !valid_range(table, int64_t(m) + 1)) return;
-    r[pr::flags] &= ~game::flag_mirror_x;
-    int index = int(int64_t(m) * (4096 / (2 * m) + dir) / 4096);
-    if (index >= m) index = 0;
-    int32_t code = mem[table + 1 + index];
-    if (code < 0) {
-      code = code == INT32_MIN ? 0 : -code;
-      r[pr::flags] |= game::flag_mirror_x;
-    }
-    r[pr::graph] = code;
-  }
-  const int32_t graph = r[pr::graph];
-  if (graph < 1 || graph >= (file ? fpg_codes : slot0_codes) || !graphic_slots[file].grf) return;
-  uint8_t *rec = graphic_slots[file].grf[graph];
+  int32_t heading = dir;
+  uint8_t *rec = process_graphic(p, &heading, 4096, true).rec;
   if (!rec) return;
   const plane_rt &pl = mode7_planes[n];
   clipx0 = pl.win_x, clipy0 = pl.win_y, clipx1 = pl.win_x + pl.win_width, clipy1 = pl.win_y + pl.win_height;
@@ -207,7 +189,7 @@ void draw_floor_process(int n, int p, int x, int y, int s, int dir) {
 }
 
 // The processes of plane n, the farthest first.
-void paint_floor_processes(int n, double theta) {
+void paint_floor_processes(int n, const std::vector<int> &shown, double theta) {
   const plane_rt &pl = mode7_planes[n];
   const int32_t *b = block_of(n);
   const int64_t w = pl.win_width, k = w * b[5] / 20;
@@ -217,11 +199,8 @@ void paint_floor_processes(int n, double theta) {
   };
   static std::vector<entry> order;  // kept between frames: no allocation per frame
   order.clear();
-  for (int p = main_id; p <= last_id; p += record_len) {
-    int32_t *r = mem + p;
-    r[pr::plane_drawn] = 0;
-    if (r[pr::coord_type] == 2 && r[pr::m7_depth] != 0) order.push_back({r[pr::m7_depth], r[pr::z], p});
-  }
+  for (int p : shown)
+    if (mem[p + pr::m7_depth] != 0) order.push_back({mem[p + pr::m7_depth], mem[p + pr::z], p});
   std::stable_sort(order.begin(), order.end(),
                    [](const entry &a, const entry &c) { return a.depth != c.depth ? a.depth > c.depth : a.z > c.z; });
   for (const entry &e : order) {
@@ -293,8 +272,9 @@ void paint_mode7(int n) {
   paint_floor(n, eye_x, eye_y, a);
   if (post_process_m7) post_process_m7();
   const double theta = double(float(angle)) / thousandths_per_radian;
-  place_processes(n, eye_x, eye_y, theta);
-  paint_floor_processes(n, theta);
+  const std::vector<int> &shown = plane_processes(2, n);
+  place_processes(shown, eye_x, eye_y, theta);
+  paint_floor_processes(n, shown, theta);
 }
 
 // start_mode7(n, file, floor, exterior, region, horizon) -> 0

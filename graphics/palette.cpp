@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "core/builtin_arguments.h"
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/image_files.h"
+#include "graphics/palette.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
@@ -23,7 +25,6 @@ uint8_t *ghost_tables = nullptr;
 uint8_t *ghost = nullptr;
 int squared_diff[64 * 64];
 int palette_resend = 0;
-uint8_t found_colour = 0;
 uint8_t font_colour = 1;
 int fade_on_new_palette = 0;
 uint8_t *system_font_pixels = nullptr;
@@ -190,7 +191,7 @@ void init_default_palette() {
 // ---------------------------------------------------------------------------
 // Nearest colour
 
-void find_color(int r, int g, int b) {
+uint8_t find_color(int r, int g, int b) {
   int64_t best = INT64_MAX;
   int found = 0;
   for (int c = 1; c < 256; c++) {
@@ -199,7 +200,7 @@ void find_color(int r, int g, int b) {
     int64_t d = dr * dr + dg * dg + db * db;
     if (d < best) best = d, found = c;
   }
-  found_colour = uint8_t(found);
+  return uint8_t(found);
 }
 
 // ---------------------------------------------------------------------------
@@ -395,10 +396,8 @@ void palette_changed() {
   }
   // The system font follows the palette: its pixels become the colour nearest
   // to white, with a shadow to the right in the colour nearest to black.
-  find_color(0, 0, 0);
-  uint8_t black = found_colour;
-  find_color(63, 63, 63);
-  uint8_t white = found_colour;
+  const uint8_t black = find_color(0, 0, 0);
+  const uint8_t white = find_color(63, 63, 63);
   if (system_font_pixels) {
     uint8_t *f = system_font_pixels;
     for (int i = 0; i < 12288; i++) {
@@ -422,8 +421,7 @@ void remap_pixels(uint8_t *pixels, int len, const uint8_t *pal, const uint8_t *t
     if (palette_crc(pal) == palette_checksum) return;
     own[0] = 0;
     for (int c = 1; c < 256; c++) {
-      find_color(pal[c * 3], pal[c * 3 + 1], pal[c * 3 + 2]);
-      own[c] = found_colour;
+      own[c] = find_color(pal[c * 3], pal[c * 3 + 1], pal[c * 3 + 2]);
     }
     table = own;
   }
@@ -493,8 +491,7 @@ void builtin_set_color() {
 
 void builtin_find_color() {
   BUILTIN_ARGUMENTS(find_color);
-  find_color(int(magnitude(args[1]) & 63), int(magnitude(args[2]) & 63), int(magnitude(args[3]) & 63));
-  args.result(found_colour);
+  args.result(find_color(int(magnitude(args[1]) & 63), int(magnitude(args[2]) & 63), int(magnitude(args[3]) & 63)));
 }
 
 void builtin_force_pal() {

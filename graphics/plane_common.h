@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/planes.h"
+#include "graphics/regions.h"
 #include "resources/resources.h"
 #include "core/core.h"
 

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "core/core.h"
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/palette.h"
+#include "graphics/screenshots.h"
 
 namespace {
 

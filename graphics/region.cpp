@@ -1,6 +1,7 @@
 // The clipping regions and define_region.
 #include "core/builtin_arguments.h"
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/regions.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 

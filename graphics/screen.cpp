@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "core/builtin_arguments.h"
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/palette.h"
+#include "graphics/planes.h"
+#include "graphics/regions.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 

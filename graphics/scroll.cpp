@@ -21,14 +21,17 @@
 #endif
 
 #include "core/builtin_arguments.h"
-#include "graphics/graphics.h"
+#include "graphics/compose.h"
+#include "graphics/display.h"
+#include "graphics/planes.h"
+#include "graphics/regions.h"
+#include "graphics/sprites.h"
 #include "graphics/plane_common.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
 
 plane_rt scroll_planes[10];
-int current_scroll = 0;
 
 namespace {
 
@@ -525,28 +528,35 @@ void paint_plane_processes(int n) {
   if (post_process_scroll) post_process_scroll();
   static std::vector<std::pair<int64_t, int>> order;  // (-z, record): no allocation per frame
   order.clear();
-  for (int p = main_id; p <= last_id; p += record_len) {
-    int32_t *r = mem + p;
-    r[pr::plane_drawn] = 0;
-    const bool shown = r[pr::plane_mask] == 0 || (r[pr::plane_mask] >> n & 1);
-    if ((r[pr::status] == st_alive || r[pr::status] == st_frozen) && r[pr::coord_type] == 1 && shown)
-      order.emplace_back(-int64_t(r[pr::z]), p);
-  }
+  for (int p : plane_processes(1, n)) order.emplace_back(-int64_t(mem[p + pr::z]), p);
   std::stable_sort(order.begin(), order.end(), [](auto &a, auto &b) { return a.first < b.first; });
+  // scheduled_id names the process being drawn (what a sprite hook sees).
   const int old_scheduled = scheduled_id;
   for (const auto &[depth, p] : order) {
-    current_scroll = n;
     scheduled_id = p;
-    draw_process_sprite();
+    draw_process_sprite(p, n);
     mem[p + pr::plane_drawn] = 1;
   }
   scheduled_id = old_scheduled;
 }
 
-// Paint plane current_scroll: update its position, copy its window, draw
-// its processes.
-void paint_plane() {
-  const int n = current_scroll;
+}  // namespace
+
+const std::vector<int> &plane_processes(int coord, int n) {
+  static std::vector<int> shown;  // kept between frames: no allocation per frame
+  shown.clear();
+  for (int p = main_id; p <= last_id; p += record_len) {
+    int32_t *r = mem + p;
+    r[pr::plane_drawn] = 0;
+    if ((r[pr::status] == st_alive || r[pr::status] == st_frozen) && r[pr::coord_type] == coord &&
+        plane_shows(r[pr::plane_mask], n))
+      shown.push_back(p);
+  }
+  return shown;
+}
+
+// Update plane n's position, copy its window, draw its processes.
+void paint_scroll_plane(int n) {
   if (n < 0 || n > 9 || scroll_planes[n].on == 0 || !maps_still_loaded(n)) return;
   update_plane(n);
   const plane_rt &pl = scroll_planes[n];
@@ -575,11 +585,6 @@ void paint_plane() {
   paint_plane_processes(n);
 }
 
-}  // namespace
-
-void paint_scroll_one_map() { paint_plane(); }
-void paint_scroll_two_maps() { paint_plane(); }
-
 void kill_invisible() {
   if (record_len <= 0) return;  // no process records yet
   for (int p = main_id; p <= last_id; p += record_len) {
@@ -590,7 +595,7 @@ void kill_invisible() {
     const plane_rt *list = kind == 1 ? scroll_planes : mode7_planes;
     bool shown = false;
     for (int n = 0; n < 10 && !shown; n++)
-      shown = list[n].on > 0 && (r[pr::plane_mask] == 0 || (r[pr::plane_mask] >> n & 1));
+      shown = list[n].on > 0 && plane_shows(r[pr::plane_mask], n);
     if (!shown) r[pr::status] = st_killed;
   }
 }
@@ -610,7 +615,6 @@ void builtin_start_scroll() {
   const int32_t n = args[1], file = args[2], g0 = args[3], g1 = args[4], reg = args[5], flags = args[6];
   args.result(0);
   if (n < 0 || n > 9) return game_error(game::error_invalid_scroll);
-  current_scroll = n;
   if (scroll_planes[n].on) stop_plane(n);
   planes[n].wrap = flags;
   plane_rt window{};
@@ -654,7 +658,6 @@ void builtin_refresh_scroll() {
   BUILTIN_ARGUMENTS(refresh_scroll);
   const int32_t n = args[1];
   if (n < 0 || n > 9 || !scroll_planes[n].on || !maps_still_loaded(n)) return;
-  current_scroll = n;
   const plane_rt &pl = scroll_planes[n];
   const int x1 = pl.pos1_x, y1 = pl.pos1_y;
   redraw(n, 0, pl.pos0_x, pl.pos0_y);
@@ -667,6 +670,5 @@ void builtin_move_scroll() {
   const int32_t n = args[1];
   if (n < 0 || n > 9) return game_error(game::error_invalid_scroll);
   if (!scroll_planes[n].on || !maps_still_loaded(n)) return;
-  current_scroll = n;
   update_plane(n);
 }

@@ -9,7 +9,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/palette.h"
+#include "graphics/planes.h"
+#include "graphics/regions.h"
+#include "graphics/sprites.h"
 #include "graphics/sprite_internal.h"
 #include "resources/resources.h"
 #include "core/core.h"
@@ -139,35 +143,55 @@ bool clip_to_region(int n, int an, int al) {
   return clipx0 < an && clipx1 > 0 && clipy0 < al && clipy1 > 0;
 }
 
-// The direction table's graphic for the process's angle (the angle is left
-// normalised, bit 0 of flags set for a negative entry); false for a bad
-// table.
-bool graph_by_direction(int pid, int table) {
-  bool mirrored = false;
-  int32_t code = 0;
-  if (!graph_for_direction(table, &mem[pid + pr::angle], &code, &mirrored)) return false;
-  mem[pid + pr::flags] &= ~game::flag_mirror_x;
-  if (mirrored) mem[pid + pr::flags] |= game::flag_mirror_x;
-  mem[pid + pr::graph] = code;
-  return true;
+// Keep the drawn box, clipped, in a process in screen coordinates.
+void store_drawn_box(int pid) {
+  if (mem[pid + pr::coord_type] != 0) return;
+  int bx0 = std::max(drawn_x0, clipx0), bx1 = std::min(drawn_x1, clipx1);
+  int by0 = std::max(drawn_y0, clipy0), by1 = std::min(drawn_y1, clipy1);
+  if (bx1 < bx0 || by1 < by0) return;
+  int32_t *box = mem + pid + pr::drawn_box;
+  box[0] = bx0, box[1] = by0, box[2] = bx1, box[3] = by1;
 }
 
-}  // namespace
-
-void sprite_centre(const uint8_t *rec, int *cx, int *cy) { grf_centre(rec, cx, cy); }
-
-bool graph_for_direction(int32_t table, int32_t *angle, int32_t *code, bool *mirrored) {
+// The entry of direction table `table` for *heading in 1/turn of a full
+// turn (left normalised to 0..turn-1), and whether it asks for a mirror;
+// false for a table whose count is outside 1..256 or that leaves the image.
+bool graph_for_direction(int32_t table, int32_t *heading, int32_t turn, int32_t *code, bool *mirrored) {
   if (!valid_word(table)) return false;
   int32_t n = mem[table];
   if (n < 1 || n > 256 || !valid_range(table, int64_t(n) + 1)) return false;
-  *angle %= 360000;
-  if (*angle < 0) *angle += 360000;
-  int k = int(int64_t(n) * (360000 / (2 * n) + *angle) / 360000);
+  *heading %= turn;
+  if (*heading < 0) *heading += turn;
+  int k = int(int64_t(n) * (turn / (2 * n) + *heading) / turn);
   if (k >= n) k = 0;
   *code = mem[table + 1 + k];
   *mirrored = *code < 0;
   if (*code < 0) *code = *code == std::numeric_limits<int32_t>::min() ? 0 : -*code;
   return true;
+}
+
+}  // namespace
+
+sprite_image image_of(uint8_t *rec) {
+  sprite_image g{grf_pixels(rec), grf_width(rec), grf_height(rec), 0, 0};
+  grf_centre(rec, &g.cx, &g.cy);
+  return g;
+}
+
+process_graphic_choice process_graphic(int pid, int32_t *heading, int32_t turn, bool record_choice) {
+  int32_t *r = mem + pid;
+  const int32_t file = r[pr::file];
+  if (file < 0 || file >= max_fpg_slots) return {nullptr, 109, false};
+  int32_t graph = r[pr::graph];
+  const bool by_direction = r[pr::graph_table] > 0;
+  if (by_direction) {
+    bool mirrored = false;
+    if (!graph_for_direction(r[pr::graph_table], heading, turn, &graph, &mirrored)) return {nullptr, 0, true};
+    r[pr::flags] = (r[pr::flags] & ~game::flag_mirror_x) | (mirrored ? game::flag_mirror_x : 0);
+    if (record_choice) r[pr::graph] = graph;
+  }
+  const graphic_lookup found = look_up_graphic(file, graph);
+  return {found.rec, found.error, by_direction};
 }
 
 void sprite_plain(const uint8_t *pixels, int x, int y, int w, int h, int flags) {
@@ -220,74 +244,54 @@ void sprite_scaled(const uint8_t *pixels, int x, int y, int w, int h, int cx, in
     row_fn(dst, pixels + (v >> 8) * w, int(s.cols), int32_t(s.u), int32_t(s.du));
 }
 
-void store_drawn_box() {
-  if (mem[scheduled_id + pr::coord_type] != 0) return;
-  int bx0 = std::max(drawn_x0, clipx0), bx1 = std::min(drawn_x1, clipx1);
-  int by0 = std::max(drawn_y0, clipy0), by1 = std::min(drawn_y1, clipy1);
-  if (bx1 < bx0 || by1 < by0) return;
-  int32_t *box = mem + scheduled_id + pr::drawn_box;
-  box[0] = bx0, box[1] = by0, box[2] = bx1, box[3] = by1;
-}
-
-void draw_process_sprite() {
-  const int pid = scheduled_id;
-  int32_t file = mem[pid + pr::file];
-  if (file < 0 || file >= max_fpg_slots) return;
-  int32_t table = mem[pid + pr::graph_table];
-  if (table > 0 && !graph_by_direction(pid, table)) return;
-  int32_t graph = mem[pid + pr::graph];
-  const int limit = file ? 1000 : 2000;
-  if (graph < 1 || graph >= limit || !graphic_slots[file].grf) return;
-  const int32_t coord = mem[pid + pr::coord_type];
-  const plane_rt *plane = current_scroll >= 0 && current_scroll < 10 ? &scroll_planes[current_scroll] : &scroll_planes[0];
-  if (coord == 1 && plane->on > 0) {
-    clipx0 = plane->win_x, clipy0 = plane->win_y;
-    clipx1 = plane->win_x + plane->win_width, clipy1 = plane->win_y + plane->win_height;
-  } else {
-    clip_to_region(mem[pid + pr::region_no], screen_width, screen_height);
-  }
-  uint8_t *rec = graphic_slots[file].grf[graph];
-  if (!rec) return;
-  int64_t X = mem[pid + pr::x], Y = mem[pid + pr::y];
-  const int32_t res = mem[pid + pr::resolution];
-  if (res > 0) X /= res, Y /= res;
-  if (coord == 1) X += plane->win_x - int64_t(plane->pos0_x), Y += plane->win_y - int64_t(plane->pos0_y);
-  const int x = clamp_to_int32(X), y = clamp_to_int32(Y);
-  const int w = grf_width(rec), h = grf_height(rec);
-  int cx, cy;
-  sprite_centre(rec, &cx, &cy);
-  const int32_t angle = mem[pid + pr::angle], size = mem[pid + pr::size], flags = mem[pid + pr::flags];
-  uint8_t *pixels = grf_pixels(rec);
-  if (sprite_draw_hook) return sprite_draw_hook(pixels, x, y, w, h, cx, cy, angle, size, flags);
-  if (angle != 0 && table <= 0)
-    sprite_rotated(pixels, x, y, w, h, cx, cy, angle, size, flags);
-  else if (size == 100)
-    draw_unscaled(pixels, x, y, w, h, cx, cy, flags);
-  else
-    sprite_scaled(pixels, x, y, w, h, cx, cy, size, flags);
-  store_drawn_box();
-}
-
-void put_sprite(int file, int graph, int x, int y, int angle, int size, int flags, int reg, uint8_t *buf, int an,
-                int al) {
-  if (file < 0 || file >= max_fpg_slots) return game_error(game::error_invalid_file);
-  if (graph < 1 || graph >= (file ? 1000 : 2000)) return game_error(game::error_invalid_graph);
-  if (!graphic_slots[file].grf) return game_error(game::error_no_graphic_file);
-  if (!clip_to_region(reg, an, al)) return;
-  uint8_t *rec = graphic_slots[file].grf[graph];
-  if (!rec) return game_error(game::error_graphic_missing);
-  uint8_t *old_buffer = frame_buffer;
-  const int old_an = screen_width, old_al = screen_height;
-  frame_buffer = buf, screen_width = an, screen_height = al;
-  const int w = grf_width(rec), h = grf_height(rec);
-  int cx, cy;
-  sprite_centre(rec, &cx, &cy);
-  uint8_t *pixels = grf_pixels(rec);
+void draw_sprite(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int angle, int size, int flags) {
   if (angle != 0)
     sprite_rotated(pixels, x, y, w, h, cx, cy, angle, size, flags);
   else if (size == 100)
     draw_unscaled(pixels, x, y, w, h, cx, cy, flags);
   else
     sprite_scaled(pixels, x, y, w, h, cx, cy, size, flags);
-  frame_buffer = old_buffer, screen_width = old_an, screen_height = old_al;
+}
+
+void draw_graphic(uint8_t *rec, int x, int y, int angle, int size, int flags) {
+  const sprite_image g = image_of(rec);
+  draw_sprite(g.pixels, x, y, g.w, g.h, g.cx, g.cy, angle, size, flags);
+}
+
+void draw_process_sprite(int pid, int scroll_plane) {
+  int32_t *r = mem + pid;
+  // The angle picks a direction table's entry (normalised in place) and
+  // then turns nothing.
+  const process_graphic_choice chosen = process_graphic(pid, &r[pr::angle], 360000, true);
+  if (!chosen.rec && chosen.error != 121) return;
+  const int32_t coord = r[pr::coord_type];
+  const plane_rt *plane = scroll_plane >= 0 && scroll_plane < 10 ? &scroll_planes[scroll_plane] : &scroll_planes[0];
+  if (coord == 1 && plane->on > 0) {
+    clipx0 = plane->win_x, clipy0 = plane->win_y;
+    clipx1 = plane->win_x + plane->win_width, clipy1 = plane->win_y + plane->win_height;
+  } else {
+    clip_to_region(r[pr::region_no], screen_width, screen_height);
+  }
+  if (!chosen.rec) return;  // the clip is set even so, as for a graphic put
+  int64_t X = r[pr::x], Y = r[pr::y];
+  const int32_t res = r[pr::resolution];
+  if (res > 0) X /= res, Y /= res;
+  if (coord == 1) X += plane->win_x - int64_t(plane->pos0_x), Y += plane->win_y - int64_t(plane->pos0_y);
+  const int x = clamp_to_int32(X), y = clamp_to_int32(Y);
+  const sprite_image g = image_of(chosen.rec);
+  const int32_t angle = r[pr::angle], size = r[pr::size], flags = r[pr::flags];
+  if (sprite_draw_hook) return sprite_draw_hook(g.pixels, x, y, g.w, g.h, g.cx, g.cy, angle, size, flags);
+  draw_sprite(g.pixels, x, y, g.w, g.h, g.cx, g.cy, chosen.by_direction ? 0 : angle, size, flags);
+  store_drawn_box(pid);
+}
+
+void put_sprite(int file, int graph, int x, int y, int angle, int size, int flags, int reg, uint8_t *buf, int an,
+                int al) {
+  const graphic_lookup found = look_up_graphic(file, graph);
+  // A missing graphic is reported only when the region shows something.
+  if (found.error && found.error != 121) return game_error(found.error);
+  if (!clip_to_region(reg, an, al)) return;
+  if (!found.rec) return game_error(game::error_graphic_missing);
+  draw_target target(buf, an, al);
+  draw_graphic(found.rec, x, y, angle, size, flags);
 }

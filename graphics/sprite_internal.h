@@ -6,7 +6,8 @@
 #include <cstdint>
 
 #include "core/game_constants.h"
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/sprites.h"
 
 // One source pixel onto the buffer: colour 0 is transparent in opaque
 // drawing; transparent drawing mixes every pixel through the ghost table

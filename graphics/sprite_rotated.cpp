@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/palette.h"
+#include "graphics/sprites.h"
 #include "graphics/sprite_internal.h"
 #include "core/core.h"
 

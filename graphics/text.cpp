@@ -10,7 +10,11 @@
 
 #include "core/builtin_arguments.h"
 #include "graphics/fnt_format.h"
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/drawings.h"
+#include "graphics/image_files.h"
+#include "graphics/palette.h"
+#include "graphics/text.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"
 #include "core/core.h"

@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/graphics.h"
+#include "graphics/display.h"
+#include "graphics/palette.h"
+#include "graphics/screenshots.h"
 #include "resources/resources.h"
 #include "core/core.h"
 
@@ -175,10 +177,7 @@ void blit_to_surface(const uint8_t *p, int src_pitch, int w, int h, const displa
 // game on the display (the frame buffer and the recording stay clean).
 void paint_recording_mark() {
   const display_layout l = surface_layout();
-  const uint8_t kept_answer = found_colour;
-  find_color(63, 0, 0);
-  const uint8_t red = found_colour;
-  found_colour = kept_answer;
+  const uint8_t red = find_color(63, 0, 0);
   const int size = 5 * l.scale_x, right = std::min(video_surface->w, l.offset_x + screen_width * l.scale_x) - 2 * l.scale_x;
   const int top = l.offset_y + 2 * l.scale_y;
   for (int y = top; y < std::min(video_surface->h, top + size); y++)

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <cstring>
 
-#include "graphics/graphics.h"
+#include "graphics/display.h"
 #include "core/core.h"
 
 namespace {

@@ -66,7 +66,6 @@ struct graphic_slot {
   uint8_t **grf;      // graphic table: record pointers by code; null none
 };
 extern graphic_slot graphic_slots[max_fpg_slots];
-extern int graphic_code_bound;              // graphic-code bound of the file addressed last
 extern int next_map_code;        // map code handed out last
 constexpr int slot0_codes = 2000, fpg_codes = 1000, first_map = 1000;  // graphic codes of slot 0 and of an FPG; first map code
 constexpr size_t map_block_head = fmt::map_points;  // bytes of a map block before its control points
@@ -76,7 +75,21 @@ void free_map(int code);         // release map `code` of slot 0
 int register_map(uint8_t *block);
 void set_map_record(uint8_t *block, int w, int h, int np);  // fill a map block's graphic record
 void init_graphic_store();       // clear the 64 file slots, give slot 0 its table (init step 7)
-// Graphic record of (file, graph): errors 109, 110, 111, 121 (then null).
+// The graphic record of (file, graph), or null with the error the game is
+// given for its absence: no such file slot, a code out of range, no file
+// loaded there, no graphic of that code.
+struct graphic_lookup {
+  uint8_t *rec;
+  int error;  // 0 when found
+};
+inline graphic_lookup look_up_graphic(int file, int graph) {
+  if (file < 0 || file >= max_fpg_slots) return {nullptr, game::error_invalid_file};
+  if (graph < 1 || graph >= (file == 0 ? slot0_codes : fpg_codes)) return {nullptr, game::error_invalid_graph};
+  if (!graphic_slots[file].grf) return {nullptr, game::error_no_graphic_file};
+  uint8_t *rec = graphic_slots[file].grf[graph];
+  return {rec, rec ? 0 : game::error_graphic_missing};
+}
+// Graphic record of (file, graph), reporting its absence to the game (then null).
 uint8_t *res_graphic(int file, int graph);
 // Plug-in hooks called with (image, length) after the signature test.
 using res_image_hook = void (*)(uint8_t *image, int len);

@@ -1,7 +1,8 @@
 // The graphic store: 64 file slots of FPG collections (used in place) and
-// the maps of slot 0, with the built-ins that make and unload them. Loading
-// and saving, which involve the screen palette, are graphics' part
-// (graphics/image_files.cpp).
+// the maps of slot 0, with the built-ins that make and unload maps, tell a
+// graphic's size and centre and convert its pixels through a table. Loading,
+// saving and unloading FPG files, which involve the screen palette, are
+// graphics' part (graphics/image_files.cpp).
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -13,13 +14,8 @@
 #include "core/core.h"
 
 graphic_slot graphic_slots[max_fpg_slots];
-int graphic_code_bound = 2000;
 int next_map_code = 1000;
 res_image_hook process_fpg = nullptr, process_map = nullptr;
-
-namespace {
-
-}  // namespace
 
 void free_map(int code) {
   std::free(graphic_slots[0].grf[code] - fmt::map_record);
@@ -75,33 +71,9 @@ void init_graphic_store() {
 }
 
 uint8_t *res_graphic(int file, int graph) {
-  if (file < 0 || file >= max_fpg_slots) return game_error(game::error_invalid_file), nullptr;
-  graphic_code_bound = file == 0 ? slot0_codes : fpg_codes;
-  if (graph < 1 || graph >= graphic_code_bound) return game_error(game::error_invalid_graph), nullptr;
-  if (!graphic_slots[file].grf) return game_error(game::error_no_graphic_file), nullptr;
-  if (!graphic_slots[file].grf[graph]) return game_error(game::error_graphic_missing), nullptr;
-  return graphic_slots[file].grf[graph];
-}
-
-void builtin_unload_fpg() {
-  BUILTIN_ARGUMENTS(unload_fpg);
-  int slot = args[1];
-  args.result(0);
-  if (slot < 0 || slot >= max_fpg_slots) return game_error(game::error_invalid_file);
-  if (!graphic_slots[slot].fpg) {
-    game_error(game::error_invalid_file);
-  } else {
-    std::free(graphic_slots[slot].fpg);
-    graphic_slots[slot].fpg = nullptr;
-    graphic_slots[slot].fpg_len = 0;
-  }
-  if (!graphic_slots[slot].grf) return;
-  if (slot == 0) {
-    std::memset(graphic_slots[0].grf, 0, fpg_codes * sizeof(uint8_t *));
-  } else {
-    std::free(graphic_slots[slot].grf);
-    graphic_slots[slot].grf = nullptr;
-  }
+  const graphic_lookup found = look_up_graphic(file, graph);
+  if (found.error) game_error(found.error);
+  return found.rec;
 }
 
 void builtin_unload_map() {
@@ -128,3 +100,31 @@ void builtin_new_map() {
   eval_stack[sp] = register_map(block);
 }
 
+// graphic_info(file, graph, code) -> width, height, centre x or centre y
+void builtin_graphic_info() {
+  BUILTIN_ARGUMENTS(graphic_info);
+  const int32_t file = args[1], graph = args[2], code = args[3];
+  args.result(0);
+  uint8_t *rec = res_graphic(file, graph);
+  if (!rec) return;
+  int cx, cy;
+  grf_centre(rec, &cx, &cy);
+  if (code < 0 || code > 3) return game_error(game::error_invalid_information_code);
+  const int32_t v[4] = {grf_width(rec), grf_height(rec), cx, cy};
+  eval_stack[sp] = v[code];
+}
+
+// convert_palette(file, graph, table) -> file: every pixel p becomes word table + p
+void builtin_convert_palette() {
+  BUILTIN_ARGUMENTS(convert_palette);
+  const int32_t file = args[1], graph = args[2], table = args[3];
+  args.result(file);
+  if (!data_bytes(table, 256 * 4)) return game_error(game::error_invalid_palette_conversion);
+  uint8_t *rec = res_graphic(file, graph);
+  if (!rec) return;
+  uint8_t map[256];
+  for (int c = 0; c < 256; c++) map[c] = uint8_t(mem[table + c]);
+  uint8_t *p = grf_pixels(rec);
+  const size_t n = size_t(grf_width(rec)) * size_t(grf_height(rec));
+  for (size_t i = 0; i < n; i++) p[i] = map[p[i]];
+}

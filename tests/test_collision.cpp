@@ -15,7 +15,7 @@ using spr::call;
 // the same with its right column transparent, 4 a solid 10 x 2 bar, 5 a
 // 10 x 10 ring (transparent inside), 6 a solid 4 x 2 bar.
 struct Arena : spr::Screen {
-  Arena() : spr::Screen(4) {
+  explicit Arena(const std::string &globals = "") : spr::Screen(4, globals) {
     add(1, 10, 10, [](int, int) { return 5; }, 0, 0);
     add(2, 10, 10, [](int i, int) { return i == 9 ? 0 : 5; }, 0, 0);
     add(4, 10, 2, [](int, int) { return 5; }, 0, 0);
@@ -120,6 +120,35 @@ TEST(Collision, SuccessiveCallsGiveTheNextInRecordOrder) {
   EXPECT_EQ(a.collide(a.kid(0), a.type()), a.kid(2));
   EXPECT_EQ(a.collide(a.kid(0), a.type()), 0);
   mem[a.kid(1) + pr::status] = st_alive, mem[a.kid(2) + pr::status] = st_alive;
+}
+
+TEST(Collision, DirectionTablesChooseTheGraphicTestedUnturned) {
+  // Four headings of a quarter turn each: the 10 x 2 bar, the 4 x 2 bar, the
+  // 4 x 2 bar mirrored, the square.
+  Arena a(".global dirs[5] = 4, 4, 6, -6, 1\n.global bad[2] = 0, 1\n");
+  spr::place(a.kid(0), 1, 100, 100);
+  const int candidate = a.kid(1);
+  // candidate's angle -> hit, flags bit 0 after the test
+  const std::tuple<int, bool, int> cases[] = {
+      {0, false, 0},       // the 10 x 2 bar at 95..104 x 95..96, above the caller
+      {-90000, true, 0},   // the square at 95..104 x 95..104, not turned by the angle
+      {180000, false, 1},  // the small bar mirrored to 92..95, left of the caller
+  };
+  for (const auto &[angle, hit, mirrored] : cases) {
+    spr::place(candidate, 6, 95, 95, 0, 0, 100, angle);
+    mem[candidate + pr::graph_table] = a.addr("dirs");
+    a.new_frame();
+    EXPECT_EQ(a.collide(a.kid(0), a.type()), hit ? candidate : 0) << angle;
+    EXPECT_EQ(mem[candidate + pr::flags] & 1, mirrored) << angle;
+    // the test only looks: the process keeps its graph and its angle
+    EXPECT_EQ(mem[candidate + pr::graph], 6) << angle;
+    EXPECT_EQ(mem[candidate + pr::angle], angle) << angle;
+  }
+  // an unusable table gives no graphic, so no collision
+  spr::place(candidate, 1, 100, 100);
+  mem[candidate + pr::graph_table] = a.addr("bad");
+  a.new_frame();
+  EXPECT_EQ(a.collide(a.kid(0), a.type()), 0);
 }
 
 TEST(Collision, MousePointerOnOpaquePixels) {

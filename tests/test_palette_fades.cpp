@@ -192,13 +192,10 @@ TEST_F(PaletteTest, FindColorNeverAnswersZeroOrTheFontColour) {
   std::memset(game_palette, 0, 768);
   game_palette[5 * 3] = 10;
   font_colour = 2;
-  find_color(0, 0, 0);
-  EXPECT_EQ(found_colour, 1) << "first of the equal distances, colour 0 skipped";
+  EXPECT_EQ(find_color(0, 0, 0), 1) << "first of the equal distances, colour 0 skipped";
   font_colour = 1;
-  find_color(0, 0, 0);
-  EXPECT_EQ(found_colour, 2);
-  find_color(12, 0, 0);
-  EXPECT_EQ(found_colour, 5);
+  EXPECT_EQ(find_color(0, 0, 0), 2);
+  EXPECT_EQ(find_color(12, 0, 0), 5);
 }
 
 TEST_F(PaletteTest, Checksum) {

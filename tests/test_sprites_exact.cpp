@@ -197,7 +197,7 @@ TEST(SpritesExact, EveryDrawingMatchesTheTable) {
     if (c.angle != 0 && c.reg < 0 && (c.flags & 4) == 0 && box[0] >= 0 && box[1] >= 0 && box[2] < c.an &&
         box[3] < c.al) {
       int bx = c.x, by = c.y, bw = shapes[c.shape].w, bh = shapes[c.shape].h, cx, cy;
-      sprite_centre(graphic_slots[0].grf[c.shape + 1], &cx, &cy);
+      grf_centre(graphic_slots[0].grf[c.shape + 1], &cx, &cy);
       rotated_box(&bx, &by, &bw, &bh, cx, cy, c.angle, c.size, c.flags);
       std::vector<uint8_t> filled(before);
       uint8_t *const old_buffer = frame_buffer;

@@ -111,8 +111,7 @@ TEST(SpritesRaster, ClippedToTheRegionAndTheBuffer) {
   // the same through a process: the stored box is clipped to the region
   spr::place(main_id, 1, 100, 100);
   mem[main_id + pr::region_no] = 3;
-  scheduled_id = main_id;
-  draw_process_sprite();
+  draw_process_sprite(main_id, 0);
   const int32_t *box = mem + main_id + pr::drawn_box;
   EXPECT_EQ(box[0], 95);
   EXPECT_EQ(box[1], 92);
@@ -177,8 +176,7 @@ TEST(SpritesRaster, DirectionTableChoosesTheGraphic) {
   for (auto &[angle, graph, mirrored, norm] : cases) {
     spr::place(main_id, 1, 50, 50, 0, 1, 100, angle);
     mem[main_id + pr::graph_table] = dirs;
-    scheduled_id = main_id;
-    draw_process_sprite();
+    draw_process_sprite(main_id, 0);
     EXPECT_EQ(mem[main_id + pr::graph], graph) << angle;
     EXPECT_EQ(mem[main_id + pr::flags] & 1, mirrored) << angle;
     EXPECT_EQ(mem[main_id + pr::angle], norm) << angle;
@@ -188,8 +186,7 @@ TEST(SpritesRaster, DirectionTableChoosesTheGraphic) {
   for (int table : {s.addr("bad"), mem_words + 5}) {
     spr::place(main_id, 11, 50, 50);
     mem[main_id + pr::graph_table] = table;
-    scheduled_id = main_id;
-    draw_process_sprite();
+    draw_process_sprite(main_id, 0);
     EXPECT_EQ(s.count(0), screen_width * screen_height);
   }
 }
@@ -213,8 +210,7 @@ TEST(SpritesRaster, HostileValuesDrawSafely) {
     b.put(c[0], c[1], c[2], c[3], c[4], c[5]);
     EXPECT_TRUE(b.guards_intact()) << c[0] << " " << c[1] << " " << c[3] << " " << c[4];
     spr::place(main_id, c[0], c[1], c[2], 0, c[5], c[4], c[3]);
-    scheduled_id = main_id;
-    draw_process_sprite();  // into the frame buffer: must not crash
+    draw_process_sprite(main_id, 0);  // into the frame buffer: must not crash
   }
   // a huge sprite fills the screen in whole
   Guarded b(320, 200);
@@ -229,8 +225,7 @@ TEST(SpritesRaster, BadCodesAreSkippedByTheProcessPainter) {
     spr::place(main_id, graph, 100, 100);
     mem[main_id + pr::file] = file;
     mem[main_id + pr::drawn_box + 2] = -1;
-    scheduled_id = main_id;
-    draw_process_sprite();
+    draw_process_sprite(main_id, 0);
     EXPECT_EQ(mem[main_id + pr::drawn_box + 2], -1);
   }
   EXPECT_EQ(s.count(0), screen_width * screen_height);

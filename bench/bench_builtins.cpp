@@ -129,31 +129,31 @@ int main() {
   std::vector<int32_t> plain(input.size());
   std::string expr = calc_input();
   const int text_at = base + records * record_words + 11;
-  std::memcpy(memb + int64_t(text_at) * 4, expr.c_str(), expr.size() + 1);
+  std::memcpy(vm_memb + int64_t(text_at) * 4, expr.c_str(), expr.size() + 1);
   std::printf("calculate input: %zu characters, check %d (reference %d)\n", expr.size(),
               evaluate_expression(expr.c_str()), ref_calculate(expr.c_str()));
 
   std::vector<double> t_sort, t_qsort, t_calc, t_ref, r_sort, r_calc;
   volatile int32_t sink = 0;
   for (int rep = 0; rep < repetitions; rep++) {
-    std::memcpy(mem + base, input.data(), input.size() * 4);
+    std::memcpy(vm_mem + base, input.data(), input.size() * 4);
     double t0 = cpu_seconds();
-    eval_stack[++sp] = base, eval_stack[++sp] = record_words, eval_stack[++sp] = records;
-    eval_stack[++sp] = 0, eval_stack[++sp] = 0, eval_stack[++sp] = 0;
+    vm_eval_stack[++vm_sp] = base, vm_eval_stack[++vm_sp] = record_words, vm_eval_stack[++vm_sp] = records;
+    vm_eval_stack[++vm_sp] = 0, vm_eval_stack[++vm_sp] = 0, vm_eval_stack[++vm_sp] = 0;
     builtin_sort();
-    sp = 0;
+    vm_sp = 0;
     double t1 = cpu_seconds();
     plain = input;
     double t2 = cpu_seconds();
     std::qsort(plain.data(), records, record_words * 4, ref_cmp);
     double t3 = cpu_seconds();
-    if (std::memcmp(mem + base, plain.data(), 4) != 0) std::printf("sort results differ!\n");
+    if (std::memcmp(vm_mem + base, plain.data(), 4) != 0) std::printf("sort results differ!\n");
 
     double t4 = cpu_seconds();
     for (int i = 0; i < calc_iterations; i++) {
-      eval_stack[++sp] = text_at;
+      vm_eval_stack[++vm_sp] = text_at;
       builtin_calculate();
-      sink = sink + eval_stack[sp--];
+      sink = sink + vm_eval_stack[vm_sp--];
     }
     double t5 = cpu_seconds();
     for (int i = 0; i < calc_iterations; i++) {

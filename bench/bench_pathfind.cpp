@@ -97,16 +97,16 @@ int plain_a_star(const std::vector<uint8_t> &grid, int start, int goal) {
 int main() {
   scratch_image scratch(0x20000);
   const int self = 2001, table = 10000, table_words = 8000;
-  id = self;
-  mem[self] = self;
-  current_builtin = 0;
+  vm_id = self;
+  vm_mem[self] = self;
+  vm_current_builtin = 0;
   init_graphic_store();
   const std::vector<uint8_t> maze = make_maze();
   const int code = scratch.call(builtin_new_map, {side, side, 0, 0, 0});
   std::copy(maze.begin(), maze.end(), grf_pixels(res_graphic(0, code)));
   const int goal = 252 + 252 * side;
-  mem[self + pr::x] = 0;
-  mem[self + pr::y] = 0;
+  vm_mem[self + pr::x] = 0;
+  vm_mem[self + pr::y] = 0;
   auto path_find = [&](int mode) { return scratch.call(builtin_path_find, {mode, 0, code, 1, 252, 252, table, table_words}); };
   std::printf("maze %dx%d: A* route cost %d; path_find points: mode 1 %d, mode 0 %d\n", side, side,
               plain_a_star(maze, 0, goal), path_find(1), path_find(0));

@@ -44,13 +44,13 @@ void add_graphic(int code, int w, int h, const std::function<uint8_t(int, int)> 
   for (int j = 0; j < h; j++)
     for (int i = 0; i < w; i++) r[64 + size_t(j) * w + i] = f(i, j);
   records.push_back(std::move(r));
-  graphic_slots[0].grf[code] = records.back().data();
+  res_graphic_slots[0].grf[code] = records.back().data();
 }
 
 void call(void (*routine)(), std::initializer_list<int32_t> args) {
-  for (int32_t a : args) eval_stack[++sp] = a;
+  for (int32_t a : args) vm_eval_stack[++vm_sp] = a;
   routine();
-  sp = 0;
+  vm_sp = 0;
 }
 
 // Seconds of one run of `frames` frames (3 untimed first).
@@ -70,8 +70,8 @@ void plain_floor(int angle_index, int32_t ex, int32_t ey, int height, int horizo
       const int k = horizon - j - 1;
       if (k >= 0) continue;
       const int64_t z = int64_t(height) * 16384 / -k;
-      const int32_t s = int32_t((z * mode7_sine[angle_index]) >> 24);
-      const int32_t c = int32_t((z * mode7_cosine[angle_index]) >> 24);
+      const int32_t s = int32_t((z * gfx_mode7_sine[angle_index]) >> 24);
+      const int32_t c = int32_t((z * gfx_mode7_cosine[angle_index]) >> 24);
       const int32_t f = focus * W / 320;
       const uint32_t u = uint32_t(ex) + uint32_t(c) * uint32_t(f) - uint32_t(s) * uint32_t(W >> 1) + uint32_t(i) * uint32_t(s);
       const uint32_t v = uint32_t(ey) - uint32_t(s) * uint32_t(f) - uint32_t(c) * uint32_t(W >> 1) + uint32_t(i) * uint32_t(c);
@@ -102,9 +102,9 @@ void report(int w, int h, std::vector<variant> &vs, int ref) {
 
 void run_size(int w, int h) {
   W = w, H = h;
-  screen_width = w, screen_height = h;
+  gfx_screen_width = w, gfx_screen_height = h;
   frame.assign(size_t(w) * h, 0);
-  frame_buffer = frame.data();
+  gfx_frame_buffer = frame.data();
   init_regions();
   const int mw = 2048, mh = 1024;
   add_graphic(1, mw, mh, [](int i, int j) { return uint8_t(1 + (i * 7 + j * 3) % 251); });
@@ -117,9 +117,9 @@ void run_size(int w, int h) {
   // The worst case: single-pixel runs, more than 32 a row (painted pixel by pixel).
   add_graphic(4, mw, mh, [](int i, int j) { return uint8_t((i + j) % 2 ? 1 + (i * j) % 200 : 0); });
   add_graphic(3, 512, 512, [](int i, int j) { return uint8_t(1 + (i ^ j) % 255); });
-  const uint8_t *map1 = grf_pixels(graphic_slots[0].grf[1]);
-  int32_t *block = mem + gw::scroll;
-  int32_t *m7 = mem + gw::m7;
+  const uint8_t *map1 = grf_pixels(res_graphic_slots[0].grf[1]);
+  int32_t *block = vm_mem + gw::scroll;
+  int32_t *m7 = vm_mem + gw::m7;
 
   std::vector<variant> scroll_vs = {
       {"row-copy-limit",
@@ -151,18 +151,18 @@ void run_size(int w, int h) {
   call(builtin_start_scroll, {1, 0, 2, 1, 0, 15});
   call(builtin_start_scroll, {2, 0, 4, 1, 0, 15});
   const int m7_height = 32, horizon = H / 4, focus = 256;
-  mem[camera + pr::x] = 256, mem[camera + pr::y] = 256;
+  vm_mem[camera + pr::x] = 256, vm_mem[camera + pr::y] = 256;
   std::vector<variant> m7_vs = {
       {"plain-per-pixel-floor",
        [&](int f) {
          const int angle = (f * 1000) % 360000, a = int(int64_t(angle) * 4096 / 360000);
-         plain_floor(a, 256 * 65536, 256 * 65536, m7_height, horizon, focus, grf_pixels(graphic_slots[0].grf[3]),
+         plain_floor(a, 256 * 65536, 256 * 65536, m7_height, horizon, focus, grf_pixels(res_graphic_slots[0].grf[3]),
                      512, 512);
        },
        {}},
       {"mode7-floor",
        [&](int f) {
-         mem[camera + pr::angle] = (f * 1000) % 360000;
+         vm_mem[camera + pr::angle] = (f * 1000) % 360000;
          paint_mode7(0);
        },
        {}},
@@ -183,15 +183,15 @@ void run_size(int w, int h) {
 int main(int argc, char **argv) {
   if (argc > 1) frames = std::max(1, std::atoi(argv[1]));
   scratch_image scratch(camera + record_words + 1000);
-  root_id = main_id = last_id = camera;
-  record_len = record_words;
-  mem[camera] = camera;
-  mem[camera + pr::status] = st_alive;
+  vm_root_id = vm_main_id = vm_last_id = camera;
+  vm_record_len = record_words;
+  vm_mem[camera] = camera;
+  vm_mem[camera + pr::status] = st_alive;
   init_graphic_store();
   init_sin_tables();
   for (int32_t n = 0; n < 10; n++) {
-    mem[gw::scroll + 10 * n + 2] = 200;
-    mem[gw::scroll + 10 * n + 4] = mem[gw::scroll + 10 * n + 5] = -1;
+    vm_mem[gw::scroll + 10 * n + 2] = 200;
+    vm_mem[gw::scroll + 10 * n + 4] = vm_mem[gw::scroll + 10 * n + 5] = -1;
   }
   const int all = frames;
   run_size(320, 200);

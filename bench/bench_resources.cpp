@@ -211,7 +211,7 @@ int main() {
 
   scratch_image scratch(1 << 14);
   image = &scratch;
-  ignore_errors = 1;
+  vm_ignore_errors = 1;
   init_graphic_store();
   fpg_name = scratch.cstr("bench.fpg");
   pcx_name = scratch.cstr("bench.pcx");
@@ -221,8 +221,8 @@ int main() {
   int slot = scratch.call(builtin_load_fpg, {fpg_name});
   bool in_place = true;
   for (int code = 1; code <= 999; code++) {
-    uint8_t *r = graphic_slots[slot].grf[code];
-    in_place = in_place && r && r >= graphic_slots[slot].fpg && r < graphic_slots[slot].fpg + graphic_slots[slot].fpg_len;
+    uint8_t *r = res_graphic_slots[slot].grf[code];
+    in_place = in_place && r && r >= res_graphic_slots[slot].fpg && r < res_graphic_slots[slot].fpg + res_graphic_slots[slot].fpg_len;
   }
   scratch.call(builtin_unload_fpg, {slot});
 

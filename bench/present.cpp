@@ -45,8 +45,8 @@ struct variant {
 };
 
 void bench_size(int w, int h, int frames, const char *driver) {
-  screen_width = w;
-  screen_height = h;
+  gfx_screen_width = w;
+  gfx_screen_height = h;
   std::vector<uint8_t> fb(size_t(w) * h);
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) fb[size_t(y) * w + x] = uint8_t((3 * x + 5 * y) & 255);
@@ -61,7 +61,7 @@ void bench_size(int w, int h, int frames, const char *driver) {
       std::exit(1);
     }
     SDL_SetColors(screen, pal, 0, 256);
-    video_surface = screen;
+    gfx_video_surface = screen;
   };
   auto plain_copy = [&] {
     if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
@@ -115,10 +115,10 @@ void bench_size(int w, int h, int frames, const char *driver) {
 // descheduled on a shared machine is not counted), wall time beside it.
 void bench_ghost() {
   std::vector<uint8_t> block(66048);
-  ghost_tables = block.data();
-  ghost = ghost_tables + 512;
+  gfx_ghost_tables = block.data();
+  gfx_ghost = gfx_ghost_tables + 512;
   build_squared_diff();
-  std::memcpy(game_palette, system_dac.data(), 768);
+  std::memcpy(gfx_game_palette, system_dac.data(), 768);
   constexpr int rebuilds = 50;
   std::vector<double> cpu_ms, wall_ms;
   for (int rep = 0; rep < 7; rep++) {

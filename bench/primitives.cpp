@@ -63,20 +63,20 @@ constexpr int first_rec = 1001;
 long checksum = 0;
 
 void place_processes() {
-  root_id = first_rec - rec_len;
-  main_id = first_rec;
-  record_len = rec_len;
-  last_id = first_rec + (n_procs - 1) * rec_len;
+  vm_root_id = first_rec - rec_len;
+  vm_main_id = first_rec;
+  vm_record_len = rec_len;
+  vm_last_id = first_rec + (n_procs - 1) * rec_len;
   uint32_t s = 2463534242u;
   auto rng = [&] {
     s ^= s << 13, s ^= s >> 17, s ^= s << 5;
     return s;
   };
-  for (int p = root_id; p <= last_id; p += rec_len) {
-    int32_t *r = mem + p;
+  for (int p = vm_root_id; p <= vm_last_id; p += rec_len) {
+    int32_t *r = vm_mem + p;
     r[0] = p;
     r[pr::status] = st_alive;
-    r[pr::process_type] = p == root_id ? 0 : 1;
+    r[pr::process_type] = p == vm_root_id ? 0 : 1;
     r[pr::graph] = 1, r[pr::size] = 100;
     r[pr::x] = int32_t(rng() % field_w), r[pr::y] = int32_t(rng() % field_h);
   }
@@ -84,13 +84,13 @@ void place_processes() {
 
 // collision(1) by every process, repeated while it answers.
 void collision_frame() {
-  for (int p = main_id; p <= last_id; p += rec_len) mem[p + pr::scan_cursor] = 0;
-  for (int p = main_id; p <= last_id; p += rec_len) {
-    id = p;
+  for (int p = vm_main_id; p <= vm_last_id; p += rec_len) vm_mem[p + pr::scan_cursor] = 0;
+  for (int p = vm_main_id; p <= vm_last_id; p += rec_len) {
+    vm_id = p;
     for (;;) {
-      eval_stack[++sp] = 1;
+      vm_eval_stack[++vm_sp] = 1;
       builtin_collision();
-      const int32_t hit = eval_stack[sp--];
+      const int32_t hit = vm_eval_stack[vm_sp--];
       if (!hit) break;
       checksum += hit;
     }
@@ -100,11 +100,11 @@ void collision_frame() {
 // The lower limit: the same records, boxes only.
 void boxes_frame() {
   const int cx = side / 2, cy = side / 2;
-  for (int p = main_id; p <= last_id; p += rec_len) {
-    const int32_t *me = mem + p;
+  for (int p = vm_main_id; p <= vm_last_id; p += rec_len) {
+    const int32_t *me = vm_mem + p;
     const int x0 = me[pr::x] - cx, y0 = me[pr::y] - cy;
-    for (int a = main_id; a <= last_id; a += rec_len) {
-      const int32_t *r = mem + a;
+    for (int a = vm_main_id; a <= vm_last_id; a += rec_len) {
+      const int32_t *r = vm_mem + a;
       if (a == p || r[pr::process_type] != 1 || (r[pr::status] != st_alive && r[pr::status] != st_frozen)) continue;
       const int bx = r[pr::x] - cx, by = r[pr::y] - cy;
       if (bx <= x0 + side - 1 && bx + side - 1 >= x0 && by <= y0 + side - 1 && by + side - 1 >= y0) checksum += a;
@@ -122,7 +122,7 @@ void bench_collision() {
       const int dx = 2 * i - side + 1, dy = 2 * j - side + 1;
       rec[64 + j * side + i] = dx * dx + dy * dy < side * side ? 7 : 0;
     }
-  graphic_slots[0].grf[1] = rec.data();
+  res_graphic_slots[0].grf[1] = rec.data();
   place_processes();
   const double t_col = median([] {
     for (int f = 0; f < frames; f++) collision_frame();
@@ -135,7 +135,7 @@ void bench_collision() {
               checksum);
   report("collision (per candidate)", t_col, t_box, calls, "candidate");
   report("bounding boxes only (the limit)", t_box, t_box, calls, "candidate");
-  graphic_slots[0].grf[1] = nullptr;
+  res_graphic_slots[0].grf[1] = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -146,9 +146,9 @@ void bench_fills() {
   std::vector<uint8_t> screen(W * H), mix(65536);
   for (int a = 0; a < 256; a++)
     for (int b = 0; b < 256; b++) mix[a * 256 + b] = uint8_t((a + b) / 2);
-  frame_buffer = screen.data(), screen_width = W, screen_height = H;
-  ghost = mix.data();
-  clipx0 = 0, clipy0 = 0, clipx1 = W, clipy1 = H;
+  gfx_frame_buffer = screen.data(), gfx_screen_width = W, gfx_screen_height = H;
+  gfx_ghost = mix.data();
+  gfx_clipx0 = 0, gfx_clipy0 = 0, gfx_clipx1 = W, gfx_clipy1 = H;
   // The ellipse's own spans, for its memset.
   set_pen(1, 15);
   pen_ellipse(true, 0, 0, W - 1, H - 1);
@@ -203,7 +203,7 @@ void bench_fills() {
   report("memset of the ellipse's spans (the limit)", t_spans, t_spans, reps, "fill");
   report("filled box, opacity 7 (against memset)", t_box7, t_rows, reps, "fill");
   report("filled ellipse, opacity 7 (against memset)", t_ell7, t_spans, reps, "fill");
-  frame_buffer = nullptr, ghost = nullptr;
+  gfx_frame_buffer = nullptr, gfx_ghost = nullptr;
 }
 
 }  // namespace

@@ -120,13 +120,13 @@ int main(int argc, char **argv) {
   std::printf("W = %d, H = %d, %d sprites a frame, %d frames; CPU time, medians of %d interleaved rounds\n\n", W, H,
               NSPR, FRAMES, rounds);
   // the run-time's graphics: file 0, codes 1..8, drawn straight into `frame`
-  graphic_slots[0].grf = static_cast<uint8_t **>(calloc(2000, sizeof(uint8_t *)));
+  res_graphic_slots[0].grf = static_cast<uint8_t **>(calloc(2000, sizeof(uint8_t *)));
   std::vector<std::vector<uint8_t>> recs(8, std::vector<uint8_t>(64 + 1024, 0));
   for (int k = 0; k < 8; k++) {
     uint8_t *r = recs[k].data();
     r[52] = 32, r[56] = 32;
     std::memcpy(r + 64, images[k], 1024);
-    graphic_slots[0].grf[k + 1] = r;
+    res_graphic_slots[0].grf[k + 1] = r;
   }
   // 3-3-2 palette and a 50 % mixing table, as Allegro builds it
   install_allegro(SYSTEM_NONE, &errno, atexit);
@@ -142,7 +142,7 @@ int main(int argc, char **argv) {
   std::vector<uint8_t> table(65536);
   for (int a = 0; a < 256; a++)
     for (int b = 0; b < 256; b++) table[a * 256 + b] = trans.data[a][b];
-  ghost = table.data();
+  gfx_ghost = table.data();
 
   SDL_Surface *dst = SDL_CreateRGBSurfaceFrom(frame.data(), W, H, 8, W, 0, 0, 0, 0);
   SDL_Surface *spr[8], *rle[8];

@@ -15,7 +15,7 @@ void init_random(unsigned seed);  // seed the game's random generator (init step
 void init_files();                // clear the open-file table, no directory search (init steps 23, 25)
 
 // ---- maths and random numbers ----
-extern uint8_t random_state[128];                  // state of the game's random generator
+extern uint8_t bi_random_state[128];               // state of the game's random generator
 void random_restart(int s);                      // restart the generator from s
 int random_between(int a, int b);                 // random integer in [min(a,b), max(a,b)] ("mox_rand")
 uint8_t random_byte();                             // one step of the generator
@@ -33,7 +33,7 @@ void itoa(long value, char *buffer, int digits);
 
 // ---- files and directories ----
 constexpr int max_open_files = 32;
-extern FILE *open_files[max_open_files];  // slot i is the game's handle 2 * i + 1
+extern FILE *bi_open_files[max_open_files];  // slot i is the game's handle 2 * i + 1
 int unit_size();                         // unit_size word, raised to 1 (and stored) when below 1
 
 // Directory search of the working directory (mask in lower case, fnmatch).

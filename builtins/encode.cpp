@@ -112,7 +112,7 @@ void builtin_encode() {
   args.result(0);
   uint8_t *p = length < 0 ? nullptr : data_bytes(data, int64_t(length) * 4);
   if (!p) return game_error(game::error_invalid_data_index);
-  eval_stack[sp] = 1;
+  vm_eval_stack[vm_sp] = 1;
   cipher(p, size_t(length) * 4, int64_t(length) + memory_addend, password);
 }
 
@@ -163,7 +163,7 @@ void convert_matching(int n, convert_op op) {
   dir_entry f;
   for (int r = dir_find_first(pattern.c_str(), 0, &f); r == 0; r = dir_find_next(&f)) names.push_back(f.name);
   for (auto &name : names)
-    if (!convert_file(op, dir + name, password.c_str())) eval_stack[sp] = 0;
+    if (!convert_file(op, dir + name, password.c_str())) vm_eval_stack[vm_sp] = 0;
 }
 
 }  // namespace

@@ -16,16 +16,16 @@
 #include "core/builtin_table.h"
 #include "core/core.h"
 
-FILE *open_files[max_open_files];
+FILE *bi_open_files[max_open_files];
 
 void init_files() {
-  for (auto &f : open_files) f = nullptr;
+  for (auto &f : bi_open_files) f = nullptr;
   find_close();
 }
 
 int unit_size() {
-  if (mem[gw::unit_size] < 1) mem[gw::unit_size] = 1;
-  return mem[gw::unit_size];
+  if (vm_mem[gw::unit_size] < 1) vm_mem[gw::unit_size] = 1;
+  return vm_mem[gw::unit_size];
 }
 
 // ===================================================================
@@ -36,7 +36,7 @@ namespace {
 
 // The stream of a handle, or null after error 170 (the result is r).
 FILE *file_of(int n, int32_t h, int32_t r) {
-  if ((h & 1) && h >= 1 && h <= 63 && open_files[h / 2]) return open_files[h / 2];
+  if ((h & 1) && h >= 1 && h <= 63 && bi_open_files[h / 2]) return bi_open_files[h / 2];
   builtin_return(n, r);
   game_error(game::error_invalid_file_handle);
   return nullptr;
@@ -75,9 +75,9 @@ void builtin_fopen() {
     return;
   }
   for (int i = 0; i < max_open_files; i++)
-    if (!open_files[i]) {
-      open_files[i] = f;
-      eval_stack[sp] = 2 * i + 1;
+    if (!bi_open_files[i]) {
+      bi_open_files[i] = f;
+      vm_eval_stack[vm_sp] = 2 * i + 1;
       return;
     }
   std::fclose(f);
@@ -88,14 +88,14 @@ void builtin_fclose() {
   BUILTIN_ARGUMENTS(fclose);
   int32_t h = args[1];
   if (h == 0) {
-    for (auto &f : open_files)
+    for (auto &f : bi_open_files)
       if (f) std::fclose(f), f = nullptr;
     return args.result(0);
   }
   if (!(h & 1) || h < 1 || h > 63) return args.result(0);
   FILE *f = file_of(args.number, h, h);
   if (!f) return;
-  open_files[h / 2] = nullptr;
+  bi_open_files[h / 2] = nullptr;
   args.result(std::fclose(f) == 0);
 }
 
@@ -111,7 +111,7 @@ void builtin_fread() {
   int64_t got = int64_t(std::fread(p, 1, size_t(bytes), f));
   if ((got + unit - 1) / unit < count) return game_error(game::error_cannot_read_file);
   std::memset(p + got, 0, size_t(bytes - got));
-  eval_stack[sp] = 1;
+  vm_eval_stack[vm_sp] = 1;
 }
 
 void builtin_fwrite() {
@@ -124,7 +124,7 @@ void builtin_fwrite() {
   uint8_t *p = count < 0 ? nullptr : data_bytes(data, int64_t(count) * unit);
   if (!p) return game_error(game::error_write_outside_memory);
   if (int64_t(std::fwrite(p, size_t(unit), size_t(count), f)) < count) return game_error(game::error_cannot_write_file);
-  eval_stack[sp] = 1;
+  vm_eval_stack[vm_sp] = 1;
 }
 
 void builtin_fseek() {
@@ -176,28 +176,28 @@ void builtin_get_dirinfo() {
   BUILTIN_ARGUMENTS(get_dirinfo);
   std::string mask = string_at(args[1]);
   unsigned attr = unsigned(args[2]);
-  std::fill(mem + gw::dirinfo + 1, mem + gw::dirinfo + 1 + dirinfo_slots, 0);
-  int table = record_area_end + dirnames_offset;
-  auto *names = reinterpret_cast<char(*)[dirname_bytes]>(memb + int64_t(table) * 4);
+  std::fill(vm_mem + gw::dirinfo + 1, vm_mem + gw::dirinfo + 1 + dirinfo_slots, 0);
+  int table = vm_record_area_end + dirnames_offset;
+  auto *names = reinterpret_cast<char(*)[dirname_bytes]>(vm_memb + int64_t(table) * 4);
   int n = 0;
   dir_entry f;
   for (int r = dir_find_first(mask.c_str(), attr, &f); r == 0 && n < dirname_entries; r = dir_find_next(&f)) {
     size_t len = std::min(std::strlen(f.name), size_t(dirname_bytes - 1));  // longer names are cut
     std::memcpy(names[n], f.name, len);
     names[n][len] = 0;
-    mem[gw::dirinfo + 1 + n] = table + n * (dirname_bytes / 4);
+    vm_mem[gw::dirinfo + 1 + n] = table + n * (dirname_bytes / 4);
     n++;
   }
   std::qsort(names, size_t(n), dirname_bytes,
              [](const void *a, const void *b) { return std::strcmp(static_cast<const char *>(a), static_cast<const char *>(b)); });
-  mem[gw::dirinfo] = n;
+  vm_mem[gw::dirinfo] = n;
   args.result(n);
 }
 
 namespace {
 // Copies s into the fileinfo words from w, cut to fit `words` words.
 void fileinfo_text(int w, int words, const std::string &s) {
-  std::snprintf(reinterpret_cast<char *>(mem + gw::fileinfo + w), size_t(words) * 4, "%s", s.c_str());
+  std::snprintf(reinterpret_cast<char *>(vm_mem + gw::fileinfo + w), size_t(words) * 4, "%s", s.c_str());
 }
 }  // namespace
 
@@ -220,22 +220,22 @@ void builtin_get_fileinfo() {
   strupr(path);
   path_parts p = split_path(path);
   fileinfo_text(1, 64, path);
-  mem[gw::fileinfo + 65] = 0;  // no drive letters here
+  vm_mem[gw::fileinfo + 65] = 0;  // no drive letters here
   fileinfo_text(67, 65, p.dir);
   fileinfo_text(132, 4, p.name);
   fileinfo_text(136, 2, p.ext);
   int64_t unit = unit_size();
-  mem[gw::fileinfo + 138] = int32_t((int64_t(st.st_size) + unit - 1) / unit);
+  vm_mem[gw::fileinfo + 138] = int32_t((int64_t(st.st_size) + unit - 1) / unit);
   std::tm t{};
   localtime_r(&st.st_mtime, &t);
-  mem[gw::fileinfo + 139] = t.tm_mday;
-  mem[gw::fileinfo + 140] = t.tm_mon + 1;
-  mem[gw::fileinfo + 141] = t.tm_year + 1900;
-  mem[gw::fileinfo + 142] = t.tm_hour;
-  mem[gw::fileinfo + 143] = t.tm_min;
-  mem[gw::fileinfo + 144] = t.tm_sec / 2 * 2;  // the record keeps seconds in steps of 2
-  mem[gw::fileinfo + 145] = S_ISDIR(st.st_mode) ? 16 : 0;
-  eval_stack[sp] = 1;
+  vm_mem[gw::fileinfo + 139] = t.tm_mday;
+  vm_mem[gw::fileinfo + 140] = t.tm_mon + 1;
+  vm_mem[gw::fileinfo + 141] = t.tm_year + 1900;
+  vm_mem[gw::fileinfo + 142] = t.tm_hour;
+  vm_mem[gw::fileinfo + 143] = t.tm_min;
+  vm_mem[gw::fileinfo + 144] = t.tm_sec / 2 * 2;  // the record keeps seconds in steps of 2
+  vm_mem[gw::fileinfo + 145] = S_ISDIR(st.st_mode) ? 16 : 0;
+  vm_eval_stack[vm_sp] = 1;
 }
 
 void builtin_setdrive() {

@@ -34,16 +34,16 @@ int math_dist(int64_t dx, int64_t dy) {
 // x and y of the process p, read only when p's words lie inside the image.
 bool math_xy(int p, int64_t &x, int64_t &y) {
   if (!valid_range(int64_t(p) + pr::x, 2)) return false;
-  x = mem[p + pr::x];
-  y = mem[p + pr::y];
+  x = vm_mem[p + pr::x];
+  y = vm_mem[p + pr::y];
   return true;
 }
 
 // Moves wrap around like every sum over the game's words.
 void math_move(int angle, int distance) {
-  if (mem[id + pr::coord_type] != 3) {
-    mem[id + pr::x] = int32_t(uint32_t(mem[id + pr::x]) + uint32_t(get_distx(angle, distance)));
-    mem[id + pr::y] = int32_t(uint32_t(mem[id + pr::y]) + uint32_t(get_disty(angle, distance)));
+  if (vm_mem[vm_id + pr::coord_type] != 3) {
+    vm_mem[vm_id + pr::x] = int32_t(uint32_t(vm_mem[vm_id + pr::x]) + uint32_t(get_distx(angle, distance)));
+    vm_mem[vm_id + pr::y] = int32_t(uint32_t(vm_mem[vm_id + pr::y]) + uint32_t(get_disty(angle, distance)));
   }
 }
 
@@ -78,7 +78,7 @@ void builtin_get_disty() {
 void builtin_get_angle() {
   BUILTIN_ARGUMENTS(get_angle);
   int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  math_xy(id, x0, y0);
+  math_xy(vm_id, x0, y0);
   if (!math_xy(args[1], x1, y1)) x1 = x0, y1 = y0;
   int64_t dx = x1 - x0, dy = y0 - y1;
   args.result(dx == 0 && dy == 0 ? 0 : math_angle(std::atan2(double(dy), double(dx))));
@@ -87,7 +87,7 @@ void builtin_get_angle() {
 void builtin_get_dist() {
   BUILTIN_ARGUMENTS(get_dist);
   int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  math_xy(id, x0, y0);
+  math_xy(vm_id, x0, y0);
   if (!math_xy(args[1], x1, y1)) x1 = x0, y1 = y0;
   args.result(math_dist(x1 - x0, y0 - y1));
 }
@@ -107,7 +107,7 @@ void builtin_fget_angle() {
 
 void builtin_advance() {
   BUILTIN_ARGUMENTS(advance);
-  math_move(mem[id + pr::angle], args[1]);
+  math_move(vm_mem[vm_id + pr::angle], args[1]);
   args.result(0);
 }
 
@@ -199,13 +199,13 @@ void builtin_atan2() {
 // The cipher's stream, set up from the seed with no key and the position
 // byte left as the seed gives it.
 
-uint8_t random_state[128];
+uint8_t bi_random_state[128];
 
-uint8_t random_byte() { return mox_cipher::cipher_next_byte(random_state); }
+uint8_t random_byte() { return mox_cipher::cipher_next_byte(bi_random_state); }
 
 void random_restart(int s) {
-  mox_cipher::cipher_fill(random_state, uint32_t(s));
-  mox_cipher::cipher_warm_up(random_state);
+  mox_cipher::cipher_fill(bi_random_state, uint32_t(s));
+  mox_cipher::cipher_warm_up(bi_random_state);
 }
 
 void init_random(unsigned s) { random_restart(int(s)); }
@@ -216,7 +216,7 @@ int random_between(int a, int b) {
   int32_t r = int32_t(((b1 & 127) << 24) | (b2 << 16) | (b3 << 8) | b4);
   if (lo < -2147483640 && hi > 2147483640) return r;
   int32_t m = int32_t(uint32_t(hi) - uint32_t(lo) + 1u);  // wraps when the range passes 2^31
-  if (m == 0) return r;  // the last_opened_path 2^32 range: every value fits
+  if (m == 0) return r;  // the res_last_opened_path 2^32 range: every value fits
   return int32_t(uint32_t(lo) + uint32_t(r % m));
 }
 

@@ -26,12 +26,12 @@ void builtin_save() {
   int64_t bytes = int64_t(count) * unit;
   // Counted in words as the language defines it, and the bytes written must
   // stay inside the game's data as well whatever the unit is.
-  if (data <= 8 || count < 0 || int64_t(data) + count > record_area_end || int64_t(data) * 4 + bytes > int64_t(record_area_end) * 4)
+  if (data <= 8 || count < 0 || int64_t(data) + count > vm_record_area_end || int64_t(data) * 4 + bytes > int64_t(vm_record_area_end) * 4)
     return game_error(game::error_write_outside_memory);
   save_file f(string_at(name));
   if (!f.stream()) return;
-  bool ok = int64_t(std::fwrite(memb + int64_t(data) * 4, size_t(unit), size_t(count), f.stream())) == count;
-  if (f.commit() && ok) eval_stack[sp] = name;
+  bool ok = int64_t(std::fwrite(vm_memb + int64_t(data) * 4, size_t(unit), size_t(count), f.stream())) == count;
+  if (f.commit() && ok) vm_eval_stack[vm_sp] = name;
 }
 
 void builtin_load() {
@@ -55,5 +55,5 @@ void builtin_load() {
   if (!p) return game_error(game::error_read_outside_memory);
   int64_t units = whole / unit;
   if (int64_t(std::fread(p, size_t(unit), size_t(units), f.get())) < units) return game_error(game::error_cannot_read_file);
-  eval_stack[sp] = name;
+  vm_eval_stack[vm_sp] = name;
 }

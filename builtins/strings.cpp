@@ -52,7 +52,7 @@ const char *str_operand(int32_t v, char (&buf)[5]) {
 // it. A descriptor claiming more room than the image has is held to it.
 int64_t str_var_capacity(int32_t t) {
   if (!valid_word(int64_t(t) - 1) || !valid_word(t)) return -1;
-  uint32_t d = uint32_t(mem[t - 1]);
+  uint32_t d = uint32_t(vm_mem[t - 1]);
   if ((d >> descriptor_shift) != uint32_t(string_descriptor_tag)) return -1;
   int64_t c = int64_t(d & 0xFFFFF) + 1;
   return std::min(c, string_room(t) - 1);
@@ -155,7 +155,7 @@ void builtin_strcpy() {
   if (c < 0) return;
   int32_t t = args[1], s = args[2];
   if (is_char(s)) {
-    mem[t] = s;
+    vm_mem[t] = s;
   } else {
     const char *src = string_at(s);
     size_t n = std::strlen(src);
@@ -264,8 +264,8 @@ void builtin_strdel() {
 
 void builtin_itoa() {
   BUILTIN_ARGUMENTS(itoa);
-  int buf = temp_strings[next_temp_string];
-  next_temp_string = (next_temp_string + 1) & 3;
+  int buf = vm_temp_strings[vm_next_temp_string];
+  vm_next_temp_string = (vm_next_temp_string + 1) & 3;
   itoa(args[1], string_at(buf), 10);
   args.result(buf);
 }

@@ -27,6 +27,6 @@ struct builtin_arguments {
   void result(int32_t v) const { builtin_return(count, v); }
 };
 
-// Declares `args`, the arguments of built-in `id` (its identifier in the
+// Declares `args`, the arguments of built-in `vm_id` (its identifier in the
 // built-in list), inside the routine builtin_<id>.
 #define BUILTIN_ARGUMENTS(id) constexpr builtin_arguments<builtin_argument_count_##id> args{}

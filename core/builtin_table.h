@@ -3,7 +3,7 @@
 // BUILTINS(X) lists the 166 numbered built-ins as X(number, identifier,
 // "game name", state, argument count). The routine of a built-in is
 // builtin_<identifier>: a plain function without arguments that takes its
-// arguments from eval_stack (deepest first) and leaves one result; it reads
+// arguments from vm_eval_stack (deepest first) and leaves one result; it reads
 // them through BUILTIN_ARGUMENTS (core/builtin_arguments.h), so the count is
 // written only here. The state says what the number does:
 //   ready    its routine runs;

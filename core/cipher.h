@@ -57,7 +57,7 @@ inline void coder(uint8_t *s, uint8_t *buf, int len, const char *key) {
 }  // namespace mox_cipher
 
 // ---- the run-time's one program-wide state (messages.cpp) ----
-extern uint8_t cipher_state[128];                         // the state of the calls below
-void cipher_init(int n, const char *key);                 // set up cipher_state from n and key
-uint8_t cipher_next_byte();                               // next stream byte of cipher_state
+extern uint8_t vm_cipher_state[128];                      // the state of the calls below
+void cipher_init(int n, const char *key);                 // set up vm_cipher_state from n and key
+uint8_t cipher_next_byte();                               // next stream byte of vm_cipher_state
 void cipher_apply(uint8_t *buf, int len, const char *key);  // encipher or decipher buf under key

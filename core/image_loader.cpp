@@ -12,10 +12,10 @@
 #include "core/image_format.h"
 
 // ---- loader state ----
-char start_directory[4097];
-char archive_program[256];
-long archive_offset = 0;
-const char *self_exe = nullptr;
+char vm_start_directory[4097];
+char vm_archive_program[256];
+long vm_archive_offset = 0;
+const char *vm_self_exe = nullptr;
 
 namespace {
 
@@ -64,21 +64,21 @@ int mox_load_image(const uint8_t *image, size_t len) {
   // Zero words follow the image up to the next page, read-only.
   int32_t *block = map_image_words(words);
   if (!block) return load_no_memory;
-  mem = block;
-  memb = reinterpret_cast<uint8_t *>(mem);
-  memw = reinterpret_cast<uint16_t *>(mem);
-  record_area_end = int(limit);
-  mem_words = int(words);
-  record_len = int(rec);
+  vm_mem = block;
+  vm_memb = reinterpret_cast<uint8_t *>(vm_mem);
+  vm_memw = reinterpret_cast<uint16_t *>(vm_mem);
+  vm_record_area_end = int(limit);
+  vm_mem_words = int(words);
+  vm_record_len = int(rec);
   for (int i = 0; i < 4; i++) {
-    mem[record_area_end + 258 * i] = int32_t(string_guard);
-    temp_strings[i] = record_area_end + 1 + 258 * i;
+    vm_mem[vm_record_area_end + 258 * i] = int32_t(string_guard);
+    vm_temp_strings[i] = vm_record_area_end + 1 + 258 * i;
   }
-  next_temp_string = 0;
-  for (int i = 0; i < image_format::header_words; i++) mem[i] = h[i];
+  vm_next_temp_string = 0;
+  for (int i = 0; i < image_format::header_words; i++) vm_mem[i] = h[i];
 
   const size_t body_at = image_format::header_at(kind) + image_format::header_bytes;
-  uint8_t *body_out = memb + 4 * image_format::body_first_word;
+  uint8_t *body_out = vm_memb + 4 * image_format::body_first_word;
   uLongf out_len = uLongf(body);
   int inflated = uncompress(body_out, &out_len, image + body_at, uLong(len - body_at));
   if (inflated != Z_OK) {
@@ -91,10 +91,10 @@ int mox_load_image(const uint8_t *image, size_t len) {
     return load_no_memory;
   }
 
-  const uint32_t flags = uint32_t(mem[hdr::image_flags]);
-  ignore_errors = (flags & image_format::option_ignore_errors) != 0;
-  demo_notice = (flags & image_format::option_demo_notice) != 0;
-  mem[hdr::image_flags] = image_format::without_options(int32_t(flags));
+  const uint32_t flags = uint32_t(vm_mem[hdr::image_flags]);
+  vm_ignore_errors = (flags & image_format::option_ignore_errors) != 0;
+  vm_demo_notice = (flags & image_format::option_demo_notice) != 0;
+  vm_mem[hdr::image_flags] = image_format::without_options(int32_t(flags));
   alloc_eval_stack();
   return loaded;
 }
@@ -102,18 +102,18 @@ int mox_load_image(const uint8_t *image, size_t len) {
 void mox_set_args(int count, char **args) {
   if (count > 10) count = 10;
   if (count < 0) count = 0;
-  int at = record_area_end + args_offset, end = record_area_end + dirnames_offset;
+  int at = vm_record_area_end + args_offset, end = vm_record_area_end + dirnames_offset;
   int copied = 0;
-  for (int i = 0; i < 10; i++) mem[gw::argv + i] = 0;
+  for (int i = 0; i < 10; i++) vm_mem[gw::argv + i] = 0;
   for (; copied < count; copied++) {
     size_t n = strlen(args[copied]);
     int64_t need = int64_t(n + 4) / 4;
     if (at + need > end) break;  // no room left: the list is cut short
-    memcpy(memb + int64_t(at) * 4, args[copied], n + 1);
-    mem[gw::argv + copied] = at;
+    memcpy(vm_memb + int64_t(at) * 4, args[copied], n + 1);
+    vm_mem[gw::argv + copied] = at;
     at += int(need);
   }
-  mem[gw::argc] = copied;
+  vm_mem[gw::argc] = copied;
 }
 
 const char *mox_self_exe(const char *argv0) {

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-extern char start_directory[4097];  // working directory at start
-extern char archive_program[256];   // the program file when a zip archive is appended to it
-extern long archive_offset;         // byte offset of the appended zip archive, or 0
-extern const char *self_exe;        // file the run-time reads itself from
+extern char vm_start_directory[4097];  // working directory at start
+extern char vm_archive_program[256];  // the program file when a zip archive is appended to it
+extern long vm_archive_offset;      // byte offset of the appended zip archive, or 0
+extern const char *vm_self_exe;     // file the run-time reads itself from
 
 // What mox_load_image gives back.
 enum load_result : int {

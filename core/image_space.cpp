@@ -1,12 +1,12 @@
 // The address space of the memory image. One reservation covers every word
 // index a 32-bit value can name, counted from the start of the image, so the
-// interpreter reaches a word as mem + uint32_t(index) without comparing the
+// interpreter reaches a word as vm_mem + uint32_t(index) without comparing the
 // index first: the image and the memory blocks are mapped inside the
 // reservation, everything else in it is inaccessible, and a touch there
 // becomes "Invalid memory access!" through the fault handler below.
 //
 //   [image ............][zero page, read-only][ ... ][block][ ... ][block] ... 16 GiB
-//   ^ page              ^ mem + mem_words               ^ word 2^28 onward
+//   ^ page              ^ vm_mem + vm_mem_words               ^ word 2^28 onward
 //
 // The image ends on a page boundary. The read-only page after it keeps the
 // zero words that strings at the end of the image and a program that runs
@@ -26,7 +26,7 @@ uint8_t *space = nullptr;  // the reservation, null until the first image
 size_t space_bytes = 0;
 size_t page_bytes = 4096;
 size_t image_pages_bytes = 0;  // bytes of the image's pages and the zero page, from `space`
-void *decoded_pages = nullptr;  // the mapping that holds decoded_copy
+void *decoded_pages = nullptr;  // the mapping that holds vm_decoded_copy
 size_t decoded_pages_bytes = 0;
 
 // Blocks lie from this word index on, far past the largest image, and end
@@ -126,12 +126,12 @@ int32_t *map_image_words(int64_t words) {
   decoded_pages = mmap(nullptr, decoded_pages_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (decoded_pages == MAP_FAILED) {
     decoded_pages = nullptr;
-    decoded_copy = nullptr;
+    vm_decoded_copy = nullptr;
     make_inaccessible(space, image_pages_bytes);
     image_pages_bytes = 0;
     return nullptr;
   }
-  decoded_copy = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(decoded_pages) + body - image_bytes);
+  vm_decoded_copy = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(decoded_pages) + body - image_bytes);
   return reinterpret_cast<int32_t *>(space + body - image_bytes);
 }
 
@@ -142,13 +142,13 @@ bool in_image_space(const void *p) {
 void *map_block_in_image_space(size_t &bytes) {
   const size_t len = round_to_pages(bytes);
   auto *const lowest = reinterpret_cast<uint8_t *>(
-      round_to_pages(uintptr_t(memb + first_block_word * 4) - uintptr_t(space)) + uintptr_t(space));
-  auto *const highest = memb + block_words_end * 4;
+      round_to_pages(uintptr_t(vm_memb + first_block_word * 4) - uintptr_t(space)) + uintptr_t(space));
+  auto *const highest = vm_memb + block_words_end * 4;
   // First fit, with at least one inaccessible page between two blocks.
   uint8_t *at = lowest;
   for (bool moved = true; moved;) {
     moved = false;
-    for (const auto &b : memory_blocks) {
+    for (const auto &b : vm_memory_blocks) {
       auto *const begin = static_cast<uint8_t *>(b.block);
       if (!b.block || !in_image_space(begin)) continue;
       if (at < begin + b.bytes + page_bytes && begin < at + len + page_bytes) {
@@ -192,10 +192,10 @@ void run_with_fault_guard(void (*work)()) {
   }
   // The interpreter reaches words without comparing their index: it may run
   // only on an image inside the reservation.
-  if (!in_image_space(mem)) fatal_error(4);
+  if (!in_image_space(vm_mem)) fatal_error(4);
   if (const int fault = sigsetjmp(fault_return, 1)) {
     fault_guard_armed = 0;
-    error_instruction_unknown = true;  // the faulting instruction's place was in a register
+    vm_error_instruction_unknown = true;  // the faulting instruction's place was in a register
     if (fault == 2) fatal_error(3);    // a push past the top of the evaluation stack
     if (fault == 3) fatal_error(6);    // a pop far below its bottom
     bad_access();

@@ -14,9 +14,9 @@
 #include "core/opcodes.h"
 #include "core/superinstructions.h"
 
-int use_switch_dispatch = 0;
-int long_run_interval_ms = 50;
-void (*long_run_check)() = nullptr;
+int vm_use_switch_dispatch = 0;
+int vm_long_run_interval_ms = 50;
+void (*vm_long_run_check)() = nullptr;
 
 namespace {
 
@@ -24,7 +24,7 @@ namespace {
 // word only says whether there is one: a game cannot forge a pointer.
 std::vector<int32_t *> saved_blocks;
 
-size_t record_slot(int p) { return size_t(p - root_id) / size_t(record_len); }
+size_t record_slot(int p) { return size_t(p - vm_root_id) / size_t(vm_record_len); }
 
 
 void free_saved(int p) {
@@ -33,41 +33,41 @@ void free_saved(int p) {
     free(saved_blocks[k]);
     saved_blocks[k] = nullptr;
   }
-  mem[p + pr::saved_stack] = 0;
+  vm_mem[p + pr::saved_stack] = 0;
 }
 
-// First free record from main_id, or a new one past last_id. With shortcut,
-// when the processes_before records in use fill main_id..last_id without a
+// First free record from vm_main_id, or a new one past vm_last_id. With shortcut,
+// when the processes_before records in use fill vm_main_id..last_id without a
 // gap, the search is skipped.
 int choose_record(bool shortcut, int processes_before) {
   int r = 0;
-  if (!(shortcut && main_id + int64_t(record_len) * (processes_before - 1) == last_id)) {
-    for (int p = main_id; p <= last_id; p += record_len)
-      if (mem[p + pr::status] == st_free) {
+  if (!(shortcut && vm_main_id + int64_t(vm_record_len) * (processes_before - 1) == vm_last_id)) {
+    for (int p = vm_main_id; p <= vm_last_id; p += vm_record_len)
+      if (vm_mem[p + pr::status] == st_free) {
         r = p;
         break;
       }
   }
   if (!r) {
-    r = last_id + record_len;
-    if (int64_t(r) > int64_t(record_area_end) - record_len) fatal_error(2);
-    last_id = r;
+    r = vm_last_id + vm_record_len;
+    if (int64_t(r) > int64_t(vm_record_area_end) - vm_record_len) fatal_error(2);
+    vm_last_id = r;
   }
   free_saved(r);
   return r;
 }
 
-// sp taken from a record: it must lie inside the evaluation stack.
+// vm_sp taken from a record: it must lie inside the evaluation stack.
 int checked_sp(int64_t v) {
   if (v < 0 || v >= eval_stack_len) interp::bad_stack(int(v));
   return int(v);
 }
 
 void link_child(int parent, int r) {
-  int older = mem[parent + pr::child];
-  mem[r + pr::older] = older;
-  if (valid_link(older)) mem[older + pr::younger] = r;
-  mem[parent + pr::child] = r;
+  int older = vm_mem[parent + pr::child];
+  vm_mem[r + pr::older] = older;
+  if (valid_link(older)) vm_mem[older + pr::younger] = r;
+  vm_mem[parent + pr::child] = r;
 }
 
 char char_string[4][2];  // one-character strings for character operands
@@ -98,24 +98,24 @@ void str_put(int32_t d, const char *src, size_t len) {
 }
 
 int32_t next_temporary() {
-  int32_t t = temp_strings[next_temp_string];
-  next_temp_string = (next_temp_string + 1) & 3;
+  int32_t t = vm_temp_strings[vm_next_temp_string];
+  vm_next_temp_string = (vm_next_temp_string + 1) & 3;
   return t;
 }
 
 }  // namespace
 
 bool valid_record(int p) {
-  return p >= root_id && p <= last_id && record_len > 0 && (p - root_id) % record_len == 0;
+  return p >= vm_root_id && p <= vm_last_id && vm_record_len > 0 && (p - vm_root_id) % vm_record_len == 0;
 }
 
 void alloc_eval_stack() {
   // Between inaccessible pages (see interpreter_body.inc).
-  eval_stack = map_eval_stack(eval_stack_len);
-  if (!eval_stack) fatal_error(1);
-  sp = 0;
+  vm_eval_stack = map_eval_stack(eval_stack_len);
+  if (!vm_eval_stack) fatal_error(1);
+  vm_sp = 0;
   for (int32_t *b : saved_blocks) free(b);
-  saved_blocks.assign(size_t(mem_words / 40 + 2), nullptr);
+  saved_blocks.assign(size_t(vm_mem_words / 40 + 2), nullptr);
 }
 
 // ===================================================================
@@ -131,27 +131,27 @@ void save_stack(int p, int low, int high) {
   if (!b) fatal_error(1);
   b[0] = low;
   b[1] = high;
-  memcpy(b + 2, eval_stack + low, sizeof(int32_t) * size_t(high - low + 1));
+  memcpy(b + 2, vm_eval_stack + low, sizeof(int32_t) * size_t(high - low + 1));
   saved_blocks[k] = b;
-  mem[p + pr::saved_stack] = 1;
+  vm_mem[p + pr::saved_stack] = 1;
 }
 
 void restore_stack(int p) {
-  if (mem[p + pr::saved_stack] == 0) {  // the common case: nothing saved
-    sp = 0;
+  if (vm_mem[p + pr::saved_stack] == 0) {  // the common case: nothing saved
+    vm_sp = 0;
     return;
   }
   size_t k = record_slot(p);
   int32_t *b = k < saved_blocks.size() ? saved_blocks[k] : nullptr;
   if (!b) {
-    sp = 0;
+    vm_sp = 0;
     return;
   }
-  memcpy(eval_stack + b[0], b + 2, sizeof(int32_t) * size_t(b[1] - b[0] + 1));
-  sp = b[1];
+  memcpy(vm_eval_stack + b[0], b + 2, sizeof(int32_t) * size_t(b[1] - b[0] + 1));
+  vm_sp = b[1];
   free(b);
   saved_blocks[k] = nullptr;
-  mem[p + pr::saved_stack] = 0;
+  vm_mem[p + pr::saved_stack] = 0;
 }
 
 void replace_saved_top(int p, int v) {
@@ -167,59 +167,59 @@ void replace_saved_top(int p, int v) {
 // ===================================================================
 
 void create_root_and_main() {
-  first_record = mem[hdr::imem];
-  if (!(first_record & 1)) first_record++;
-  record_template = mem[hdr::iloc];
-  record_public_len = mem[hdr::iloc_pub_len];
-  next_private_local = record_public_len;
-  mem[record_template + pr::drawn_box_x1] = -1;
-  root_id = first_record;
-  main_id = last_id = first_record + record_len;
-  for (int r : {root_id, main_id}) {
-    memmove(mem + r, mem + record_template, sizeof(int32_t) * size_t(record_public_len));
-    mem[r] = r;
-    mem[r + pr::scan_cursor] = r;
-    mem[r + pr::status] = st_alive;
+  vm_first_record = vm_mem[hdr::imem];
+  if (!(vm_first_record & 1)) vm_first_record++;
+  vm_record_template = vm_mem[hdr::iloc];
+  vm_record_public_len = vm_mem[hdr::iloc_pub_len];
+  vm_next_private_local = vm_record_public_len;
+  vm_mem[vm_record_template + pr::drawn_box_x1] = -1;
+  vm_root_id = vm_first_record;
+  vm_main_id = vm_last_id = vm_first_record + vm_record_len;
+  for (int r : {vm_root_id, vm_main_id}) {
+    memmove(vm_mem + r, vm_mem + vm_record_template, sizeof(int32_t) * size_t(vm_record_public_len));
+    vm_mem[r] = r;
+    vm_mem[r + pr::scan_cursor] = r;
+    vm_mem[r + pr::status] = st_alive;
   }
-  mem[main_id + pr::saved_ip] = mem[hdr::entry_ip];
-  mem[main_id + pr::parent] = root_id;
-  mem[root_id + pr::child] = main_id;
-  process_count = 1;
-  id = main_id;
+  vm_mem[vm_main_id + pr::saved_ip] = vm_mem[hdr::entry_ip];
+  vm_mem[vm_main_id + pr::parent] = vm_root_id;
+  vm_mem[vm_root_id + pr::child] = vm_main_id;
+  vm_process_count = 1;
+  vm_id = vm_main_id;
 }
 
 void remove_process(int p) {
-  mem[p + pr::status] = st_free;
-  process_count--;
+  vm_mem[p + pr::status] = st_free;
+  vm_process_count--;
   free_saved(p);
-  int f = mem[p + pr::parent];
+  int f = vm_mem[p + pr::parent];
   if (valid_link(f)) {
-    if (mem[f + pr::child] == p) mem[f + pr::child] = mem[p + pr::older];
-    if (mem[p + pr::call_depth] > 0 && mem[f + pr::status] == st_sleeping) {
-      mem[f + pr::status] = st_alive;
-      mem[f + pr::executed] = 0;
+    if (vm_mem[f + pr::child] == p) vm_mem[f + pr::child] = vm_mem[p + pr::older];
+    if (vm_mem[p + pr::call_depth] > 0 && vm_mem[f + pr::status] == st_sleeping) {
+      vm_mem[f + pr::status] = st_alive;
+      vm_mem[f + pr::executed] = 0;
     }
   }
-  int older = mem[p + pr::older], younger = mem[p + pr::younger];
-  if (valid_link(older)) mem[older + pr::younger] = younger;
-  if (valid_link(younger)) mem[younger + pr::older] = older;
-  int c = mem[p + pr::child];
+  int older = vm_mem[p + pr::older], younger = vm_mem[p + pr::younger];
+  if (valid_link(older)) vm_mem[older + pr::younger] = younger;
+  if (valid_link(younger)) vm_mem[younger + pr::older] = older;
+  int c = vm_mem[p + pr::child];
   if (valid_link(c)) {
     // Walk the children along their older links; the walk is bounded so a
     // damaged chain cannot hold the run-time.
     int eldest = c;
-    for (int64_t steps = int64_t(process_count) + 2; valid_link(c) && steps > 0; steps--) {
-      mem[c + pr::parent] = root_id;
-      mem[c + pr::caller] = 0;
+    for (int64_t steps = int64_t(vm_process_count) + 2; valid_link(c) && steps > 0; steps--) {
+      vm_mem[c + pr::parent] = vm_root_id;
+      vm_mem[c + pr::caller] = 0;
       eldest = c;
-      c = mem[c + pr::older];
+      c = vm_mem[c + pr::older];
     }
-    int root_child = mem[root_id + pr::child];
-    mem[eldest + pr::older] = root_child;
-    if (valid_link(root_child)) mem[root_child + pr::younger] = eldest;
-    mem[root_id + pr::child] = mem[p + pr::child];
+    int root_child = vm_mem[vm_root_id + pr::child];
+    vm_mem[eldest + pr::older] = root_child;
+    if (valid_link(root_child)) vm_mem[root_child + pr::younger] = eldest;
+    vm_mem[vm_root_id + pr::child] = vm_mem[p + pr::child];
   }
-  while (last_id > main_id && mem[last_id + pr::status] == st_free) last_id -= record_len;
+  while (vm_last_id > vm_main_id && vm_mem[vm_last_id + pr::status] == st_free) vm_last_id -= vm_record_len;
 }
 
 // ===================================================================
@@ -236,7 +236,7 @@ int in_frame = 0;           // processes are running
 void watch_long_runs() {
   unsigned seen = 0;
   for (;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(__atomic_load_n(&long_run_interval_ms, __ATOMIC_RELAXED)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(__atomic_load_n(&vm_long_run_interval_ms, __ATOMIC_RELAXED)));
     unsigned now = __atomic_load_n(&frames_begun, __ATOMIC_RELAXED);
     if (__atomic_load_n(&in_frame, __ATOMIC_RELAXED) && now == seen) {
       __atomic_store_n(&interp::long_run_asked, 1, __ATOMIC_RELAXED);
@@ -269,7 +269,7 @@ namespace interp {
 
 int32_t *slow_word(int64_t a) {
   uint8_t *p = data_bytes(a, 4);
-  if (!p || (a >= 0 && a < mem_words)) bad_access();
+  if (!p || (a >= 0 && a < vm_mem_words)) bad_access();
   return reinterpret_cast<int32_t *>(p);
 }
 
@@ -287,115 +287,115 @@ void bad_jump() { fatal_error(5); }
 
 void long_run() {
   __atomic_store_n(&long_run_asked, 0, __ATOMIC_RELAXED);
-  if (long_run_check) long_run_check();
+  if (vm_long_run_check) vm_long_run_check();
 }
 void bad_stack(int v) { fatal_error(v < 0 ? 6 : 3); }
 
 bool proc_call(int32_t entry) {
-  mem[id + pr::saved_ip] = ip + 1;
-  creator_id = id;
-  if (sp > eval_stack_call_limit) fatal_error(3);
-  if (uint32_t(entry) >= uint32_t(mem_words)) bad_jump();
-  int old = process_count++;
+  vm_mem[vm_id + pr::saved_ip] = vm_ip + 1;
+  vm_creator_id = vm_id;
+  if (vm_sp > eval_stack_call_limit) fatal_error(3);
+  if (uint32_t(entry) >= uint32_t(vm_mem_words)) bad_jump();
+  int old = vm_process_count++;
   int r = choose_record(true, old);
-  id = r;
-  ip = entry;
-  memmove(mem + r, mem + record_template, sizeof(int32_t) * size_t(record_public_len));
-  mem[r] = r;
-  link_child(creator_id, r);
-  mem[r + pr::caller] = creator_id;
-  mem[r + pr::parent] = creator_id;
-  if (mem_at(int64_t(entry) + 2) == 0) mem[r + pr::call_depth] = interp::wadd(mem[creator_id + pr::call_depth], 1);
+  vm_id = r;
+  vm_ip = entry;
+  memmove(vm_mem + r, vm_mem + vm_record_template, sizeof(int32_t) * size_t(vm_record_public_len));
+  vm_mem[r] = r;
+  link_child(vm_creator_id, r);
+  vm_mem[r + pr::caller] = vm_creator_id;
+  vm_mem[r + pr::parent] = vm_creator_id;
+  if (mem_at(int64_t(entry) + 2) == 0) vm_mem[r + pr::call_depth] = interp::wadd(vm_mem[vm_creator_id + pr::call_depth], 1);
   return true;
 }
 
 bool proc_frame(bool percent, int32_t p) {
-  int P = id;
+  int P = vm_id;
   if (percent) {
-    int32_t acc = wadd(mem[P + pr::frame_accum], p);
+    int32_t acc = wadd(vm_mem[P + pr::frame_accum], p);
     if (acc >= 100) {
       acc -= 100;
-      mem[P + pr::executed] = 1;
+      vm_mem[P + pr::executed] = 1;
     }
-    mem[P + pr::frame_accum] = acc;
+    vm_mem[P + pr::frame_accum] = acc;
   }
-  sp = checked_sp(int64_t(mem[P + pr::param_next]) - mem[P + pr::param_count]);
-  mem[P + pr::saved_ip] = ip;
-  for (int64_t steps = int64_t(process_count) + 2; steps > 0; steps--) {
-    mem[P + pr::scan_cursor] = 0;
-    mem[P + pr::scan_type] = 0;
-    eval_stack[sp] = P;
-    int C = mem[P + pr::caller];
-    id = C;
+  vm_sp = checked_sp(int64_t(vm_mem[P + pr::param_next]) - vm_mem[P + pr::param_count]);
+  vm_mem[P + pr::saved_ip] = vm_ip;
+  for (int64_t steps = int64_t(vm_process_count) + 2; steps > 0; steps--) {
+    vm_mem[P + pr::scan_cursor] = 0;
+    vm_mem[P + pr::scan_type] = 0;
+    vm_eval_stack[vm_sp] = P;
+    int C = vm_mem[P + pr::caller];
+    vm_id = C;
     if (!(C & 1)) {
-      if (!percent) mem[scheduled_id + pr::executed] = 1;
+      if (!percent) vm_mem[vm_scheduled_id + pr::executed] = 1;
       return false;
     }
     if (!valid_record(C)) bad_access();
-    ip = mem[C + pr::saved_ip];
-    if (mem[P + pr::call_depth] <= 0) {
-      mem[P + pr::caller] = 0;
-      if (!percent) mem[P + pr::executed] = 1;
+    vm_ip = vm_mem[C + pr::saved_ip];
+    if (vm_mem[P + pr::call_depth] <= 0) {
+      vm_mem[P + pr::caller] = 0;
+      if (!percent) vm_mem[P + pr::executed] = 1;
       return true;
     }
     // P is a function: its caller sleeps, with its stack saved, until P ends.
-    mem[P + pr::caller] = C + 1;
-    int low = checked_sp(int64_t(mem[C + pr::param_next]) - mem[C + pr::param_count]);
-    if (low > sp) bad_stack(-1);
-    save_stack(C, low, sp);
-    sp = low;
-    mem[C + pr::status] = st_sleeping;
+    vm_mem[P + pr::caller] = C + 1;
+    int low = checked_sp(int64_t(vm_mem[C + pr::param_next]) - vm_mem[C + pr::param_count]);
+    if (low > vm_sp) bad_stack(-1);
+    save_stack(C, low, vm_sp);
+    vm_sp = low;
+    vm_mem[C + pr::status] = st_sleeping;
     P = C;
   }
   bad_access();  // a caller chain that loops
 }
 
 bool proc_end(bool with_value, int32_t v) {
-  int P = id;
-  sp = checked_sp(int64_t(mem[P + pr::param_next]) - mem[P + pr::param_count]);
-  eval_stack[sp] = with_value ? v : P;
-  id = mem[P + pr::caller];
+  int P = vm_id;
+  vm_sp = checked_sp(int64_t(vm_mem[P + pr::param_next]) - vm_mem[P + pr::param_count]);
+  vm_eval_stack[vm_sp] = with_value ? v : P;
+  vm_id = vm_mem[P + pr::caller];
   remove_process(P);
-  if (id & 1) {
-    if (!valid_record(id)) bad_access();
-    ip = mem[id + pr::saved_ip];
+  if (vm_id & 1) {
+    if (!valid_record(vm_id)) bad_access();
+    vm_ip = vm_mem[vm_id + pr::saved_ip];
     return true;
   }
-  if (id != 0 && with_value && valid_record(id - 1)) replace_saved_top(id - 1, v);
-  mem[scheduled_id + pr::executed] = 1;
+  if (vm_id != 0 && with_value && valid_record(vm_id - 1)) replace_saved_top(vm_id - 1, v);
+  vm_mem[vm_scheduled_id + pr::executed] = 1;
   return false;
 }
 
 bool proc_clone(int32_t target) {
-  process_count++;
-  creator_id = id;
+  vm_process_count++;
+  vm_creator_id = vm_id;
   int r = choose_record(false, 0);
-  memcpy(mem + r, mem + id, sizeof(int32_t) * size_t(record_len));
-  mem[r] = r;
-  mem[r + pr::saved_ip] = ip + 1;
-  mem[r + pr::saved_stack] = 0;
-  mem[r + pr::caller] = 0;
-  link_child(id, r);
-  mem[r + pr::younger] = 0;
-  mem[r + pr::child] = 0;
-  mem[r + pr::parent] = id;
-  if (uint32_t(target) >= uint32_t(mem_words)) bad_jump();
-  ip = target;
+  memcpy(vm_mem + r, vm_mem + vm_id, sizeof(int32_t) * size_t(vm_record_len));
+  vm_mem[r] = r;
+  vm_mem[r + pr::saved_ip] = vm_ip + 1;
+  vm_mem[r + pr::saved_stack] = 0;
+  vm_mem[r + pr::caller] = 0;
+  link_child(vm_id, r);
+  vm_mem[r + pr::younger] = 0;
+  vm_mem[r + pr::child] = 0;
+  vm_mem[r + pr::parent] = vm_id;
+  if (uint32_t(target) >= uint32_t(vm_mem_words)) bad_jump();
+  vm_ip = target;
   return true;
 }
 
 void proc_init_private(int32_t end) {
-  int64_t from = int64_t(ip) + 1, n = int64_t(end) - from;
-  int64_t to = int64_t(id) + next_private_local;
-  if (n < 0 || uint32_t(end) >= uint32_t(mem_words)) bad_jump();
+  int64_t from = int64_t(vm_ip) + 1, n = int64_t(end) - from;
+  int64_t to = int64_t(vm_id) + vm_next_private_local;
+  if (n < 0 || uint32_t(end) >= uint32_t(vm_mem_words)) bad_jump();
   if (!valid_range(to, n)) bad_access();
-  memmove(mem + to, mem + from, sizeof(int32_t) * size_t(n));
-  next_private_local = wadd(next_private_local, int32_t(n));
-  ip = end;
+  memmove(vm_mem + to, vm_mem + from, sizeof(int32_t) * size_t(n));
+  vm_next_private_local = wadd(vm_next_private_local, int32_t(n));
+  vm_ip = end;
 }
 
 void proc_load_plugin(int32_t name) {
-  if (plugin_load_operation) plugin_load_operation(string_at(name));
+  if (vm_plugin_load_operation) vm_plugin_load_operation(string_at(name));
 }
 
 // ---- strings ----
@@ -484,13 +484,13 @@ int str_compare(int32_t a, int32_t b) {
 
 uint32_t param_as_byte(int32_t c) {
   if (c >= 0 && c <= 255) return uint32_t(c);
-  if (c >= 256 && int64_t(c) <= int64_t(record_area_end) + temp_strings_last) return memb[int64_t(c) * 4];
+  if (c >= 256 && int64_t(c) <= int64_t(vm_record_area_end) + temp_strings_last) return vm_memb[int64_t(c) * 4];
   return uint32_t(c) & 0xff;
 }
 
 uint32_t param_as_short(int32_t c) {
   if (c >= 0 && c <= 255) return uint32_t(c);
-  if (c >= 256 && int64_t(c) <= int64_t(record_area_end) + temp_strings_last) return memw[int64_t(c) * 2];
+  if (c >= 256 && int64_t(c) <= int64_t(vm_record_area_end) + temp_strings_last) return vm_memw[int64_t(c) * 2];
   return uint32_t(c) & 0xffff;
 }
 
@@ -524,6 +524,6 @@ uint32_t super::decode_instruction(const int32_t *at) {
 #undef MOX_EXEC_NAME
 
 void run_process_code() {
-  if (use_switch_dispatch) run_process_code_switch();
+  if (vm_use_switch_dispatch) run_process_code_switch();
   else run_process_code_goto();
 }

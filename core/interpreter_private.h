@@ -58,12 +58,12 @@ int str_compare(int32_t a, int32_t b);         // <0, 0, >0
 uint32_t param_as_byte(int32_t c);             // parameter stored into a byte
 uint32_t param_as_short(int32_t c);            // parameter stored into a 16-bit unit
 
-// ---- processes (work on the globals ip, id, sp; true = keep running) ----
-bool proc_call(int32_t entry);                 // call_process; ip at the operand
-bool proc_frame(bool percent, int32_t p);      // frame / frame_percent; ip after it
+// ---- processes (work on the globals vm_ip, id, vm_sp; true = keep running) ----
+bool proc_call(int32_t entry);                 // call_process; vm_ip at the operand
+bool proc_frame(bool percent, int32_t p);      // frame / frame_percent; vm_ip after it
 bool proc_end(bool with_value, int32_t v);     // end_process / return_value
-bool proc_clone(int32_t target);               // clone; ip at the operand
-void proc_init_private(int32_t end);           // init_private; ip at the operand
+bool proc_clone(int32_t target);               // clone; vm_ip at the operand
+void proc_init_private(int32_t end);           // init_private; vm_ip at the operand
 void proc_load_plugin(int32_t name);           // load_plugin
 // Places outside the image: inside a memory block taken with malloc, or
 // the game is stopped with "Invalid memory access!".
@@ -71,14 +71,14 @@ int32_t *slow_word(int64_t a);                 // word a
 uint8_t *slow_byte(int64_t b);                 // byte b of the byte view
 uint16_t *slow_short(int64_t u);               // unit u of the 16-bit view
 [[noreturn]] void bad_jump();                  // a jump outside the image
-void long_run();                               // a frame ran long: clear the request, long_run_check
-// Set by the watch thread when a frame has run long_run_interval_ms without
+void long_run();                               // a frame ran long: clear the request, vm_long_run_check
+// Set by the watch thread when a frame has run vm_long_run_interval_ms without
 // reaching its end; the switch build looks at it at backward jumps.
 inline int long_run_asked = 0;
 // The goto build's jump table and its long-run label, for the watch thread
 // to point every entry at (null until that build first runs).
 inline void **long_run_table = nullptr;
 inline void *long_run_label = nullptr;
-[[noreturn]] void bad_stack(int sp_value);     // sp outside the evaluation stack
+[[noreturn]] void bad_stack(int sp_value);     // vm_sp outside the evaluation stack
 
 }  // namespace interp

@@ -6,7 +6,7 @@
 // tools cannot disagree about a name or a value.
 #pragma once
 
-// Words of the image header (they are words 0..8 of mem; words 4 and 7 are
+// Words of the image header (they are words 0..8 of vm_mem; words 4 and 7 are
 // reserved and have no name).
 #define MOX_HEADER_WORDS(X)                                                 \
   X(image_flags, 0)         /* kind (0 or 1) plus option bits at load */    \
@@ -18,7 +18,7 @@
   X(imem, 8)                /* first word after the game's code and data */ \
   X(body_len, 9)            /* byte length of the inflated stream */
 
-// Predefined global words and blocks (word indices into mem). The 14 words
+// Predefined global words and blocks (word indices into vm_mem). The 14 words
 // of mouse: x y z file graph angle size flags region left middle right, and
 // words 12 and 13.
 #define MOX_GLOBAL_WORDS(X)                                            \
@@ -57,7 +57,7 @@
   X(scan_type, 3)           /* type of the running search */                      \
   X(status, 4)              /* 0 free, 1 killed, 2 alive, 3 sleeping, 4 frozen */ \
   X(param_count, 5)         /* parameters the code takes */                       \
-  X(param_next, 6)          /* eval_stack index of the next parameter */          \
+  X(param_next, 6)          /* vm_eval_stack index of the next parameter */          \
   X(saved_ip, 7)            /* where the code resumes */                          \
   X(saved_stack, 8)         /* handle of the saved evaluation stack, 0 none */    \
   X(executed, 9)            /* 1 once run this frame (also the drawn mark) */     \

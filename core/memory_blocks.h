@@ -13,7 +13,7 @@ struct memory_block {
   int start;     // word index of the first word, seen from the memory image
   int end;       // start + size in words
 };
-extern memory_block memory_blocks[max_memory_blocks];  // the blocks, free entries included
+extern memory_block vm_memory_blocks[max_memory_blocks];  // the blocks, free entries included
 // A valid data index: 1..record_area_end, or inside a block (start..end), never 0.
 bool valid_data(int64_t i);
 int data_index_or_zero(int i);  // i when it is a valid data index, else 0
@@ -25,7 +25,7 @@ void init_memory_blocks();  // unmap and clear every memory block (init step 3)
 
 // ---- the address space of the memory image ----
 // One reservation that every word index a 32-bit value can name, counted
-// from mem, falls into; what is not the image or a block faults there.
+// from vm_mem, falls into; what is not the image or a block faults there.
 int32_t *map_image_words(int64_t words);  // a zeroed image at the reservation's start; null: no room
 bool in_image_space(const void *p);       // p lies inside the reservation
 // A zeroed block of at least `bytes` (rounded up to pages, written back)

@@ -20,13 +20,13 @@ PROCESS_STATUSES(MOX_STATUS_CONSTANT)
 
 // Sizes fixed by the layout.
 constexpr int eval_stack_len = 2624;           // evaluation stack words
-constexpr int eval_stack_call_limit = 2048;    // call_process refuses above this sp
-constexpr int tail_words = 5376;         // words after record_area_end (strings, args, dir names)
+constexpr int eval_stack_call_limit = 2048;    // call_process refuses above this vm_sp
+constexpr int tail_words = 5376;         // words after vm_record_area_end (strings, args, dir names)
 constexpr int tmp_string_chars = 1027;   // capacity of a temporary string
 constexpr int string_descriptor_tag = 0xDAD;  // high 12 bits of a string descriptor
-constexpr int args_offset = 1032;        // argument strings from record_area_end + 1032
-constexpr int temp_strings_last = args_offset - 1;  // last word of the temporary strings, from record_area_end
-constexpr int dirnames_offset = 1290;    // directory-name table from record_area_end + 1290
+constexpr int args_offset = 1032;        // argument strings from vm_record_area_end + 1032
+constexpr int temp_strings_last = args_offset - 1;  // last word of the temporary strings, from vm_record_area_end
+constexpr int dirnames_offset = 1290;    // directory-name table from vm_record_area_end + 1290
 
 // ---- values worked out wider than a word, brought back into one ----
 
@@ -45,47 +45,47 @@ inline int32_t trunc_to_int32(double v) {
 // ---- the image ----
 // Declared and defined at once: inline variables have one copy in the
 // program.
-inline int32_t *mem = nullptr;      // the memory image as words
-inline uint8_t *memb = nullptr;     // the same storage as bytes
-inline uint16_t *memw = nullptr;    // the same storage as 16-bit units
-inline int mem_words = 0;           // words a game may address: record_area_end + 5376
-inline uint32_t *decoded_copy = nullptr;  // the interpreter's hint beside each image word (superinstructions.h)
-inline int record_area_end = 0;     // end of the record area
-inline int first_record = 0;        // first process record (odd)
-inline int record_template = 0;     // process record template
-inline int record_len = 0;          // record length in words (even)
-inline int record_public_len = 0;   // public part of a record
-inline int next_private_local = 0;  // record word of the next private local to initialise
-inline int temp_strings[4];         // word indices of the four temporary string buffers
-inline int next_temp_string = 0;    // next temporary string buffer, 0..3
+inline int32_t *vm_mem = nullptr;   // the memory image as words
+inline uint8_t *vm_memb = nullptr;  // the same storage as bytes
+inline uint16_t *vm_memw = nullptr;  // the same storage as 16-bit units
+inline int vm_mem_words = 0;        // words a game may address: vm_record_area_end + 5376
+inline uint32_t *vm_decoded_copy = nullptr;  // the interpreter's hint beside each image word (superinstructions.h)
+inline int vm_record_area_end = 0;  // end of the record area
+inline int vm_first_record = 0;     // first process record (odd)
+inline int vm_record_template = 0;  // process record template
+inline int vm_record_len = 0;       // record length in words (even)
+inline int vm_record_public_len = 0;  // public part of a record
+inline int vm_next_private_local = 0;  // record word of the next private local to initialise
+inline int vm_temp_strings[4];      // word indices of the four temporary string buffers
+inline int vm_next_temp_string = 0;  // next temporary string buffer, 0..3
 
 // ---- options carried by the image ----
-inline int ignore_errors = 0;       // option bit 0x200: game_error() returns instead of stopping
-inline int demo_notice = 0;         // option bit 0x400: the demo_notice notice is shown
+inline int vm_ignore_errors = 0;    // option bit 0x200: game_error() returns instead of stopping
+inline int vm_demo_notice = 0;      // option bit 0x400: the vm_demo_notice notice is shown
 
 // ---- checked access ----
 // Every index that comes from the game goes through one of these before it
 // touches memory; a bad one stops the game with "Invalid memory access!".
-inline bool valid_word(int64_t a) { return a >= 0 && a < mem_words; }  // a is a word of the image
-inline bool valid_range(int64_t a, int64_t n) { return a >= 0 && n >= 0 && a + n <= mem_words; }  // words a..a+n-1 are
+inline bool valid_word(int64_t a) { return a >= 0 && a < vm_mem_words; }  // a is a word of the image
+inline bool valid_range(int64_t a, int64_t n) { return a >= 0 && n >= 0 && a + n <= vm_mem_words; }  // words a..a+n-1 are
 [[noreturn]] void bad_access();  // stop the game with "Invalid memory access!"
 // The word at a, after its index is checked.
 inline int32_t &mem_at(int64_t a) {
   if (!valid_word(a)) bad_access();
-  return mem[a];
+  return vm_mem[a];
 }
 // Pointer to the zero-terminated string at word s (always terminated inside
 // the allocation: a zero word follows the addressable image).
 inline char *string_at(int64_t s) {
   if (!valid_word(s)) bad_access();
-  return reinterpret_cast<char *>(mem + s);
+  return reinterpret_cast<char *>(vm_mem + s);
 }
 // Room in bytes from word s to the end of the image, terminator included.
-inline int64_t string_room(int64_t s) { return (int64_t(mem_words) - s) * 4; }
+inline int64_t string_room(int64_t s) { return (int64_t(vm_mem_words) - s) * 4; }
 // A record link the game can overwrite (parent, child, siblings) may be
 // followed only when it names a whole record inside the image.
-inline bool valid_link(int64_t q) { return q != 0 && valid_range(q, record_len); }
-// p is a process record from root_id to last_id.
+inline bool valid_link(int64_t q) { return q != 0 && valid_range(q, vm_record_len); }
+// p is a process record from vm_root_id to vm_last_id.
 bool valid_record(int p);
 // Capacity in characters of the string variable at word s: from its
 // descriptor when it has one, else the room left in the image minus one.

@@ -13,28 +13,28 @@
 #include "core/cipher.h"
 #include "core/source_map.h"
 
-const char *message_text[256];
-char *message_table = nullptr;
-int ignored_error_numbers[127];
-int ignored_error_count = 0;
-int current_builtin = 0;
+const char *vm_message_text[256];
+char *vm_message_table = nullptr;
+int vm_ignored_error_numbers[127];
+int vm_ignored_error_count = 0;
+int vm_current_builtin = 0;
 
 // ===================================================================
 // Cipher
 // ===================================================================
 
-uint8_t cipher_state[128];
+uint8_t vm_cipher_state[128];
 
-void cipher_init(int n, const char *key) { mox_cipher::cipher_init(cipher_state, n, key); }
-uint8_t cipher_next_byte() { return mox_cipher::cipher_next_byte(cipher_state); }
-void cipher_apply(uint8_t *buf, int len, const char *key) { mox_cipher::coder(cipher_state, buf, len, key); }
+void cipher_init(int n, const char *key) { mox_cipher::cipher_init(vm_cipher_state, n, key); }
+uint8_t cipher_next_byte() { return mox_cipher::cipher_next_byte(vm_cipher_state); }
+void cipher_apply(uint8_t *buf, int len, const char *key) { mox_cipher::coder(vm_cipher_state, buf, len, key); }
 
 // ===================================================================
 // Message table
 // ===================================================================
 
 void parse_messages(char *body, size_t len) {
-  for (auto &t : message_text) t = nullptr;
+  for (auto &t : vm_message_text) t = nullptr;
   char *p = body, *end = body + len;
   if (len >= 4 && memcmp(body, "Zk!\0", 4) == 0) {
     cipher_apply(reinterpret_cast<uint8_t *>(body + 4), int(len - 4), "ropu");
@@ -74,7 +74,7 @@ void parse_messages(char *body, size_t len) {
       // The opening quote pays for the terminator and an escape never gives
       // more bytes than it takes, so the output stays behind the input.
       *out++ = 0;
-      if (number <= 255) message_text[number] = start;
+      if (number <= 255) vm_message_text[number] = start;
       number++;  // texts past 255 are dropped
     } else if (c == '#') {
       while (p < end && *p != 13) p++;
@@ -85,7 +85,7 @@ void parse_messages(char *body, size_t len) {
 }
 
 void load_messages_at(const char *path, long end) {
-  for (auto &t : message_text) t = nullptr;
+  for (auto &t : vm_message_text) t = nullptr;
   FILE *f = fopen(path, "rb");
   if (!f) return;
   std::unique_ptr<FILE, int (*)(FILE *)> guard(f, fclose);
@@ -103,8 +103,8 @@ void load_messages_at(const char *path, long end) {
   if (!buf) return;
   size_t got = fread(buf, 1, size_t(n), f);
   parse_messages(buf, got);
-  free(message_table);
-  message_table = buf;
+  free(vm_message_table);
+  vm_message_table = buf;
 }
 
 void load_messages(const char *path) { load_messages_at(path, -1); }
@@ -114,18 +114,18 @@ void load_messages(const char *path) { load_messages_at(path, -1); }
 // ===================================================================
 
 void game_error(int n) {
-  if (current_builtin == -1) return;
-  for (int i = 0; i < ignored_error_count; i++)
-    if (ignored_error_numbers[i] == n) return;
-  if (ignore_errors) return;
-  const char *name = current_builtin >= 0 && current_builtin < num_builtins ? fname[current_builtin] : "";
-  const char *msg = n >= 0 && n < 256 && message_text[n] ? message_text[n] : "";
+  if (vm_current_builtin == -1) return;
+  for (int i = 0; i < vm_ignored_error_count; i++)
+    if (vm_ignored_error_numbers[i] == n) return;
+  if (vm_ignore_errors) return;
+  const char *name = vm_current_builtin >= 0 && vm_current_builtin < num_builtins ? fname[vm_current_builtin] : "";
+  const char *msg = n >= 0 && n < 256 && vm_message_text[n] ? vm_message_text[n] : "";
   printf("Error %d (%s) %s\n\n", n, name, msg);
   print_error_location();
-  if (show_error_text) {
+  if (vm_show_error_text) {
     char text[512];
     snprintf(text, sizeof text, "Error %d (%s) %s", n, name, msg);
-    show_error_text(text);
+    vm_show_error_text(text);
   }
   mox_fatal_end();
 }
@@ -135,11 +135,11 @@ void builtin_ignore_error() {
   BUILTIN_ARGUMENTS(ignore_error);
   int n = args[1];
   bool listed = false;
-  for (int i = 0; i < ignored_error_count; i++) listed |= ignored_error_numbers[i] == n;
-  if (ignored_error_count >= 127) {
+  for (int i = 0; i < vm_ignored_error_count; i++) listed |= vm_ignored_error_numbers[i] == n;
+  if (vm_ignored_error_count >= 127) {
     game_error(game::error_too_many_ignored_errors);
   } else if (!listed) {
-    ignored_error_numbers[ignored_error_count++] = n;
+    vm_ignored_error_numbers[vm_ignored_error_count++] = n;
   }
   args.result(0);
 }
@@ -166,20 +166,20 @@ void load_source_map(const char *image_path) {
   parse_source_map(text.data(), text.size(), game_source_map);
 }
 
-bool error_instruction_unknown = false;
+bool vm_error_instruction_unknown = false;
 
 void print_error_location() {
   const source_map &map = game_source_map;
-  if (map.blocks.empty() || !mem || ip <= 0 || id <= 0 || !valid_record(id)) return;
-  // ip has moved past the instruction's first word (and past the operand
+  if (map.blocks.empty() || !vm_mem || vm_ip <= 0 || vm_id <= 0 || !valid_record(vm_id)) return;
+  // vm_ip has moved past the instruction's first word (and past the operand
   // of a call_builtin), so the word before it lies inside the instruction.
-  const int64_t at = int64_t(ip) - 1;
-  const source_block *process = source_block_of_type(map, mem[id + pr::process_type]);
-  const source_block *block = error_instruction_unknown ? nullptr : source_block_at(map, at);
-  const source_line *line = error_instruction_unknown ? nullptr : source_line_at(map, at);
+  const int64_t at = int64_t(vm_ip) - 1;
+  const source_block *process = source_block_of_type(map, vm_mem[vm_id + pr::process_type]);
+  const source_block *block = vm_error_instruction_unknown ? nullptr : source_block_at(map, at);
+  const source_line *line = vm_error_instruction_unknown ? nullptr : source_line_at(map, at);
   std::string text = "  in process ";
-  text += process ? process->name : "of type " + std::to_string(mem[id + pr::process_type]);
-  text += " (id " + std::to_string(id) + ")";
+  text += process ? process->name : "of type " + std::to_string(vm_mem[vm_id + pr::process_type]);
+  text += " (id " + std::to_string(vm_id) + ")";
   if (block) text += ", block " + block->name;
   if (line) text += ", " + map.files[size_t(line->file)] + ":" + std::to_string(line->line);
   printf("%s\n", text.c_str());

@@ -13,7 +13,7 @@
 #define OPCODES(X)                                                             \
   /* words, stack and flow */                                                  \
   X(1, push_const, "push_const", 1)         /* -> imm */                       \
-  X(2, assign, "assign", 0)                 /* a v -> v ; mem[a] = v */        \
+  X(2, assign, "assign", 0)                 /* a v -> v ; vm_mem[a] = v */        \
   X(3, bit_or, "bit_or", 0)                 /* a b -> a|b */                   \
   X(4, bit_xor, "bit_xor", 0)               /* a b -> a^b */                   \
   X(5, bit_and, "bit_and", 0)               /* a b -> a&b */                   \
@@ -29,12 +29,12 @@
   X(15, quotient, "quotient", 0)            /* a b -> a/b (truncated) */       \
   X(16, remainder, "remainder", 0)          /* a b -> a%b (sign of a) */       \
   X(17, neg, "neg", 0)                      /* a -> -a */                      \
-  X(18, load, "load", 0)                    /* a -> mem[a] */                  \
+  X(18, load, "load", 0)                    /* a -> vm_mem[a] */                  \
   X(19, bit_not, "bit_not", 0)              /* a -> ~a */                      \
   X(20, local_addr, "local_addr", 0)        /* n -> n+id */                    \
   X(21, push_id, "push_id", 0)              /* -> id */                        \
   X(22, skip_word, "skip_word", 1)          /* operand skipped unread */       \
-  X(23, jump, "jump", 1)                    /* ip = target */                  \
+  X(23, jump, "jump", 1)                    /* vm_ip = target */                  \
   X(24, jump_false, "jump_false", 1)        /* v -> ; jump if bit 0 of v is 0*/\
   X(25, call_builtin, "call_builtin", 1)    /* args -> result */               \
   X(26, call_process, "call_process", 1)    /* args -> value of the call */    \
@@ -42,18 +42,18 @@
   X(28, drop, "drop", 0)                    /* a -> */                         \
   X(29, frame, "frame", 0)                  /* end the turn for this frame */  \
   X(30, param_count, "param_count", 1)      /* param_count = n */              \
-  X(31, param_to_addr, "param_to_addr", 0)  /* a -> ; mem[a] = next param */   \
+  X(31, param_to_addr, "param_to_addr", 0)  /* a -> ; vm_mem[a] = next param */   \
   X(32, begin_process, "begin_process", 1)  /* process_type = type */          \
   X(33, init_private, "init_private", -1)   /* end, data... ; copy privates */ \
   X(34, case_eq, "case_eq", 1)              /* v c -> v ; jump if v != c */    \
   X(35, case_range, "case_range", 1)        /* v lo hi -> v ; jump if out */   \
   X(36, shr, "shr", 0)                      /* a n -> a>>n (arithmetic) */     \
   X(37, shl, "shl", 0)                      /* a n -> a<<n */                  \
-  X(38, pre_inc, "pre_inc", 0)              /* a -> ++mem[a] */                \
-  X(39, post_inc, "post_inc", 0)            /* a -> mem[a]++ */                \
-  X(40, pre_dec, "pre_dec", 0)              /* a -> --mem[a] */                \
-  X(41, post_dec, "post_dec", 0)            /* a -> mem[a]-- */                \
-  X(42, add_assign, "add_assign", 0)        /* a v -> mem[a] += v */           \
+  X(38, pre_inc, "pre_inc", 0)              /* a -> ++vm_mem[a] */                \
+  X(39, post_inc, "post_inc", 0)            /* a -> vm_mem[a]++ */                \
+  X(40, pre_dec, "pre_dec", 0)              /* a -> --vm_mem[a] */                \
+  X(41, post_dec, "post_dec", 0)            /* a -> vm_mem[a]-- */                \
+  X(42, add_assign, "add_assign", 0)        /* a v -> vm_mem[a] += v */           \
   X(43, subtract_assign, "subtract_assign", 0)                                 \
   X(44, mul_assign, "mul_assign", 0)                                           \
   X(45, quotient_assign, "quotient_assign", 0)                                 \
@@ -63,7 +63,7 @@
   X(49, xor_assign, "xor_assign", 0)                                           \
   X(50, shr_assign, "shr_assign", 0)                                           \
   X(51, shl_assign, "shl_assign", 0)                                           \
-  X(52, skip_private, "skip_private", 1)    /* next_private_local += n */         \
+  X(52, skip_private, "skip_private", 1)    /* vm_next_private_local += n */         \
   X(53, return_value, "return_value", 0)    /* v -> ; value of the call = v */ \
   X(54, clone, "clone", 1)                  /* copy the running process */     \
   X(55, frame_percent, "frame_percent", 0)  /* p -> ; frame with a percent */  \
@@ -75,22 +75,22 @@
   X(60, push_const2, "push_const2", 2)      /* -> i1 i2 */                     \
   X(61, push_const3, "push_const3", 3)      /* -> i1 i2 i3 */                  \
   X(62, push_const4, "push_const4", 4)      /* -> i1 i2 i3 i4 */               \
-  X(63, assign_drop, "assign_drop", 0)      /* a v -> ; mem[a] = v */          \
+  X(63, assign_drop, "assign_drop", 0)      /* a v -> ; vm_mem[a] = v */          \
   X(64, push_local_addr, "push_local_addr", 1) /* -> id+n */                   \
-  X(65, push_global, "push_global", 1)      /* -> mem[a] */                    \
-  X(66, load_local, "load_local", 0)        /* n -> mem[id+n] */               \
-  X(67, push_local, "push_local", 1)        /* -> mem[id+n] */                 \
-  X(68, param_to_local, "param_to_local", 1) /* mem[id+n] = next param */      \
-  X(69, load_indexed, "load_indexed", 0)    /* a i -> mem[a+i] */              \
+  X(65, push_global, "push_global", 1)      /* -> vm_mem[a] */                    \
+  X(66, load_local, "load_local", 0)        /* n -> vm_mem[id+n] */               \
+  X(67, push_local, "push_local", 1)        /* -> vm_mem[id+n] */                 \
+  X(68, param_to_local, "param_to_local", 1) /* vm_mem[id+n] = next param */      \
+  X(69, load_indexed, "load_indexed", 0)    /* a i -> vm_mem[a+i] */              \
   X(70, call_builtin_drop, "call_builtin_drop", 1) /* as call_builtin, drop */ \
   X(71, add_const, "add_const", 1)          /* a -> a+n */                     \
-  X(72, load_offset, "load_offset", 1)      /* a -> mem[a+n] */                \
+  X(72, load_offset, "load_offset", 1)      /* a -> vm_mem[a+n] */                \
   X(73, mul_const, "mul_const", 1)          /* a -> a*n */                     \
   X(74, index, "index", 1)                  /* a i -> a+i*n */                 \
-  X(75, store_const, "store_const", 1)      /* a -> ; mem[a] = n */            \
+  X(75, store_const, "store_const", 1)      /* a -> ; vm_mem[a] = n */            \
   X(76, subtract_const, "subtract_const", 1) /* a -> a-n */                    \
   X(77, quotient_const, "quotient_const", 1) /* a -> a/n */                    \
-  /* bytes: (w, k) names memb[w*4+k] */                                        \
+  /* bytes: (w, k) names vm_memb[w*4+k] */                                        \
   X(78, byte_load, "byte_load", 0)          /* w k -> b */                     \
   X(79, byte_assign, "byte_assign", 0)      /* w k v -> v&255 */               \
   X(80, byte_pre_inc, "byte_pre_inc", 0)                                       \
@@ -123,7 +123,7 @@
   X(106, string_le, "string_le", 0)                                            \
   X(107, string_ge, "string_ge", 0)                                            \
   X(108, param_to_str, "param_to_str", 0)   /* d -> ; d = next param */        \
-  /* 16-bit units: (w, k) names memw[w*2+k] */                                 \
+  /* 16-bit units: (w, k) names vm_memw[w*2+k] */                                 \
   X(109, short_load, "short_load", 0)                                          \
   X(110, short_assign, "short_assign", 0)                                      \
   X(111, short_pre_inc, "short_pre_inc", 0)                                    \

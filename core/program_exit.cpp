@@ -7,8 +7,8 @@
 
 #include "core/core.h"
 
-void (*mox_fatal_hook)() = nullptr;
-void (*show_error_text)(const char *text) = nullptr;
+void (*vm_fatal_hook)() = nullptr;
+void (*vm_show_error_text)(const char *text) = nullptr;
 
 namespace {
 
@@ -22,7 +22,7 @@ const char *const fatal_error_texts[] = {"",
                                          "Stack underflow!"};
 
 void go_home() {
-  if (start_directory[0] && chdir(start_directory) != 0) {
+  if (vm_start_directory[0] && chdir(vm_start_directory) != 0) {
   }
 }
 
@@ -33,7 +33,7 @@ int shutdown_step_count = 0;
 }  // namespace
 
 void mox_exit(int status) {
-  if (mox_fatal_hook) mox_fatal_hook();
+  if (vm_fatal_hook) vm_fatal_hook();
   fflush(stdout);
   exit(status);
 }
@@ -55,7 +55,7 @@ void mox_quit() {
 }
 
 void mox_fatal_end() {
-  if (mox_fatal_hook) mox_fatal_hook();
+  if (vm_fatal_hook) vm_fatal_hook();
   static int ending = 0;
   if (ending++) {  // a fault while ending: leave at once
     fflush(stdout);
@@ -68,10 +68,10 @@ void mox_fatal_end() {
 void mox_fatal(const char *message) {
   printf("Error: %s\n", message);
   print_error_location();
-  if (show_error_text) {
+  if (vm_show_error_text) {
     char text[256];
     snprintf(text, sizeof text, "Error: %s", message);
-    show_error_text(text);
+    vm_show_error_text(text);
   }
   mox_fatal_end();
 }

@@ -23,7 +23,7 @@ void run_shutdown_steps();  // run the registered steps, the last registered fir
 // When set (fuzzing, in-process tests), called by every end of the program
 // before anything else. It must not return: it throws, so that the frames it
 // leaves release what they hold (a long jump would skip their destructors).
-extern void (*mox_fatal_hook)();
+extern void (*vm_fatal_hook)();
 // When set (MOX_ERROR_SCREEN), called with the text of a game error or a
 // fatal error after it is printed and before the program ends.
-extern void (*show_error_text)(const char *text);
+extern void (*vm_show_error_text)(const char *text);

@@ -3,8 +3,8 @@
 // percentage is already 100 or more spends the frame from it instead.
 #include "core/core.h"
 
-int clock_now = 0;
-mox_hook post_process = nullptr;
+int vm_clock_now = 0;
+mox_hook vm_post_process = nullptr;
 
 namespace {
 
@@ -15,10 +15,10 @@ constexpr int max_turns_in_a_row = 100000;
 }  // namespace
 
 void begin_process_frame() {
-  for (int p = main_id; p <= last_id; p += record_len)
-    if (mem[p + pr::status] == st_killed) remove_process(p);
-  for (int p = main_id; p <= last_id; p += record_len) mem[p + pr::executed] = 0;
-  scan_resume_id = main_id;
+  for (int p = vm_main_id; p <= vm_last_id; p += vm_record_len)
+    if (vm_mem[p + pr::status] == st_killed) remove_process(p);
+  for (int p = vm_main_id; p <= vm_last_id; p += vm_record_len) vm_mem[p + pr::executed] = 0;
+  vm_scan_resume_id = vm_main_id;
 }
 
 namespace {
@@ -26,26 +26,26 @@ namespace {
 void run_processes_unguarded() {
   int last = 0, in_a_row = 0;
   for (;;) {
-    int p = scan_resume_id;
-    while (p <= last_id && !(mem[p + pr::status] == st_alive && mem[p + pr::executed] == 0))
-      p += record_len;
-    if (p > last_id) break;
-    scheduled_id = scan_resume_id = p;
+    int p = vm_scan_resume_id;
+    while (p <= vm_last_id && !(vm_mem[p + pr::status] == st_alive && vm_mem[p + pr::executed] == 0))
+      p += vm_record_len;
+    if (p > vm_last_id) break;
+    vm_scheduled_id = vm_scan_resume_id = p;
     in_a_row = p == last ? in_a_row + 1 : 0;
     last = p;
-    if (mem[p + pr::frame_accum] >= 100) {
-      mem[p + pr::frame_accum] -= 100;
-      mem[p + pr::executed] = 1;
+    if (vm_mem[p + pr::frame_accum] >= 100) {
+      vm_mem[p + pr::frame_accum] -= 100;
+      vm_mem[p + pr::executed] = 1;
     } else if (in_a_row >= max_turns_in_a_row) {
-      mem[p + pr::executed] = 1;
+      vm_mem[p + pr::executed] = 1;
     } else {
-      id = p;
-      ip = mem[p + pr::saved_ip];
+      vm_id = p;
+      vm_ip = vm_mem[p + pr::saved_ip];
       restore_stack(p);
       run_process_code();
-      id = scheduled_id;
-      ip = 0;  // no game code runs until the next turn: an error until then names no source line
-      if (post_process) post_process();
+      vm_id = vm_scheduled_id;
+      vm_ip = 0;  // no game code runs until the next turn: an error until then names no source line
+      if (vm_post_process) vm_post_process();
     }
   }
 }

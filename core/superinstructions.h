@@ -2,7 +2,7 @@
 // computed-goto build of the interpreter runs as one step.
 //
 // The interpreter keeps a decoded copy of the code beside the image
-// (decoded_copy, one 32-bit entry per image word): the entry of the word an
+// (vm_decoded_copy, one 32-bit entry per image word): the entry of the word an
 // instruction starts at names the handler to run, either the plain
 // instruction or a superinstruction that starts there. Entries are filled
 // the first time an instruction is reached (0 = not decoded yet). The copy is
@@ -25,7 +25,7 @@
 #include "core/opcodes.h"
 
 // ---- the dimensions the families are made of ----
-// A pushed value: a constant, a global (mem[n]) or a local (mem[id + n]).
+// A pushed value: a constant, a global (vm_mem[n]) or a local (vm_mem[id + n]).
 #define MOX_PUSH_KINDS(X, ...) \
   X(__VA_ARGS__ __VA_OPT__(, ) const) X(__VA_ARGS__ __VA_OPT__(, ) global) X(__VA_ARGS__ __VA_OPT__(, ) local)
 // Two pushed values; two constants are push_const2 already.

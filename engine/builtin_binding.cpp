@@ -21,5 +21,5 @@ constexpr builtin_routine bound_routines[num_builtins] = {
 }  // namespace
 
 void bind_builtins() {
-  for (int i = 0; i < num_builtins; i++) builtin_routines[i] = bound_routines[i];
+  for (int i = 0; i < num_builtins; i++) vm_builtin_routines[i] = bound_routines[i];
 }

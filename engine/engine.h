@@ -20,34 +20,34 @@ void start_up();       // start-up in its fixed order
 // to put the machine back (display mode, keyboard), the sound ended.
 void shut_down(bool closing_fade);
 // Ends the game when the user asks to quit during a frame that runs long
-// without reaching `frame` (the interpreter's long_run_check).
+// without reaching `frame` (the interpreter's vm_long_run_check).
 void end_game_if_quit_asked();
 
 // ---- frame loop (frame_loop.cpp) ----
-extern double frame_length;      // frame length, hundredths
-extern double next_frame_due;    // clock value at which the next frame is due
-extern int last_frame_clock;     // clock at the previous frame start
-extern int max_skipped_frames;   // frames in a row that may skip drawing (0..10)
-extern int skipped_in_a_row;     // frames skipped in a row so far
-extern int skip_this_frame;      // 1: this frame is not composed or shown
-extern float smoothed_fps;       // smoothed frames per second
-extern int requested_fps;        // frame rate last asked for
-extern int ss_status, ss_time, ss_time_counter, ss_exit;  // screen saver (exported to plug-ins)
+extern double eng_frame_length;  // frame length, hundredths
+extern double eng_next_frame_due;  // clock value at which the next frame is due
+extern int eng_last_frame_clock;  // clock at the previous frame start
+extern int eng_max_skipped_frames;  // frames in a row that may skip drawing (0..10)
+extern int eng_skipped_in_a_row;  // frames skipped in a row so far
+extern int eng_skip_this_frame;  // 1: this frame is not composed or shown
+extern float eng_smoothed_fps;   // smoothed frames per second
+extern int eng_requested_fps;    // frame rate last asked for
+extern int eng_ss_status, eng_ss_time, eng_ss_time_counter, eng_ss_exit;  // screen saver (exported to plug-ins)
 // Hook points of the frame loop; null unless a plug-in provides them.
-extern mox_hook ss_init, ss_frame, ss_end, buffer_to_video;
-extern int restore_type_frame;   // restore_type kept at this frame's start
-extern int dump_type_frame;      // dump_type kept at this frame's start
-extern long frames_run;          // frames completed (for MOX_FRAMES)
-extern long frames_limit;        // MOX_FRAMES, 0 = no limit
-extern int unpaced;              // MOX_UNPACED: frames run back to back
+extern mox_hook eng_ss_init, eng_ss_frame, eng_ss_end, eng_buffer_to_video;
+extern int eng_restore_type_frame;  // restore_type kept at this frame's start
+extern int eng_dump_type_frame;  // dump_type kept at this frame's start
+extern long eng_frames_run;      // frames completed (for MOX_FRAMES)
+extern long eng_frames_limit;    // MOX_FRAMES, 0 = no limit
+extern int eng_unpaced;          // MOX_UNPACED: frames run back to back
 void run_frame();                // one frame
 void frame_start();              // first part of a frame: events, pacing, input
 void frame_end();                // composition and presentation of the frame
 int read_clock();                // clock in hundredths, advanced by the elapsed ticks
 
 // ---- hot keys (hot_keys.cpp) ----
-extern int recording;        // 1 while frames are being recorded (Ctrl+Alt+0 / Ctrl+Alt+9)
-extern int recorded_frames;  // frames counted since recording first started
+extern int eng_recording;    // 1 while frames are being recorded (Ctrl+Alt+0 / Ctrl+Alt+9)
+extern int eng_recorded_frames;  // frames counted since recording first started
 void show_frame();           // the hot keys of a finished frame, then the frame shown
 
 // ---- error screen (error_screen.cpp) ----
@@ -65,7 +65,7 @@ void wire_layers();
 void bind_builtins();  // fill the core's routine table from the built-in table
 
 // ---- plug-in exports and hooks (exports.cpp) ----
-extern int hooks_looked_up;  // the hooks were looked up (first frame end)
+extern int eng_hooks_looked_up;  // the hooks were looked up (first frame end)
 void register_exports();     // the 27 exports of start-up, in order
 void look_up_hooks();        // set every hook point from the export table
 // Unload the kept plug-ins, last first, and clear the hook points (the end of

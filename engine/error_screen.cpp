@@ -37,33 +37,33 @@ std::vector<std::string> wrap(const std::string &text, size_t columns) {
 // A key goes down that was not held when the error came.
 void wait_for_a_key() {
   uint8_t held[128];
-  std::copy(std::begin(key_held), std::end(key_held), held);
+  std::copy(std::begin(in_key_held), std::end(in_key_held), held);
   for (;;) {
     pump_events();
-    if (alt_x) return;
+    if (in_alt_x) return;
     for (int k = 1; k < 128; k++) {
-      if (key_held[k] && !held[k]) return;
-      held[k] = key_held[k];
+      if (in_key_held[k] && !held[k]) return;
+      held[k] = in_key_held[k];
     }
     platform_sleep_ms(10);
   }
 }
 
 void show_error_screen(const char *text) {
-  show_error_text = nullptr;  // an error while showing it ends the program at once
-  if (!display_open || !frame_buffer || screen_width < char_width || screen_height < line_height) return;
-  std::vector<std::string> lines = wrap(text, size_t(screen_width / char_width - 2));
+  vm_show_error_text = nullptr;  // an error while showing it ends the program at once
+  if (!gfx_display_open || !gfx_frame_buffer || gfx_screen_width < char_width || gfx_screen_height < line_height) return;
+  std::vector<std::string> lines = wrap(text, size_t(gfx_screen_width / char_width - 2));
   int band = int(lines.size()) * line_height + line_height;
-  int top = std::max(0, (screen_height - band) / 2);
+  int top = std::max(0, (gfx_screen_height - band) / 2);
   const uint8_t black = find_color(0, 0, 0);
-  for (int y = top; y < std::min(screen_height, top + band); y++)
-    std::memset(frame_buffer + int64_t(y) * screen_width, black, size_t(screen_width));
+  for (int y = top; y < std::min(gfx_screen_height, top + band); y++)
+    std::memset(gfx_frame_buffer + int64_t(y) * gfx_screen_width, black, size_t(gfx_screen_width));
   for (size_t i = 0; i < lines.size(); i++)
     text_out(lines[i].c_str(), char_width, top + line_height / 2 + int(i) * line_height);
-  std::memcpy(shown_palette, game_palette, sizeof shown_palette);
-  splash_ms_left = 0;
+  std::memcpy(gfx_shown_palette, gfx_game_palette, sizeof gfx_shown_palette);
+  gfx_splash_ms_left = 0;
   set_dac();
-  present_frame(frame_buffer);
+  present_frame(gfx_frame_buffer);
   // Without a keyboard (SDL's dummy driver) nobody could press a key.
   if (!platform_video_is_dummy()) wait_for_a_key();
 }
@@ -72,5 +72,5 @@ void show_error_screen(const char *text) {
 
 void enable_error_screen() {
   const char *v = std::getenv("MOX_ERROR_SCREEN");
-  if (v && std::strcmp(v, "1") == 0) show_error_text = show_error_screen;
+  if (v && std::strcmp(v, "1") == 0) vm_show_error_text = show_error_screen;
 }

@@ -12,7 +12,7 @@
 #include "resources/resources.h"
 #include "sound/sound.h"
 
-int hooks_looked_up = 0;
+int eng_hooks_looked_up = 0;
 
 void register_exports() {
   MOX_export("mox_fopen", reinterpret_cast<void *>(&fopen));
@@ -21,27 +21,27 @@ void register_exports() {
   MOX_export("mox_free", reinterpret_cast<void *>(&free));
   MOX_export("mox_rand", reinterpret_cast<void *>(&random_between));
   MOX_export("mox_text_out", reinterpret_cast<void *>(&text_out));
-  MOX_export("stack", eval_stack);
-  MOX_export("sp", &sp);
-  MOX_export("wide", &screen_width);
-  MOX_export("height", &screen_height);
-  MOX_export("buffer", &frame_buffer);
-  MOX_export("background", &background_buffer);
-  MOX_export("ss_time", &ss_time);
-  MOX_export("ss_status", &ss_status);
-  MOX_export("ss_exit", &ss_exit);
-  MOX_export("process_size", &record_len);
-  MOX_export("id_offset", &id);
-  MOX_export("id_init_offset", &root_id);
-  MOX_export("id_start_offset", &main_id);
-  MOX_export("id_end_offset", &last_id);
-  MOX_export("set_palette", &palette_resend);
-  MOX_export("ghost", &ghost);
-  MOX_export("region", region);
-  MOX_export("mem", mem);
-  MOX_export("palette", game_palette);
-  MOX_export("active_palette", shown_palette);
-  MOX_export("key", key_held);
+  MOX_export("stack", vm_eval_stack);
+  MOX_export("sp", &vm_sp);
+  MOX_export("wide", &gfx_screen_width);
+  MOX_export("height", &gfx_screen_height);
+  MOX_export("buffer", &gfx_frame_buffer);
+  MOX_export("background", &gfx_background_buffer);
+  MOX_export("ss_time", &eng_ss_time);
+  MOX_export("ss_status", &eng_ss_status);
+  MOX_export("ss_exit", &eng_ss_exit);
+  MOX_export("process_size", &vm_record_len);
+  MOX_export("id_offset", &vm_id);
+  MOX_export("id_init_offset", &vm_root_id);
+  MOX_export("id_start_offset", &vm_main_id);
+  MOX_export("id_end_offset", &vm_last_id);
+  MOX_export("set_palette", &gfx_palette_resend);
+  MOX_export("ghost", &gfx_ghost);
+  MOX_export("region", gfx_region);
+  MOX_export("mem", vm_mem);
+  MOX_export("palette", gfx_game_palette);
+  MOX_export("active_palette", gfx_shown_palette);
+  MOX_export("key", in_key_held);
 }
 
 namespace {
@@ -54,24 +54,24 @@ void set_hook(T &hook, const char *name, bool found) {
 }
 
 void set_all_hooks(bool found) {
-  set_hook(set_video_mode, "set_video_mode", found);
-  set_hook(process_palette, "process_palette", found);
-  set_hook(process_active_palette, "process_active_palette", found);
-  set_hook(process_sound, "process_sound", found);
-  set_hook(process_fpg, "process_fpg", found);
-  set_hook(process_map, "process_map", found);
-  set_hook(process_fnt, "process_fnt", found);
-  set_hook(background_to_buffer, "background_to_buffer", found);
-  set_hook(buffer_to_video, "buffer_to_video", found);
-  set_hook(post_process_scroll, "post_process_scroll", found);
-  set_hook(post_process_m7, "post_process_m7", found);
-  set_hook(post_process_buffer, "post_process_buffer", found);
-  set_hook(pre_process_buffer, "pre_process_buffer", found);
-  set_hook(post_process, "post_process", found);
-  set_hook(sprite_draw_hook, "put_sprite", found);
-  set_hook(ss_init, "ss_init", found);
-  set_hook(ss_frame, "ss_frame", found);
-  set_hook(ss_end, "ss_end", found);
+  set_hook(gfx_set_video_mode, "set_video_mode", found);
+  set_hook(gfx_process_palette, "process_palette", found);
+  set_hook(gfx_process_active_palette, "process_active_palette", found);
+  set_hook(snd_process_sound, "process_sound", found);
+  set_hook(res_process_fpg, "process_fpg", found);
+  set_hook(res_process_map, "process_map", found);
+  set_hook(gfx_process_fnt, "process_fnt", found);
+  set_hook(gfx_background_to_buffer, "background_to_buffer", found);
+  set_hook(eng_buffer_to_video, "buffer_to_video", found);
+  set_hook(gfx_post_process_scroll, "post_process_scroll", found);
+  set_hook(gfx_post_process_m7, "post_process_m7", found);
+  set_hook(gfx_post_process_buffer, "post_process_buffer", found);
+  set_hook(gfx_pre_process_buffer, "pre_process_buffer", found);
+  set_hook(vm_post_process, "post_process", found);
+  set_hook(gfx_sprite_draw_hook, "put_sprite", found);
+  set_hook(eng_ss_init, "ss_init", found);
+  set_hook(eng_ss_frame, "ss_frame", found);
+  set_hook(eng_ss_end, "ss_end", found);
 }
 
 }  // namespace

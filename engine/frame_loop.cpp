@@ -14,21 +14,21 @@
 #include "graphics/graphics.h"
 #include "input/input.h"
 
-double frame_length = 100.0 / 24;
-double next_frame_due = 100.0 / 24;
-int last_frame_clock = 0;
-int max_skipped_frames = 0;
-int skipped_in_a_row = 0;
-int skip_this_frame = 0;
-float smoothed_fps = 24.0f;
-int requested_fps = 24;
-int ss_status = 1, ss_time = 3000, ss_time_counter = 0, ss_exit = 0;
-int restore_type_frame = 0;
-int dump_type_frame = 0;
-long frames_run = 0;
-long frames_limit = 0;
-int unpaced = 0;
-mox_hook ss_init = nullptr, ss_frame = nullptr, ss_end = nullptr, buffer_to_video = nullptr;
+double eng_frame_length = 100.0 / 24;
+double eng_next_frame_due = 100.0 / 24;
+int eng_last_frame_clock = 0;
+int eng_max_skipped_frames = 0;
+int eng_skipped_in_a_row = 0;
+int eng_skip_this_frame = 0;
+float eng_smoothed_fps = 24.0f;
+int eng_requested_fps = 24;
+int eng_ss_status = 1, eng_ss_time = 3000, eng_ss_time_counter = 0, eng_ss_exit = 0;
+int eng_restore_type_frame = 0;
+int eng_dump_type_frame = 0;
+long eng_frames_run = 0;
+long eng_frames_limit = 0;
+int eng_unpaced = 0;
+mox_hook eng_ss_init = nullptr, eng_ss_frame = nullptr, eng_ss_end = nullptr, eng_buffer_to_video = nullptr;
 
 namespace {
 
@@ -41,18 +41,18 @@ int joy_fingerprint = 0, last_joy_fingerprint = 0;      // joy_sum()
 
 int held_keys() {
   int n = 0;
-  for (int32_t k : key_held) n += k != 0;
+  for (int32_t k : in_key_held) n += k != 0;
   return n;
 }
 
 // Activity fingerprints over words the game can write: wrapping sums.
 int mouse_sum() {
-  const int32_t *m = mem + gw::mouse;
+  const int32_t *m = vm_mem + gw::mouse;
   return int(uint32_t(m[0]) + uint32_t(m[1]) + uint32_t(m[9]) + uint32_t(m[10]) + uint32_t(m[11]));
 }
 
 int joy_sum() {
-  const int32_t *j = mem + gw::joy;
+  const int32_t *j = vm_mem + gw::joy;
   return int(uint32_t(j[0]) + uint32_t(j[1]) + uint32_t(j[4]) + uint32_t(j[5]) + uint32_t(j[6]) + uint32_t(j[7]));
 }
 
@@ -64,14 +64,14 @@ void wait_until_due() {
 #ifdef MOX_SPIN_PACING
   // The earlier wait, kept only as the benchmark's peer (bench/pacing.sh):
   // sleeps while more than a hundredth remains, then spins.
-  while (read_clock() < int(next_frame_due))
-    if (int(next_frame_due) - clock_now > 1) usleep(1000);
+  while (read_clock() < int(eng_next_frame_due))
+    if (int(eng_next_frame_due) - vm_clock_now > 1) usleep(1000);
   return;
 #endif
   read_clock();
-  const int due = int(next_frame_due);
-  if (clock_now >= due) return;
-  const int64_t due_ms = (int64_t(last_tick10) + (due - clock_now)) * 10;
+  const int due = int(eng_next_frame_due);
+  if (vm_clock_now >= due) return;
+  const int64_t due_ms = (int64_t(last_tick10) + (due - vm_clock_now)) * 10;
   for (;;) {
     const int64_t left_us = (due_ms - int64_t(platform_ticks())) * 1000;
     if (left_us <= 0 || read_clock() >= due) break;
@@ -83,127 +83,127 @@ void wait_until_due() {
 }
 
 void screen_saver() {
-  if (ss_init) ss_init();
-  ss_exit = 0;
+  if (eng_ss_init) eng_ss_init();
+  eng_ss_exit = 0;
   do {
-    if ((held_key_count = held_keys()) != last_held_key_count) ss_exit = 1;
+    if ((held_key_count = held_keys()) != last_held_key_count) eng_ss_exit = 1;
     read_mouse();
-    if ((mouse_fingerprint = mouse_sum()) != last_mouse_fingerprint) ss_exit = 1;
-    if (mem[gw::joy_active]) {
+    if ((mouse_fingerprint = mouse_sum()) != last_mouse_fingerprint) eng_ss_exit = 1;
+    if (vm_mem[gw::joy_active]) {
       read_joy();
-      if ((joy_fingerprint = joy_sum()) != last_joy_fingerprint) ss_exit = 3;
+      if ((joy_fingerprint = joy_sum()) != last_joy_fingerprint) eng_ss_exit = 3;
     }
-    ss_frame();
-    if (buffer_to_video) buffer_to_video();
+    eng_ss_frame();
+    if (eng_buffer_to_video) eng_buffer_to_video();
     else show_frame();
-  } while (!ss_exit);
-  if (ss_end) ss_end();
-  if (frame_buffer && background_buffer) std::copy(background_buffer, background_buffer + int64_t(screen_width) * screen_height, frame_buffer);
-  ss_time_counter = read_clock() + ss_time;
+  } while (!eng_ss_exit);
+  if (eng_ss_end) eng_ss_end();
+  if (gfx_frame_buffer && gfx_background_buffer) std::copy(gfx_background_buffer, gfx_background_buffer + int64_t(gfx_screen_width) * gfx_screen_height, gfx_frame_buffer);
+  eng_ss_time_counter = read_clock() + eng_ss_time;
 }
 
 }  // namespace
 
 int read_clock() {
   uint32_t t = platform_ticks() / 10;
-  clock_now += int(t - last_tick10);
+  vm_clock_now += int(t - last_tick10);
   last_tick10 = t;
-  return clock_now;
+  return vm_clock_now;
 }
 
 void frame_start() {
-  mem[gw::ascii] = 0;
-  mem[gw::scan_code] = 0;
-  feed_scripted_input(frames_run + 1);
+  vm_mem[gw::ascii] = 0;
+  vm_mem[gw::scan_code] = 0;
+  feed_scripted_input(eng_frames_run + 1);
   pump_events();
 
-  if (ss_status && ss_frame && read_clock() > ss_time_counter) screen_saver();
+  if (eng_ss_status && eng_ss_frame && read_clock() > eng_ss_time_counter) screen_saver();
 
   begin_process_frame();
 
   int now = read_clock();
   for (int i = 0; i < 10; i++)
-    mem[gw::timers + i] = int32_t(uint32_t(mem[gw::timers + i]) + uint32_t(now - last_frame_clock));
-  if (read_clock() > last_frame_clock) {
-    smoothed_fps = (9 * smoothed_fps + 100.0f / float(read_clock() - last_frame_clock)) / 10.0f;
-    mem[gw::fps] = int32_t(smoothed_fps);
+    vm_mem[gw::timers + i] = int32_t(uint32_t(vm_mem[gw::timers + i]) + uint32_t(now - eng_last_frame_clock));
+  if (read_clock() > eng_last_frame_clock) {
+    eng_smoothed_fps = (9 * eng_smoothed_fps + 100.0f / float(read_clock() - eng_last_frame_clock)) / 10.0f;
+    vm_mem[gw::fps] = int32_t(eng_smoothed_fps);
   }
-  last_frame_clock = read_clock();
+  eng_last_frame_clock = read_clock();
 
   now = read_clock();
-  if (unpaced) {
-    next_frame_due = now + frame_length;
-    skipped_in_a_row = 0;
-    skip_this_frame = 0;
-  } else if (now > next_frame_due + frame_length / 3) {
-    if (skipped_in_a_row < max_skipped_frames) {
-      next_frame_due += frame_length;
-      skipped_in_a_row++;
-      skip_this_frame = 1;
+  if (eng_unpaced) {
+    eng_next_frame_due = now + eng_frame_length;
+    eng_skipped_in_a_row = 0;
+    eng_skip_this_frame = 0;
+  } else if (now > eng_next_frame_due + eng_frame_length / 3) {
+    if (eng_skipped_in_a_row < eng_max_skipped_frames) {
+      eng_next_frame_due += eng_frame_length;
+      eng_skipped_in_a_row++;
+      eng_skip_this_frame = 1;
     } else {
-      next_frame_due = read_clock() + frame_length;
-      skipped_in_a_row = 0;
-      skip_this_frame = 0;
+      eng_next_frame_due = read_clock() + eng_frame_length;
+      eng_skipped_in_a_row = 0;
+      eng_skip_this_frame = 0;
     }
   } else {
     wait_until_due();
-    next_frame_due += frame_length;
-    skipped_in_a_row = 0;
-    skip_this_frame = 0;
+    eng_next_frame_due += eng_frame_length;
+    eng_skipped_in_a_row = 0;
+    eng_skip_this_frame = 0;
   }
 
   read_mouse();
-  if (mem[gw::joy_active] == 1 && joy_timeout > 5) {
-    for (int i = 0; i < 8; i++) mem[gw::joy + i] = 0;
-    mem[gw::joy_active] = 0;
-  } else if (mem[gw::joy_active]) {
+  if (vm_mem[gw::joy_active] == 1 && in_joy_timeout > 5) {
+    for (int i = 0; i < 8; i++) vm_mem[gw::joy + i] = 0;
+    vm_mem[gw::joy_active] = 0;
+  } else if (vm_mem[gw::joy_active]) {
     read_joy();
     if ((joy_fingerprint = joy_sum()) != last_joy_fingerprint) {
       last_joy_fingerprint = joy_fingerprint;
-      ss_time_counter = read_clock() + ss_time;
+      eng_ss_time_counter = read_clock() + eng_ss_time;
     }
   }
   if ((held_key_count = held_keys()) != last_held_key_count) {
     last_held_key_count = held_key_count;
-    ss_time_counter = read_clock() + ss_time;
+    eng_ss_time_counter = read_clock() + eng_ss_time;
   }
   if ((mouse_fingerprint = mouse_sum()) != last_mouse_fingerprint) {
     last_mouse_fingerprint = mouse_fingerprint;
-    ss_time_counter = read_clock() + ss_time;
+    eng_ss_time_counter = read_clock() + eng_ss_time;
   }
 }
 
 void run_frame() {
-  if (splash_ms_left) {
-    if (platform_ticks() - splash_start_ticks < unsigned(splash_ms_left)) {
+  if (gfx_splash_ms_left) {
+    if (platform_ticks() - gfx_splash_start_ticks < unsigned(gfx_splash_ms_left)) {
       pump_events();
       return;
     }
-    splash_ms_left = 0;
+    gfx_splash_ms_left = 0;
   }
   frame_start();
-  restore_type_frame = mem[gw::restore_type];
-  dump_type_frame = mem[gw::dump_type];
+  eng_restore_type_frame = vm_mem[gw::restore_type];
+  eng_dump_type_frame = vm_mem[gw::dump_type];
 
   run_processes();
   frame_end();
-  frames_run++;
+  eng_frames_run++;
 }
 
 void frame_end() {
-  if (!hooks_looked_up) {
-    hooks_looked_up = 1;
+  if (!eng_hooks_looked_up) {
+    eng_hooks_looked_up = 1;
     look_up_hooks();
-    ss_time_counter = read_clock() + ss_time;
+    eng_ss_time_counter = read_clock() + eng_ss_time;
   }
-  if (skip_this_frame) return;
+  if (eng_skip_this_frame) return;
   // The mouse as it is now: composition draws the pointer there.
   read_mouse();
-  compose_frame(restore_type_frame);
-  if (buffer_to_video) return buffer_to_video();
-  if (dump_type_frame == 0) enter_dirty_rectangles();
+  compose_frame(eng_restore_type_frame);
+  if (eng_buffer_to_video) return eng_buffer_to_video();
+  if (eng_dump_type_frame == 0) enter_dirty_rectangles();
   show_frame();
-  if (mem[gw::dump_type] != 0 && mem[gw::restore_type] != 0) return;
+  if (vm_mem[gw::dump_type] != 0 && vm_mem[gw::restore_type] != 0) return;
   enter_dirty_rectangles();
 }
 
@@ -211,18 +211,18 @@ void frame_end() {
 void builtin_set_fps() {
   BUILTIN_ARGUMENTS(set_fps);
   int fps = args[1], skips = args[2];
-  max_skipped_frames = skips < 0 ? 0 : skips > 10 ? 10 : skips;
+  eng_max_skipped_frames = skips < 0 ? 0 : skips > 10 ? 10 : skips;
   int r;
   if (fps < 4) {
-    frame_length = 25;
+    eng_frame_length = 25;
     r = 4;
   } else if (fps > 100) {
-    frame_length = 1;
+    eng_frame_length = 1;
     r = 100;
   } else {
-    frame_length = 100.0 / fps;
+    eng_frame_length = 100.0 / fps;
     r = fps;
   }
-  requested_fps = r;
+  eng_requested_fps = r;
   args.result(r);
 }

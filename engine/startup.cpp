@@ -112,16 +112,16 @@ void *checked_calloc(size_t n) {
 
 void start_up() {
   // 1. header values (the block pointers are the gw:: word indices)
-  record_public_len = mem[hdr::iloc_pub_len];
-  next_private_local = record_public_len;
+  vm_record_public_len = vm_mem[hdr::iloc_pub_len];
+  vm_next_private_local = vm_record_public_len;
   // 2. frame buffer and background buffer
   alloc_screen_buffers();
   // 3. the game's memory blocks
   init_memory_blocks();
   // 4. transparency tables and squared differences
-  free(ghost_tables);
-  ghost_tables = static_cast<uint8_t *>(checked_calloc(66048));
-  ghost = ghost_tables + 512;
+  free(gfx_ghost_tables);
+  gfx_ghost_tables = static_cast<uint8_t *>(checked_calloc(66048));
+  gfx_ghost = gfx_ghost_tables + 512;
   build_squared_diff();
   // 5. root and main process
   create_root_and_main();
@@ -140,56 +140,56 @@ void start_up() {
   // 12. palette
   init_palette();
   // 13. directory listing
-  mem[gw::dirinfo] = 0;
-  memset(memb + int64_t(gw::dirinfo + 1) * 4, 0, 4100);
+  vm_mem[gw::dirinfo] = 0;
+  memset(vm_memb + int64_t(gw::dirinfo + 1) * 4, 0, 4100);
   // 14. mouse block: centre, depth -512, size 100, word 13 = 2, applied
   init_mouse();
   // 15. scroll, mode-7 and m8 blocks
   for (int i = 0; i < 10; i++) {
-    int32_t *s = mem + gw::scroll + 10 * i;
+    int32_t *s = vm_mem + gw::scroll + 10 * i;
     s[0] = 512;
     s[2] = 200;
     s[4] = s[5] = -1;
-    int32_t *m7 = mem + gw::m7 + 7 * i;
+    int32_t *m7 = vm_mem + gw::m7 + 7 * i;
     m7[0] = 256;
     m7[2] = 32;
     m7[3] = 64;
     m7[5] = 256;
-    mem[gw::m8 + 4 * i] = 256;
+    vm_mem[gw::m8 + 4 * i] = 256;
   }
   // 16. frame clock
-  frame_length = next_frame_due = 100.0 / 24;
-  requested_fps = 24;
-  clock_now = last_frame_clock = 0;
+  eng_frame_length = eng_next_frame_due = 100.0 / 24;
+  eng_requested_fps = 24;
+  vm_clock_now = eng_last_frame_clock = 0;
   read_clock();
-  clock_now = 0;
-  max_skipped_frames = skipped_in_a_row = skip_this_frame = 0;
-  joy_timeout = 0;
-  ignored_error_count = 0;
+  vm_clock_now = 0;
+  eng_max_skipped_frames = eng_skipped_in_a_row = eng_skip_this_frame = 0;
+  in_joy_timeout = 0;
+  vm_ignored_error_count = 0;
   // 17. sine tables
   init_sin_tables();
   // 18. default palette
   init_default_palette();
   // 19. packfile
-  packfile[0] = 0;
-  forced_palette = 0;
-  packfile_entries = 0;
+  res_packfile[0] = 0;
+  gfx_forced_palette = 0;
+  res_packfile_entries = 0;
   find_packfile();
   // 20. dirty spans
   clear_dirty_spans();
   // 21. exports
   register_exports();
   // 22. screen saver
-  ss_time = 3000;
-  ss_status = 1;
-  ss_time_counter = 0;
-  palette_resend = 0;
+  eng_ss_time = 3000;
+  eng_ss_status = 1;
+  eng_ss_time_counter = 0;
+  gfx_palette_resend = 0;
   // 23, 25. open files, directory search
   init_files();
   // 24. automatic plug-ins
-  plugin_registrar = CNT_export;
+  plug_registrar = CNT_export;
   LookForAutoLoadDlls();
-  plugin_registrar = CMP_export;
+  plug_registrar = CMP_export;
   // 25. sound and CD
   init_sound();
   // 26. the layers below wired to the engine (no game code has run yet)
@@ -212,21 +212,21 @@ void shut_down(bool closing_fade) {
 void end_game_if_quit_asked() {
   if (!quit_request_waiting()) return;
   // The game never reached `frame`: it ends here as the frame loop ends it.
-  if (mox_fatal_hook) mox_fatal_hook();
+  if (vm_fatal_hook) vm_fatal_hook();
   shut_down(true);
   mox_quit();
 }
 
 void run_game_loop() {
-  unpaced = env_number("MOX_UNPACED") != 0;
-  use_switch_dispatch = env_number("MOX_SWITCH") != 0;
-  frames_limit = env_number("MOX_FRAMES");
+  eng_unpaced = env_number("MOX_UNPACED") != 0;
+  vm_use_switch_dispatch = env_number("MOX_SWITCH") != 0;
+  eng_frames_limit = env_number("MOX_FRAMES");
   if (const char *script_file = getenv("MOX_INPUT"); script_file && *script_file) load_input_script(script_file);
   start_up();
-  while (process_count) {
-    if ((key_held[game::key_esc] && key_held[game::key_lctrl]) || alt_x) break;
+  while (vm_process_count) {
+    if ((in_key_held[game::key_esc] && in_key_held[game::key_lctrl]) || in_alt_x) break;
     run_frame();
-    if (frames_limit > 0 && frames_run >= frames_limit) break;
+    if (eng_frames_limit > 0 && eng_frames_run >= eng_frames_limit) break;
   }
   shut_down(true);
 }
@@ -238,18 +238,18 @@ void builtin_exit() {
   shut_down(false);
   if (valid_word(txt)) printf("%s\n", string_at(txt));
   else printf("\n");
-  if (start_directory[0] && chdir(start_directory) != 0) {
+  if (vm_start_directory[0] && chdir(vm_start_directory) != 0) {
   }
   mox_exit(code);
 }
 
 int mox_main(int argc, char **argv) {
-  self_exe = mox_self_exe(argc > 0 ? argv[0] : nullptr);
+  vm_self_exe = mox_self_exe(argc > 0 ? argv[0] : nullptr);
   // A self-contained game: the program file ends with a trailer.
   image_format::trailer tail{};
   long self_size = 0;
   bool trailer = false;
-  if (FILE *f = fopen(self_exe, "rb")) {
+  if (FILE *f = fopen(vm_self_exe, "rb")) {
     file_ptr guard(f, fclose);
     uint8_t t[image_format::trailer_bytes];
     const long n = long(sizeof t);
@@ -268,7 +268,7 @@ int mox_main(int argc, char **argv) {
     exit(0);
   }
   remove("DEBUGSRC.TXT");
-  if (!getcwd(start_directory, sizeof start_directory)) start_directory[0] = 0;
+  if (!getcwd(vm_start_directory, sizeof vm_start_directory)) vm_start_directory[0] = 0;
 
   const char *game_file;
   long start = 0;
@@ -277,12 +277,12 @@ int mox_main(int argc, char **argv) {
     printf("Error: Needs a MOX executable to load.\n");
     mox_quit();
   }
-  frame_length = next_frame_due = 100.0 / 24;
-  max_skipped_frames = 0;
-  screen_width = 320;
-  screen_height = 200;
+  eng_frame_length = eng_next_frame_due = 100.0 / 24;
+  eng_max_skipped_frames = 0;
+  gfx_screen_width = 320;
+  gfx_screen_height = 200;
   if (trailer) {
-    game_file = self_exe;
+    game_file = vm_self_exe;
     start = long(image_format::image_offset(tail, uint64_t(self_size)));
     if (argc == 1 && chdir("resources") != 0) {
     }
@@ -302,11 +302,11 @@ int mox_main(int argc, char **argv) {
 
   // The message table ends where the appended game begins, or at the end of
   // the program file when nothing is appended.
-  load_messages_at(self_exe, trailer ? start : -1);
+  load_messages_at(vm_self_exe, trailer ? start : -1);
 
   if (trailer && tail.archive_bytes != 0) {
-    archive_offset = start + long(tail.image_bytes);
-    snprintf(archive_program, sizeof archive_program, "%s", self_exe);
+    vm_archive_offset = start + long(tail.image_bytes);
+    snprintf(vm_archive_program, sizeof vm_archive_program, "%s", vm_self_exe);
   }
 
   std::vector<uint8_t> image;
@@ -333,7 +333,7 @@ int mox_main(int argc, char **argv) {
   load_source_map(game_file);
 
   mox_set_args(argc - 1, argv + 1);
-  if (uint32_t(mem[hdr::image_flags]) > 1) {
+  if (uint32_t(vm_mem[hdr::image_flags]) > 1) {
     printf("Error: Needs a MOX executable to load.\n");
     mox_quit();
   }

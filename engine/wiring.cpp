@@ -8,9 +8,9 @@ void wire_layers() {
   // The core runs built-ins by number from the routines of every subsystem.
   bind_builtins();
   // The load_plugin operation loads through the plug-in layer.
-  plugin_load_operation = load_plugin_and_keep;
+  vm_plugin_load_operation = load_plugin_and_keep;
   // A frame that runs long still ends when the user asks to quit.
-  long_run_check = end_game_if_quit_asked;
+  vm_long_run_check = end_game_if_quit_asked;
   // MOX_ERROR_SCREEN=1: the error that ends the game stays on the screen.
   enable_error_screen();
 }

@@ -24,7 +24,7 @@ namespace {
 
 // Into the background with every parameter.
 void put_background(int file, int graph, int x, int y, int angle, int size, int flags, int reg) {
-  put_sprite(file, graph, x, y, angle, size, flags, reg, background_buffer, screen_width, screen_height);
+  put_sprite(file, graph, x, y, angle, size, flags, reg, gfx_background_buffer, gfx_screen_width, gfx_screen_height);
 }
 
 // Graphic src of the file into the pixels of graphic dest (looked up first).
@@ -37,7 +37,7 @@ void put_in_graphic(int file, int dest, int src, int x, int y, int angle, int si
 void put_screen_graphic(int file, int graph) {
   uint8_t *rec = res_graphic(file, graph);
   if (!rec) return;
-  std::memset(background_buffer, 0, size_t(screen_width) * size_t(screen_height));
+  std::memset(gfx_background_buffer, 0, size_t(gfx_screen_width) * size_t(gfx_screen_height));
   int cx, cy;
   grf_centre(rec, &cx, &cy);
   put_background(file, graph, cx, cy, 0, 100, 0, 0);
@@ -46,7 +46,7 @@ void put_screen_graphic(int file, int graph) {
 // A word index the game gave for a result: its word, or null after error 122.
 int32_t *result_word(int32_t at) {
   if (!valid_data(at)) return game_error(game::error_write_outside_memory), nullptr;
-  return mem + at;
+  return vm_mem + at;
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ void builtin_map_block_copy() {
     pixels = snapshot.data();
   }
   draw_target target(grf_pixels(to), tw, th);
-  clipx0 = int(x0), clipy0 = int(y0), clipx1 = int(x1), clipy1 = int(y1);
+  gfx_clipx0 = int(x0), gfx_clipy0 = int(y0), gfx_clipx1 = int(x1), gfx_clipy1 = int(y1);
   sprite_clipped(pixels, int(left), int(top), fw, fh, 0);
 }
 
@@ -141,7 +141,7 @@ void builtin_screen_copy() {
   x = std::max<int64_t>(x, 0), y = std::max<int64_t>(y, 0);
   if (x + w > gw) w = gw - x;
   if (y + h > gh) h = gh - y;
-  const region_t &r = region[reg];
+  const region_t &r = gfx_region[reg];
   const int64_t rw = int64_t(r.x1) - r.x0, rh = int64_t(r.y1) - r.y0;
   if (w <= 0 || h <= 0 || rw <= 0 || rh <= 0) return;
   const int64_t step_x = int64_t(float(rw * 256) / float(w)), step_y = int64_t(float(rh * 256) / float(h));
@@ -152,7 +152,7 @@ void builtin_screen_copy() {
     for (int64_t i = 0; i < w; i++) {
       const int64_t fx = r.x0 + ((i * step_x) >> 8);
       // A region table a plug-in changed may name pixels off the screen.
-      row[i] = fx >= 0 && fx < screen_width && fy >= 0 && fy < screen_height ? frame_buffer[fy * screen_width + fx] : 0;
+      row[i] = fx >= 0 && fx < gfx_screen_width && fy >= 0 && fy < gfx_screen_height ? gfx_frame_buffer[fy * gfx_screen_width + fx] : 0;
     }
   }
 }
@@ -162,16 +162,16 @@ void builtin_put_pixel() {
   BUILTIN_ARGUMENTS(put_pixel);
   const int32_t x = args[1], y = args[2], colour = args[3];
   args.result(x);
-  if (x >= 0 && x < screen_width && y >= 0 && y < screen_height)
-    background_buffer[int64_t(y) * screen_width + x] = uint8_t(colour);
+  if (x >= 0 && x < gfx_screen_width && y >= 0 && y < gfx_screen_height)
+    gfx_background_buffer[int64_t(y) * gfx_screen_width + x] = uint8_t(colour);
 }
 
 // get_pixel(x, y) -> the background's colour there, 0 outside
 void builtin_get_pixel() {
   BUILTIN_ARGUMENTS(get_pixel);
   const int32_t x = args[1], y = args[2];
-  const bool inside = x >= 0 && x < screen_width && y >= 0 && y < screen_height;
-  args.result(inside ? background_buffer[int64_t(y) * screen_width + x] : 0);
+  const bool inside = x >= 0 && x < gfx_screen_width && y >= 0 && y < gfx_screen_height;
+  args.result(inside ? gfx_background_buffer[int64_t(y) * gfx_screen_width + x] : 0);
 }
 
 // map_put_pixel(file, graph, x, y, colour) -> file
@@ -191,7 +191,7 @@ void builtin_map_get_pixel() {
   args.result(0);
   uint8_t *rec = res_graphic(file, graph);
   if (rec && x >= 0 && x < grf_width(rec) && y >= 0 && y < grf_height(rec))
-    eval_stack[sp] = grf_pixels(rec)[int64_t(y) * grf_width(rec) + x];
+    vm_eval_stack[vm_sp] = grf_pixels(rec)[int64_t(y) * grf_width(rec) + x];
 }
 
 // get_point(file, graph, n, word for x, word for y) -> 0
@@ -212,7 +212,7 @@ void builtin_get_real_point() {
   BUILTIN_ARGUMENTS(get_real_point);
   const int32_t n = args[1], px = args[2], py = args[3];
   args.result(n);
-  const int32_t *r = mem + id;
+  const int32_t *r = vm_mem + vm_id;
   uint8_t *rec = res_graphic(r[pr::file], r[pr::graph]);
   if (!rec) return;
   int ux, uy;
@@ -245,11 +245,11 @@ void builtin_write_in_map() {
   BUILTIN_ARGUMENTS(write_in_map);
   const int32_t font = args[1], text = args[2], code = args[3];
   args.result(0);
-  if (font < 0 || font >= max_fonts || !fonts[font]) return game_error(game::error_invalid_font);
+  if (font < 0 || font >= max_fonts || !gfx_fonts[font]) return game_error(game::error_invalid_font);
   if (uint32_t(code) > 8) return game_error(game::error_invalid_alignment);
   checkpal_font(font);
   const auto *s = reinterpret_cast<const uint8_t *>(string_at(text));
-  const int64_t w = text_width(font, s), h = font_infos[font].line_height;
+  const int64_t w = text_width(font, s), h = gfx_font_infos[font].line_height;
   // A text wider or taller than any map can be is refused like a failed allocation.
   if (w < 0 || h < 0 || w > fmt::max_side || h > fmt::max_side) return game_error(game::error_out_of_memory);
   auto *block = static_cast<uint8_t *>(std::calloc(map_block_head + 4 + size_t(w) * size_t(h), 1));
@@ -262,6 +262,6 @@ void builtin_write_in_map() {
     draw_target target(block + map_block_head + 4, int(w), int(h));
     draw_text(font, s, 0, 0);
   }
-  eval_stack[sp] = register_map(block);
+  vm_eval_stack[vm_sp] = register_map(block);
 }
 

@@ -55,7 +55,7 @@ constexpr size_t keep_bytes = size_t(1) << 20;
 // when a direction table chose it); null when there is none, the error then
 // given to the game with `report`.
 uint8_t *graphic_as_drawn(int pid, bool report, int32_t *angle) {
-  *angle = mem[pid + pr::angle];
+  *angle = vm_mem[pid + pr::angle];
   const process_graphic_choice chosen = process_graphic(pid, angle, 360000, false);
   if (chosen.by_direction) *angle = 0;
   if (!chosen.rec && chosen.error && report) game_error(chosen.error);
@@ -65,7 +65,7 @@ uint8_t *graphic_as_drawn(int pid, bool report, int32_t *angle) {
 // Fill in the place of a process's graphic rec at (x, y) (already moved),
 // box included; for a rotated one the corners go to pg.
 void place_sprite(const uint8_t *rec, int pid, int angle, int64_t x, int64_t y, sprite_place *s, sp_polygon *pg) {
-  const int32_t *r = mem + pid;
+  const int32_t *r = vm_mem + pid;
   const sprite_image g = image_of(const_cast<uint8_t *>(rec));
   s->pixels = g.pixels, s->w = g.w, s->h = g.h, s->cx = g.cx, s->cy = g.cy;
   s->x = x, s->y = y;
@@ -88,7 +88,7 @@ void place_sprite(const uint8_t *rec, int pid, int angle, int64_t x, int64_t y, 
 
 // A process's position with its resolution applied.
 void process_position(int pid, int64_t *x, int64_t *y) {
-  const int32_t *r = mem + pid;
+  const int32_t *r = vm_mem + pid;
   *x = r[pr::x], *y = r[pr::y];
   if (r[pr::resolution] > 0) *x /= r[pr::resolution], *y /= r[pr::resolution];
 }
@@ -96,22 +96,22 @@ void process_position(int pid, int64_t *x, int64_t *y) {
 // The first active scroll plane that shows a process with this plane mask; -1 none.
 int first_plane(int32_t plane_mask) {
   for (int i = 0; i < 10; i++)
-    if (scroll_planes[i].on && plane_shows(plane_mask, i)) return i;
+    if (gfx_scroll_planes[i].on && plane_shows(plane_mask, i)) return i;
   return -1;
 }
 
-int64_t plane_dx(int n) { return int64_t(scroll_planes[n].win_x) - scroll_planes[n].pos0_x; }
-int64_t plane_dy(int n) { return int64_t(scroll_planes[n].win_y) - scroll_planes[n].pos0_y; }
+int64_t plane_dx(int n) { return int64_t(gfx_scroll_planes[n].win_x) - gfx_scroll_planes[n].pos0_x; }
+int64_t plane_dy(int n) { return int64_t(gfx_scroll_planes[n].win_y) - gfx_scroll_planes[n].pos0_y; }
 
 // Targets the rasteriser at the mask for the life of the object.
 struct mask_target {
   draw_target buffer{mask.data(), int(mask_w), int(mask_h)};
-  int old_clip[4] = {clipx0, clipy0, clipx1, clipy1};
-  int old_drawn[4] = {drawn_x0, drawn_y0, drawn_x1, drawn_y1};
-  mask_target() { clipx0 = 0, clipy0 = 0, clipx1 = int(mask_w), clipy1 = int(mask_h); }
+  int old_clip[4] = {gfx_clipx0, gfx_clipy0, gfx_clipx1, gfx_clipy1};
+  int old_drawn[4] = {gfx_drawn_x0, gfx_drawn_y0, gfx_drawn_x1, gfx_drawn_y1};
+  mask_target() { gfx_clipx0 = 0, gfx_clipy0 = 0, gfx_clipx1 = int(mask_w), gfx_clipy1 = int(mask_h); }
   ~mask_target() {
-    clipx0 = old_clip[0], clipy0 = old_clip[1], clipx1 = old_clip[2], clipy1 = old_clip[3];
-    drawn_x0 = old_drawn[0], drawn_y0 = old_drawn[1], drawn_x1 = old_drawn[2], drawn_y1 = old_drawn[3];
+    gfx_clipx0 = old_clip[0], gfx_clipy0 = old_clip[1], gfx_clipx1 = old_clip[2], gfx_clipy1 = old_clip[3];
+    gfx_drawn_x0 = old_drawn[0], gfx_drawn_y0 = old_drawn[1], gfx_drawn_x1 = old_drawn[2], gfx_drawn_y1 = old_drawn[3];
   }
   mask_target(const mask_target &) = delete;
   mask_target &operator=(const mask_target &) = delete;
@@ -186,7 +186,7 @@ bool touches_mask(const sprite_place &s, const sp_polygon &pg) {
 // through, -1 for screen coordinates. Answers a process or 0.
 int search(int caller, int from, int32_t t, int plane, const sprite_box &box, int64_t reach0) {
   if (t == 0) {
-    const int64_t mx = mem[gw::mouse], my = mem[gw::mouse + 1];
+    const int64_t mx = vm_mem[gw::mouse], my = vm_mem[gw::mouse + 1];
     if (mx < box.x0 || mx > box.x1 || my < box.y0 || my > box.y1) return 0;
     if (mx < mask_x0 || mx >= mask_x0 + mask_w || my < mask_y0 || my >= mask_y0 + mask_h) return 0;
     return mask[size_t((my - mask_y0) * mask_w + (mx - mask_x0))] ? caller : 0;
@@ -195,8 +195,8 @@ int search(int caller, int from, int32_t t, int plane, const sprite_box &box, in
   const uint8_t *last_rec = nullptr;
   int last_w = 0, last_h = 0, last_cx = 0, last_cy = 0;
   int32_t last_file = -1, last_graph = 0;  // the code of last_rec when it was taken with no direction table
-  for (int a = from; a <= last_id; a += record_len) {
-    const int32_t *r = mem + a;
+  for (int a = from; a <= vm_last_id; a += vm_record_len) {
+    const int32_t *r = vm_mem + a;
     if (a == caller || r[pr::process_type] != t || (r[pr::status] != st_alive && r[pr::status] != st_frozen))
       continue;
     const int32_t coord = r[pr::coord_type];
@@ -250,11 +250,11 @@ int search(int caller, int from, int32_t t, int plane, const sprite_box &box, in
     const sprite_box &b = s.box;
     if (b.x0 > box.x1 || b.x1 < box.x0 || b.y0 > box.y1 || b.y1 < box.y0) continue;
     if (touches_mask(s, pg)) {
-      mem[caller + pr::scan_cursor] = a + record_len;
+      vm_mem[caller + pr::scan_cursor] = a + vm_record_len;
       return a;
     }
   }
-  mem[caller + pr::scan_cursor] = last_id + record_len;
+  vm_mem[caller + pr::scan_cursor] = vm_last_id + vm_record_len;
   return 0;
 }
 
@@ -265,8 +265,8 @@ int search(int caller, int from, int32_t t, int plane, const sprite_box &box, in
 sprite_box clip_mask_box(const sprite_box &b) {
   const int64_t w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
   if (w > 0 && h > 0 && w <= mask_limit / h) return b;
-  return {std::max<int64_t>(b.x0, -int64_t(screen_width)), std::max<int64_t>(b.y0, -int64_t(screen_height)),
-          std::min<int64_t>(b.x1, 2 * int64_t(screen_width) - 1), std::min<int64_t>(b.y1, 2 * int64_t(screen_height) - 1)};
+  return {std::max<int64_t>(b.x0, -int64_t(gfx_screen_width)), std::max<int64_t>(b.y0, -int64_t(gfx_screen_height)),
+          std::min<int64_t>(b.x1, 2 * int64_t(gfx_screen_width) - 1), std::min<int64_t>(b.y1, 2 * int64_t(gfx_screen_height) - 1)};
 }
 
 // Box of graphic rec as the rasteriser draws it for process pid at its x, y
@@ -289,15 +289,15 @@ void builtin_collision() {
   BUILTIN_ARGUMENTS(collision);
   const int32_t t = args[1];
   args.result(0);
-  const int caller = id;
-  int32_t *r = mem + caller;
+  const int caller = vm_id;
+  int32_t *r = vm_mem + caller;
   if (r[pr::coord_type] == 2) return game_error(game::error_mode7_collision);
-  int from = main_id;
+  int from = vm_main_id;
   if (r[pr::scan_cursor] != 0 && r[pr::scan_type] == t) {
     from = r[pr::scan_cursor];
-    if (from > last_id) return;
+    if (from > vm_last_id) return;
     // a cursor the game changed must still land on a record
-    if (from < main_id || (from - main_id) % record_len) from = main_id;
+    if (from < vm_main_id || (from - vm_main_id) % vm_record_len) from = vm_main_id;
   }
   r[pr::scan_type] = t;
   int32_t angle;
@@ -338,7 +338,7 @@ void builtin_collision() {
     mask_target target;
     answer = search(caller, from, t, plane, box, reach0);
   }
-  eval_stack[sp] = answer;
+  vm_eval_stack[vm_sp] = answer;
   if (mask.capacity() > keep_bytes) std::vector<uint8_t>().swap(mask);
 }
 
@@ -349,7 +349,7 @@ void builtin_out_region() {
   const int32_t pid = args[1], n = args[2];
   args.result(1);
   if (!valid_record(pid)) return;
-  int32_t *r = mem + pid;
+  int32_t *r = vm_mem + pid;
   if (r[pr::coord_type] == 2) return game_error(game::error_mode7_process);
   if (n < 0 || n > 31) return game_error(game::error_invalid_region);
   int32_t angle;
@@ -357,23 +357,23 @@ void builtin_out_region() {
   if (!rec) return;
   sprite_box box = box_of_sprite(rec, pid, angle);
   auto overlaps = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    const region_t &g = region[n];
+    const region_t &g = gfx_region[n];
     return x0 <= x1 && y0 <= y1 && x0 < g.x1 && x1 >= g.x0 && y0 < g.y1 && y1 >= g.y0;
   };
   if (r[pr::coord_type] == 0) {
-    if (overlaps(box.x0, box.y0, box.x1, box.y1)) eval_stack[sp] = 0;
+    if (overlaps(box.x0, box.y0, box.x1, box.y1)) vm_eval_stack[vm_sp] = 0;
     return;
   }
   if (r[pr::coord_type] != 1) return;
   for (int i = 0; i < 10; i++) {
-    const plane_rt &pl = scroll_planes[i];
+    const plane_rt &pl = gfx_scroll_planes[i];
     if (!pl.on || !plane_shows(r[pr::plane_mask], i)) continue;
     const int64_t ox = int64_t(pl.win_x) - pl.pos0_x, oy = int64_t(pl.win_y) - pl.pos0_y;
     const int64_t x0 = std::max<int64_t>(box.x0 + ox, pl.win_x), y0 = std::max<int64_t>(box.y0 + oy, pl.win_y);
     const int64_t x1 = std::min<int64_t>(box.x1 + ox, int64_t(pl.win_x) + pl.win_width - 1);
     const int64_t y1 = std::min<int64_t>(box.y1 + oy, int64_t(pl.win_y) + pl.win_height - 1);
     if (overlaps(x0, y0, x1, y1)) {
-      eval_stack[sp] = 0;
+      vm_eval_stack[vm_sp] = 0;
       return;
     }
   }

@@ -16,11 +16,11 @@
 #include "resources/resources.h"
 #include "core/core.h"
 
-void (*background_to_buffer)() = nullptr;
-void (*pre_process_buffer)() = nullptr;
-void (*post_process_buffer)() = nullptr;
-void (*post_process_scroll)() = nullptr;
-void (*post_process_m7)() = nullptr;
+void (*gfx_background_to_buffer)() = nullptr;
+void (*gfx_pre_process_buffer)() = nullptr;
+void (*gfx_post_process_buffer)() = nullptr;
+void (*gfx_post_process_scroll)() = nullptr;
+void (*gfx_post_process_m7)() = nullptr;
 
 namespace {
 
@@ -28,7 +28,7 @@ namespace {
 int mouse_x0 = 0, mouse_y0 = 0, mouse_x1 = -1, mouse_y1 = 0;
 
 bool covers_screen(const plane_rt &pl) {
-  return pl.on > 0 && pl.win_x == 0 && pl.win_y == 0 && pl.win_width == screen_width && pl.win_height == screen_height;
+  return pl.on > 0 && pl.win_x == 0 && pl.win_y == 0 && pl.win_width == gfx_screen_width && pl.win_height == gfx_screen_height;
 }
 
 // ---------------------------------------------------------------------------
@@ -53,32 +53,32 @@ std::vector<uint64_t> other_keys;
 constexpr uint32_t process_rank0 = 32;  // ranks below are the other items
 
 void paint_process(int pid) {
-  if (mem[pid + pr::graph] > 0 || mem[pid + pr::graph_table] > 0) {
-    scheduled_id = pid;  // the process being drawn (what a sprite hook sees)
+  if (vm_mem[pid + pr::graph] > 0 || vm_mem[pid + pr::graph_table] > 0) {
+    vm_scheduled_id = pid;  // the process being drawn (what a sprite hook sees)
     draw_process_sprite(pid, 0);
   }
-  mem[pid + pr::executed] = 1;
+  vm_mem[pid + pr::executed] = 1;
 }
 
 void paint_mouse() {
-  const int32_t *m = mem + gw::mouse;
-  drawn_x1 = -1;
-  const int old_function = current_builtin;
-  current_builtin = -1;
-  put_sprite(m[3], m[4], m[0], m[1], m[5], m[6], m[7], m[8], frame_buffer, screen_width, screen_height);
-  current_builtin = old_function;
-  mouse_x0 = drawn_x0, mouse_y0 = drawn_y0, mouse_x1 = drawn_x1, mouse_y1 = drawn_y1;
+  const int32_t *m = vm_mem + gw::mouse;
+  gfx_drawn_x1 = -1;
+  const int old_function = vm_current_builtin;
+  vm_current_builtin = -1;
+  put_sprite(m[3], m[4], m[0], m[1], m[5], m[6], m[7], m[8], gfx_frame_buffer, gfx_screen_width, gfx_screen_height);
+  vm_current_builtin = old_function;
+  mouse_x0 = gfx_drawn_x0, mouse_y0 = gfx_drawn_y0, mouse_x1 = gfx_drawn_x1, mouse_y1 = gfx_drawn_y1;
 }
 
 bool any_text() {
   for (int i = 0; i < 256; i++)
-    if (text_slots[i].font) return true;
+    if (gfx_text_slots[i].font) return true;
   return false;
 }
 
 void paint_texts() {
   if (!any_text()) return;
-  for (int b : temp_strings) memb[int64_t(b) * 4] = 0;
+  for (int b : vm_temp_strings) vm_memb[int64_t(b) * 4] = 0;
   paint_text_slots(0);
 }
 
@@ -91,49 +91,49 @@ void paint_other(uint32_t rank) {
     paint_texts();
   } else if (rank < 13) {  // scroll planes 9..0
     const int i = 12 - int(rank);
-    scroll_planes[i].painted = 1;
+    gfx_scroll_planes[i].painted = 1;
     paint_scroll_plane(i);
   } else {  // mode-7 planes 9..0
     const int i = 22 - int(rank);
     paint_mode7(i);
-    mode7_planes[i].painted = 1;
+    gfx_mode7_planes[i].painted = 1;
   }
 }
 
 void paint_in_order() {
   process_keys.clear();
-  for (int pid = main_id, n = 0; pid <= last_id; pid += record_len, n++) {
-    const int32_t *r = mem + pid;
+  for (int pid = vm_main_id, n = 0; pid <= vm_last_id; pid += vm_record_len, n++) {
+    const int32_t *r = vm_mem + pid;
     if ((r[pr::status] == st_alive || r[pr::status] == st_frozen) && r[pr::coord_type] == 0 && r[pr::z] != INT32_MIN) {
       // A process with nothing to draw only gets its mark: leaving it out of
       // the sort changes nothing in the order of the others.
       if (r[pr::graph] > 0 || r[pr::graph_table] > 0)
         process_keys.push_back(order_key(r[pr::z], process_rank0 + uint32_t(n)));
       else
-        mem[pid + pr::executed] = 1;
+        vm_mem[pid + pr::executed] = 1;
     }
   }
   std::sort(process_keys.begin(), process_keys.end());
   other_keys.clear();
-  other_keys.push_back(order_key(mem[gw::draw_z], k_drawings));
-  other_keys.push_back(order_key(mem[gw::mouse + 2], k_mouse));
-  other_keys.push_back(order_key(mem[gw::text_z], k_texts));
+  other_keys.push_back(order_key(vm_mem[gw::draw_z], k_drawings));
+  other_keys.push_back(order_key(vm_mem[gw::mouse + 2], k_mouse));
+  other_keys.push_back(order_key(vm_mem[gw::text_z], k_texts));
   for (int i = 0; i < 10; i++) {
-    if (scroll_planes[i].on) other_keys.push_back(order_key(mem[gw::scroll + 10 * i], 12 - i));
-    if (mode7_planes[i].on) other_keys.push_back(order_key(mem[gw::m7 + 7 * i], 22 - i));
+    if (gfx_scroll_planes[i].on) other_keys.push_back(order_key(vm_mem[gw::scroll + 10 * i], 12 - i));
+    if (gfx_mode7_planes[i].on) other_keys.push_back(order_key(vm_mem[gw::m7 + 7 * i], 22 - i));
   }
   std::sort(other_keys.begin(), other_keys.end());
-  const int old_ide = scheduled_id;
+  const int old_ide = vm_scheduled_id;
   size_t a = 0, b = 0;
   while (a < process_keys.size() || b < other_keys.size()) {
     if (b == other_keys.size() || (a < process_keys.size() && process_keys[a] < other_keys[b])) {
       const uint32_t n = uint32_t(process_keys[a++]) - process_rank0;
-      paint_process(main_id + int(n) * record_len);
+      paint_process(vm_main_id + int(n) * vm_record_len);
     } else {
       paint_other(uint32_t(other_keys[b++]));
     }
   }
-  scheduled_id = old_ide;
+  vm_scheduled_id = old_ide;
 }
 
 void add_dirty(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
@@ -150,42 +150,42 @@ void add_window(const plane_rt &pl) {
 }  // namespace
 
 void enter_dirty_rectangles() {
-  for (int pid = main_id; pid <= last_id; pid += record_len) {
-    const int32_t *box = mem + pid + pr::drawn_box;
+  for (int pid = vm_main_id; pid <= vm_last_id; pid += vm_record_len) {
+    const int32_t *box = vm_mem + pid + pr::drawn_box;
     if (box[2] != -1) add_dirty(box[0], box[1], box[2], box[3]);
   }
   for (int i = 0; i < 10; i++) {
-    if (mode7_planes[i].on) add_window(mode7_planes[i]);
-    if (scroll_planes[i].on) add_window(scroll_planes[i]);
+    if (gfx_mode7_planes[i].on) add_window(gfx_mode7_planes[i]);
+    if (gfx_scroll_planes[i].on) add_window(gfx_scroll_planes[i]);
   }
   if (mouse_x1 != -1) add_dirty(mouse_x0, mouse_y0, mouse_x1, mouse_y1);
   for (int i = 0; i < 256; i++) {
-    const text_slot &t = text_slots[i];
+    const text_slot &t = gfx_text_slots[i];
     if (t.font && t.pw) mark_dirty(t.px, t.py, t.pw, t.ph);
   }
   enter_drawing_rectangles();
 }
 
 void compose_frame(int restore_mode) {
-  if (uint32_t(mem[gw::restore_type]) <= 1 && !covers_screen(scroll_planes[0])) {
-    if (background_to_buffer)
-      background_to_buffer();
+  if (uint32_t(vm_mem[gw::restore_type]) <= 1 && !covers_screen(gfx_scroll_planes[0])) {
+    if (gfx_background_to_buffer)
+      gfx_background_to_buffer();
     else if (restore_mode == 0)
-      restore(frame_buffer, background_buffer);
+      restore(gfx_frame_buffer, gfx_background_buffer);
     else
-      std::memcpy(frame_buffer, background_buffer, size_t(screen_width) * size_t(screen_height));
+      std::memcpy(gfx_frame_buffer, gfx_background_buffer, size_t(gfx_screen_width) * size_t(gfx_screen_height));
   }
-  if (pre_process_buffer) pre_process_buffer();
+  if (gfx_pre_process_buffer) gfx_pre_process_buffer();
 
-  for (int pid = main_id; pid <= last_id; pid += record_len) {
-    mem[pid + pr::executed] = 0;
-    mem[pid + pr::drawn_box_x1] = -1;
+  for (int pid = vm_main_id; pid <= vm_last_id; pid += vm_record_len) {
+    vm_mem[pid + pr::executed] = 0;
+    vm_mem[pid + pr::drawn_box_x1] = -1;
   }
-  for (int i = 0; i < 10; i++) scroll_planes[i].painted = mode7_planes[i].painted = 0;
+  for (int i = 0; i < 10; i++) gfx_scroll_planes[i].painted = gfx_mode7_planes[i].painted = 0;
   mouse_x1 = -1;
   paint_in_order();
 
-  if (demo_notice) paint_text_slots(256);
-  if (post_process_buffer) post_process_buffer();
+  if (vm_demo_notice) paint_text_slots(256);
+  if (gfx_post_process_buffer) gfx_post_process_buffer();
   pal_frame_step();
 }

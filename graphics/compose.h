@@ -3,8 +3,8 @@
 #pragma once
 
 // Plug-in hooks of the frame; null unless a plug-in has them.
-extern void (*background_to_buffer)(), (*pre_process_buffer)(), (*post_process_buffer)();
-extern void (*post_process_scroll)(), (*post_process_m7)();
+extern void (*gfx_background_to_buffer)(), (*gfx_pre_process_buffer)(), (*gfx_post_process_buffer)();
+extern void (*gfx_post_process_scroll)(), (*gfx_post_process_m7)();
 // Restore the background (restore_mode 0: the dirty spans, else the whole
 // screen), paint everything in depth order, then the palette step.
 void compose_frame(int restore_mode);

@@ -20,7 +20,7 @@
 #include "graphics/regions.h"
 #include "graphics/sprites.h"
 
-drawing_slot drawings[max_drawings];
+drawing_slot gfx_drawings[max_drawings];
 
 namespace {
 
@@ -79,18 +79,18 @@ inline void pen_span(uint8_t *p, int64_t n) {
 
 // Columns a..b (either order) of row y, clipped.
 void pen_row(int64_t a, int64_t b, int64_t y) {
-  if (y < clipy0 || y >= clipy1) return;
+  if (y < gfx_clipy0 || y >= gfx_clipy1) return;
   if (a > b) std::swap(a, b);
-  a = std::max<int64_t>(a, clipx0), b = std::min<int64_t>(b, int64_t(clipx1) - 1);
+  a = std::max<int64_t>(a, gfx_clipx0), b = std::min<int64_t>(b, int64_t(gfx_clipx1) - 1);
   if (a > b) return;
-  pen_span(frame_buffer + y * screen_width + a, b - a + 1);
+  pen_span(gfx_frame_buffer + y * gfx_screen_width + a, b - a + 1);
 }
 
 // Rows a..b (a <= b) of column x, clipped.
 void pen_column(int64_t x, int64_t a, int64_t b) {
-  if (x < clipx0 || x >= clipx1) return;
-  a = std::max<int64_t>(a, clipy0), b = std::min<int64_t>(b, int64_t(clipy1) - 1);
-  for (int64_t y = a; y <= b; y++) pen_span(frame_buffer + y * screen_width + x, 1);
+  if (x < gfx_clipx0 || x >= gfx_clipx1) return;
+  a = std::max<int64_t>(a, gfx_clipy0), b = std::min<int64_t>(b, int64_t(gfx_clipy1) - 1);
+  for (int64_t y = a; y <= b; y++) pen_span(gfx_frame_buffer + y * gfx_screen_width + x, 1);
 }
 
 // Minor steps of a Bresenham line after k major steps (major delta M,
@@ -127,16 +127,16 @@ void steps_inside(int64_t a0, int s, int64_t lo, int64_t hi, int64_t M, int64_t 
 void set_pen(int colour, int opacity) {
   pen_colour = uint8_t(colour);
   pen_opacity = opacity;
-  if (opacity >= 15 || !ghost) {
+  if (opacity >= 15 || !gfx_ghost) {
     pen_opacity = 15;
     return;
   }
-  for (int f = 0; f < 256; f++) pen_result[f] = blend(ghost, uint8_t(f), pen_colour, opacity);
+  for (int f = 0; f < 256; f++) pen_result[f] = blend(gfx_ghost, uint8_t(f), pen_colour, opacity);
 }
 
 void pen_pixel(int64_t x, int64_t y) {
-  if (x < clipx0 || x >= clipx1 || y < clipy0 || y >= clipy1) return;
-  pen_span(frame_buffer + y * screen_width + x, 1);
+  if (x < gfx_clipx0 || x >= gfx_clipx1 || y < gfx_clipy0 || y >= gfx_clipy1) return;
+  pen_span(gfx_frame_buffer + y * gfx_screen_width + x, 1);
 }
 
 void pen_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
@@ -150,8 +150,8 @@ void pen_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   const int64_t M = y_major ? dy : dx, m = y_major ? dx : dy;
   const int64_t a0 = y_major ? y0 : x0, b0 = y_major ? x0 : y0;
   const int sa = y_major ? sy : sx, sb = y_major ? sx : sy;
-  const int64_t alo = y_major ? clipy0 : clipx0, ahi = y_major ? clipy1 : clipx1;
-  const int64_t blo = y_major ? clipx0 : clipy0, bhi = y_major ? clipx1 : clipy1;
+  const int64_t alo = y_major ? gfx_clipy0 : gfx_clipx0, ahi = y_major ? gfx_clipy1 : gfx_clipx1;
+  const int64_t blo = y_major ? gfx_clipx0 : gfx_clipy0, bhi = y_major ? gfx_clipx1 : gfx_clipy1;
   // Steps whose major coordinate is inside, then those whose minor one is
   // (the minor coordinate moves monotonically with the steps).
   int64_t k0, k1;
@@ -164,9 +164,9 @@ void pen_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   if (k0 > k1) return;
   const int64_t n = minor_steps(k0 - 1, M, m);
   int64_t e = int64_t(__int128(2) * m - M + __int128(2) * m * (k0 - 1) - __int128(2) * M * n);
-  const int64_t stride = y_major ? screen_width : 1, minor_stride = y_major ? 1 : screen_width;
+  const int64_t stride = y_major ? gfx_screen_width : 1, minor_stride = y_major ? 1 : gfx_screen_width;
   const int64_t a = a0 + sa * (k0 - 1), b = b0 + sb * n;
-  int64_t at = y_major ? a * screen_width + b : b * screen_width + a;
+  int64_t at = y_major ? a * gfx_screen_width + b : b * gfx_screen_width + a;
   for (int64_t k = k0; k <= k1; k++) {
     if (e > 0) {
       at += sb * minor_stride;
@@ -175,20 +175,20 @@ void pen_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
       e += 2 * m;
     }
     at += sa * stride;
-    pen_span(frame_buffer + at, 1);
+    pen_span(gfx_frame_buffer + at, 1);
   }
 }
 
 void pen_box(int64_t x, int64_t y, int64_t w, int64_t h) {
   pen_line(x, y, x + w - 1, y);
   pen_line(x, y + h - 1, x + w - 1, y + h - 1);
-  const int64_t a = std::max<int64_t>(y + 1, clipy0), b = std::min<int64_t>(y + h - 2, int64_t(clipy1) - 1);
+  const int64_t a = std::max<int64_t>(y + 1, gfx_clipy0), b = std::min<int64_t>(y + h - 2, int64_t(gfx_clipy1) - 1);
   for (int64_t j = a; j <= b; j++) pen_pixel(x, j), pen_pixel(x + w - 1, j);
 }
 
 void pen_filled_box(int64_t x, int64_t y, int64_t w, int64_t h) {
   if (w <= 0) return;
-  const int64_t a = std::max<int64_t>(y, clipy0), b = std::min<int64_t>(y + h - 1, int64_t(clipy1) - 1);
+  const int64_t a = std::max<int64_t>(y, gfx_clipy0), b = std::min<int64_t>(y + h - 1, int64_t(gfx_clipy1) - 1);
   for (int64_t j = a; j <= b; j++) pen_row(x, x + w - 1, j);
 }
 
@@ -285,27 +285,27 @@ void pen_ellipse(bool fill, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
 }
 
 void clear_drawings() {
-  std::memset(drawings, 0, sizeof drawings);
+  std::memset(gfx_drawings, 0, sizeof gfx_drawings);
   for (painted_box &b : painted) b.x1 = -1, b.x0 = 0;
 }
 
 int drawings_in_use() {
-  for (const drawing_slot &d : drawings)
+  for (const drawing_slot &d : gfx_drawings)
     if (d.kind) return 1;
   return 0;
 }
 
 void paint_drawings() {
   for (int i = 0; i < max_drawings; i++) {
-    const drawing_slot &d = drawings[i];
+    const drawing_slot &d = gfx_drawings[i];
     painted[i].x1 = -1;
     if (!d.kind) continue;
     const int64_t w = std::abs(int64_t(d.x1) - d.x0) + 1, h = std::abs(int64_t(d.y1) - d.y0) + 1;
     const int64_t left = std::min(d.x0, d.x1), top = std::min(d.y0, d.y1);
-    const region_t &r = region[d.region & 31];
-    clipx0 = std::max(r.x0, 0), clipy0 = std::max(r.y0, 0);
-    clipx1 = std::min(r.x1, screen_width), clipy1 = std::min(r.y1, screen_height);
-    if (left >= clipx1 || top >= clipy1 || left + w <= clipx0 || top + h <= clipy0) continue;
+    const region_t &r = gfx_region[d.region & 31];
+    gfx_clipx0 = std::max(r.x0, 0), gfx_clipy0 = std::max(r.y0, 0);
+    gfx_clipx1 = std::min(r.x1, gfx_screen_width), gfx_clipy1 = std::min(r.y1, gfx_screen_height);
+    if (left >= gfx_clipx1 || top >= gfx_clipy1 || left + w <= gfx_clipx0 || top + h <= gfx_clipy0) continue;
     set_pen(d.colour, d.opacity);
     switch (d.kind) {
       case 1: pen_line(d.x0, d.y0, d.x1, d.y1); break;
@@ -313,8 +313,8 @@ void paint_drawings() {
       case 3: pen_filled_box(left, top, w, h); break;
       default: pen_ellipse(d.kind == 5, left, top, left + w - 1, top + h - 1); break;
     }
-    painted[i] = {int(std::max<int64_t>(left, clipx0)), int(std::max<int64_t>(top, clipy0)),
-                  int(std::min<int64_t>(left + w, clipx1) - 1), int(std::min<int64_t>(top + h, clipy1) - 1)};
+    painted[i] = {int(std::max<int64_t>(left, gfx_clipx0)), int(std::max<int64_t>(top, gfx_clipy0)),
+                  int(std::min<int64_t>(left + w, gfx_clipx1) - 1), int(std::min<int64_t>(top + h, gfx_clipy1) - 1)};
   }
 }
 
@@ -332,7 +332,7 @@ namespace {
 int drawing_of(int32_t ident) {
   if (ident < 1 || ident > 2 * max_drawings - 1 || !(ident & 1)) return -1;
   const int slot = ident / 2;
-  return drawings[slot].kind ? slot : -1;
+  return gfx_drawings[slot].kind ? slot : -1;
 }
 
 }  // namespace
@@ -343,15 +343,15 @@ void builtin_draw() {
   drawing_slot d{args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8]};
   args.result(0);
   int slot = 0;
-  while (slot < max_drawings && drawings[slot].kind) slot++;
+  while (slot < max_drawings && gfx_drawings[slot].kind) slot++;
   if (slot == max_drawings) return game_error(game::error_too_many_drawings);
-  drawing_slot &s = drawings[slot];
+  drawing_slot &s = gfx_drawings[slot];
   s = d;
   if (d.kind < 1 || d.kind > 5) s.kind = 0, game_error(game::error_invalid_drawing_type);
   if (uint32_t(d.colour) > 255) s.kind = 0, game_error(game::error_invalid_colour);
   if (uint32_t(d.opacity) > 15) s.kind = 0, game_error(game::error_invalid_opacity);
   if (uint32_t(d.region) > 31) s.kind = 0, game_error(game::error_invalid_region);
-  if (s.kind) eval_stack[sp] = 2 * slot + 1;
+  if (s.kind) vm_eval_stack[vm_sp] = 2 * slot + 1;
 }
 
 // move_draw(identifier, colour, opacity, x0, y0, x1, y1) -> 0
@@ -362,7 +362,7 @@ void builtin_move_draw() {
   args.result(0);
   const int slot = drawing_of(ident);
   if (slot < 0) return game_error(game::error_invalid_drawing);
-  drawing_slot &s = drawings[slot];
+  drawing_slot &s = gfx_drawings[slot];
   s.colour = colour, s.opacity = opacity, s.x0 = x0, s.y0 = y0, s.x1 = x1, s.y1 = y1;
   if (uint32_t(colour) > 255) s.kind = 0, game_error(game::error_invalid_colour);
   if (uint32_t(opacity) > 15) s.kind = 0, game_error(game::error_invalid_opacity);
@@ -373,13 +373,13 @@ void builtin_delete_draw() {
   BUILTIN_ARGUMENTS(delete_draw);
   const int32_t ident = args[1];
   if (ident == -1) {
-    for (drawing_slot &d : drawings) d.kind = 0;
+    for (drawing_slot &d : gfx_drawings) d.kind = 0;
     return;
   }
   const int slot = drawing_of(ident);
   if (slot < 0) {
-    eval_stack[sp] = 0;
+    vm_eval_stack[vm_sp] = 0;
     return game_error(game::error_invalid_drawing);
   }
-  drawings[slot].kind = 0;
+  gfx_drawings[slot].kind = 0;
 }

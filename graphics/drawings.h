@@ -13,7 +13,7 @@ struct drawing_slot {
   int32_t x0, y0, x1, y1;
 };
 constexpr int max_drawings = 256;  // drawing slots
-extern drawing_slot drawings[max_drawings];  // the drawing slots
+extern drawing_slot gfx_drawings[max_drawings];  // the drawing slots
 void clear_drawings();         // free every drawing slot
 int drawings_in_use();         // 1 when any drawing slot is in use
 void paint_drawings();         // paint the drawings, each clipped to its region

@@ -14,7 +14,7 @@
 #include "graphics/palette.h"
 #include "graphics/screenshots.h"
 
-int gif_recording = 0;
+int gfx_gif_recording = 0;
 
 namespace {
 
@@ -137,27 +137,27 @@ std::vector<uint8_t> gif_animation(const std::vector<const uint8_t *> &frames, c
 }
 
 void gif_keep_frame(const uint8_t *frame, int fps) {
-  if (!gif_recording) return;
-  if (screen_width != kept_width || screen_height != kept_height) {  // the mode changed: start again
+  if (!gfx_gif_recording) return;
+  if (gfx_screen_width != kept_width || gfx_screen_height != kept_height) {  // the mode changed: start again
     kept.clear();
-    kept_width = screen_width, kept_height = screen_height;
+    kept_width = gfx_screen_width, kept_height = gfx_screen_height;
   }
-  const size_t size = size_t(screen_width) * screen_height;
+  const size_t size = size_t(gfx_screen_width) * gfx_screen_height;
   const size_t most = std::max<size_t>(1, std::min<size_t>(size_t(std::max(fps, 1)) * kept_seconds,
                                                            size_t(max_kept_bytes) / (size + 768)));
   while (kept.size() >= most) kept.pop_front();
   kept.push_back({});
   kept.back().pixels.assign(frame, frame + size);
-  std::memcpy(kept.back().palette, shown_palette, 768);
+  std::memcpy(kept.back().palette, gfx_shown_palette, 768);
 }
 
 std::string gif_start_or_write(int fps) {
-  if (!gif_recording) {
+  if (!gfx_gif_recording) {
     kept.clear();
-    gif_recording = 1;
+    gfx_gif_recording = 1;
     return "";
   }
-  gif_recording = 0;
+  gfx_gif_recording = 0;
   std::vector<const uint8_t *> frames, palettes;
   for (const kept_frame &k : kept) {
     frames.push_back(k.pixels.data());

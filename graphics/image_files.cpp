@@ -17,8 +17,8 @@
 #include "resources/formats.h"
 #include "resources/resources.h"
 
-int forced_palette = 0;
-int palette_loaded = 0;
+int gfx_forced_palette = 0;
+int gfx_palette_loaded = 0;
 
 namespace {
 
@@ -42,11 +42,11 @@ void save_graphic(builtin_arguments<builtin_argument_count_save_map> args, bool 
   save_file f(name);
   if (!f.stream()) return game_error(game::error_cannot_create_file);
   const int w = grf_width(rec), h = grf_height(rec);
-  int bad = pcx ? save_pcx_image(grf_pixels(rec), w, h, f.stream(), game_palette)
-                : save_map_image(grf_pixels(rec), w, h, f.stream(), game_palette);
+  int bad = pcx ? save_pcx_image(grf_pixels(rec), w, h, f.stream(), gfx_game_palette)
+                : save_map_image(grf_pixels(rec), w, h, f.stream(), gfx_game_palette);
   if (bad) return game_error(game::error_out_of_memory);
   if (!f.commit()) return game_error(game::error_cannot_create_file);
-  eval_stack[sp] = 1;
+  vm_eval_stack[vm_sp] = 1;
 }
 
 }  // namespace
@@ -56,15 +56,15 @@ int load_map_file(char *name) {
   size_t len;
   if (!res_fetch(name, game::error_map_not_found, &img, &len)) return 0;
   if (fmt::has_signature(img, len, fmt::sig_map)) {
-    if (process_map) process_map(img, int(len));
+    if (res_process_map) res_process_map(img, int(len));
     fmt::map_info m;
     if (!fmt::map_parse(img, len, &m)) {
       std::free(img);
       return game_error(game::error_not_a_map), 0;
     }
     fmt::clamp_palette(img + fmt::map_palette);
-    if (!palette_loaded) adopt_palette(img + fmt::map_palette);
-    palette_loaded = 1;
+    if (!gfx_palette_loaded) adopt_palette(img + fmt::map_palette);
+    gfx_palette_loaded = 1;
     remap_pixels(img + m.pixels, m.w * m.h, img + fmt::map_palette, nullptr);
     set_map_record(img, m.w, m.h, m.np);
     return register_map(img);
@@ -84,13 +84,13 @@ int load_map_file(char *name) {
     }
     std::memset(block, 0, map_block_head);
     decode_pcx(img, len, block + map_block_head);
-    if (pcx_palette && !palette_loaded) {
-      adopt_palette(pcx_palette);
-      palette_loaded = 1;
+    if (res_pcx_palette && !gfx_palette_loaded) {
+      adopt_palette(res_pcx_palette);
+      gfx_palette_loaded = 1;
     }
-    if (pcx_palette) remap_pixels(block + map_block_head, int(n), pcx_palette, nullptr);
+    if (res_pcx_palette) remap_pixels(block + map_block_head, int(n), res_pcx_palette, nullptr);
     std::free(img);
-    pcx_palette = nullptr;
+    res_pcx_palette = nullptr;
     set_map_record(block, p.w, p.h, 0);
     return register_map(block);
   }
@@ -99,12 +99,12 @@ int load_map_file(char *name) {
 }
 
 void adopt_palette(const uint8_t *pal) {
-  if (std::memcmp(pal, game_palette, fmt::pal_bytes) == 0) return;
-  if (fade_target_r <= 62 || fade_target_g <= 62 || fade_target_b <= 62) {
-    fade_on_new_palette = 1;
+  if (std::memcmp(pal, gfx_game_palette, fmt::pal_bytes) == 0) return;
+  if (gfx_fade_target_r <= 62 || gfx_fade_target_g <= 62 || gfx_fade_target_b <= 62) {
+    gfx_fade_on_new_palette = 1;
     fade_off_now();
   }
-  std::memcpy(game_palette, pal, fmt::pal_bytes);
+  std::memcpy(gfx_game_palette, pal, fmt::pal_bytes);
   palette_changed();
 }
 
@@ -113,9 +113,9 @@ void builtin_load_fpg() {
   char *name = string_at(args[1]);
   args.result(0);
   int slot = 0;
-  while (slot < max_fpg_slots && graphic_slots[slot].fpg) slot++;
+  while (slot < max_fpg_slots && res_graphic_slots[slot].fpg) slot++;
   if (slot == max_fpg_slots) return game_error(game::error_too_many_graphic_files);
-  uint8_t **table = slot ? static_cast<uint8_t **>(std::calloc(fpg_codes, sizeof(uint8_t *))) : graphic_slots[0].grf;
+  uint8_t **table = slot ? static_cast<uint8_t **>(std::calloc(fpg_codes, sizeof(uint8_t *))) : res_graphic_slots[0].grf;
   if (!table) return game_error(game::error_out_of_memory);
   auto drop_table = [&] {
     if (slot) std::free(table);
@@ -128,15 +128,15 @@ void builtin_load_fpg() {
     drop_table();
     return game_error(game::error_not_an_fpg);
   }
-  if (process_fpg) process_fpg(img, int(len));
+  if (res_process_fpg) res_process_fpg(img, int(len));
   uint8_t *pal = img + fmt::fpg_palette;
   fmt::clamp_palette(pal);
-  if (!palette_loaded) {
+  if (!gfx_palette_loaded) {
     adopt_palette(pal);
-    palette_loaded = 1;
+    gfx_palette_loaded = 1;
   }
   uint8_t remap[256];
-  bool remapping = palette_crc(pal) != palette_checksum;
+  bool remapping = palette_crc(pal) != gfx_palette_checksum;
   if (remapping) {
     remap[0] = 0;
     for (int c = 1; c < 256; c++) {
@@ -144,16 +144,16 @@ void builtin_load_fpg() {
     }
   }
   if (slot == 0) std::memset(table, 0, fpg_codes * sizeof(uint8_t *));
-  graphic_slots[slot].fpg = img;
-  graphic_slots[slot].fpg_len = len;
-  graphic_slots[slot].grf = table;
+  res_graphic_slots[slot].fpg = img;
+  res_graphic_slots[slot].fpg_len = len;
+  res_graphic_slots[slot].grf = table;
   diagnostic("num: %d ptr: %x\n", slot, unsigned(uintptr_t(img)));
   size_t end = fmt::fpg_walk(img, len, [&](int code, uint8_t *rec) {
     table[code] = rec;
     if (remapping) remap_pixels(grf_pixels(rec), grf_width(rec) * grf_height(rec), nullptr, remap);
   });
   diagnostic("fpg search ended, %x: ptr: %x\n", unsigned(uintptr_t(img + len)), unsigned(uintptr_t(img + end)));
-  eval_stack[sp] = slot;
+  vm_eval_stack[vm_sp] = slot;
 }
 
 void builtin_unload_fpg() {
@@ -161,45 +161,45 @@ void builtin_unload_fpg() {
   int slot = args[1];
   args.result(0);
   if (slot < 0 || slot >= max_fpg_slots) return game_error(game::error_invalid_file);
-  if (!graphic_slots[slot].fpg) {
+  if (!res_graphic_slots[slot].fpg) {
     game_error(game::error_invalid_file);
   } else {
-    std::free(graphic_slots[slot].fpg);
-    graphic_slots[slot].fpg = nullptr;
-    graphic_slots[slot].fpg_len = 0;
+    std::free(res_graphic_slots[slot].fpg);
+    res_graphic_slots[slot].fpg = nullptr;
+    res_graphic_slots[slot].fpg_len = 0;
   }
-  if (!graphic_slots[slot].grf) return;
+  if (!res_graphic_slots[slot].grf) return;
   if (slot == 0) {
-    std::memset(graphic_slots[0].grf, 0, fpg_codes * sizeof(uint8_t *));
+    std::memset(res_graphic_slots[0].grf, 0, fpg_codes * sizeof(uint8_t *));
   } else {
-    std::free(graphic_slots[slot].grf);
-    graphic_slots[slot].grf = nullptr;
+    std::free(res_graphic_slots[slot].grf);
+    res_graphic_slots[slot].grf = nullptr;
   }
 }
 
 void builtin_load_map() {
   BUILTIN_ARGUMENTS(load_map);
   char *name = string_at(args[1]);
-  eval_stack[sp] = 0;
+  vm_eval_stack[vm_sp] = 0;
   int code = load_map_file(name);
-  eval_stack[sp] = code;
+  vm_eval_stack[vm_sp] = code;
 }
 
 void builtin_load_pal() {
   BUILTIN_ARGUMENTS(load_pal);
   char *name = string_at(args[1]);
   args.result(0);
-  if (forced_palette) return game_error(game::error_invalid_palette_file);
+  if (gfx_forced_palette) return game_error(game::error_invalid_palette_file);
   std::vector<uint8_t> head;  // the file's first bytes (a packfile member whole)
   size_t file_len = 0;
   std::unique_ptr<FILE, file_closer> f;
-  int r = packfile_entries ? read_packfile(name) : -1;
+  int r = res_packfile_entries ? read_packfile(name) : -1;
   if (r == -2) return game_error(game::error_out_of_memory);
   if (r == 0) return game_error(game::error_damaged_file);
   if (r > 0) {
-    head.assign(packfile_member, packfile_member + r);
-    std::free(packfile_member);
-    packfile_member = nullptr;
+    head.assign(res_packfile_member, res_packfile_member + r);
+    std::free(res_packfile_member);
+    res_packfile_member = nullptr;
     file_len = size_t(r);
   } else {
     f.reset(mox_open_file(name));
@@ -224,8 +224,8 @@ void builtin_load_pal() {
     for (uint8_t &c : pal) c /= 4;
   }
   adopt_palette(pal);
-  palette_loaded = 1;
-  eval_stack[sp] = 1;
+  gfx_palette_loaded = 1;
+  vm_eval_stack[vm_sp] = 1;
 }
 
 void builtin_save_map() {

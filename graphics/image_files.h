@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-extern int forced_palette;       // 1 while a forced palette is active (force_pal)
-extern int palette_loaded;       // 1 once a file has given the palette
+extern int gfx_forced_palette;   // 1 while a forced palette is active (force_pal)
+extern int gfx_palette_loaded;   // 1 once a file has given the palette
 // Make the 768 6-bit bytes `pal` the screen palette when they differ from
-// game_palette, fading out first when the screen is not black.
+// gfx_game_palette, fading out first when the screen is not black.
 void adopt_palette(const uint8_t *pal);
 int load_map_file(char *name);   // load_map's body: the map code, or 0 after an error

@@ -25,9 +25,9 @@
 #include "core/builtin_table.h"
 #include "core/core.h"
 
-plane_rt mode7_planes[10];
-int32_t mode7_sine[4097];
-int32_t mode7_cosine[4097];
+plane_rt gfx_mode7_planes[10];
+int32_t gfx_mode7_sine[4097];
+int32_t gfx_mode7_cosine[4097];
 
 namespace {
 
@@ -46,17 +46,17 @@ struct mode7_state {
 
 mode7_state floors[10];
 
-int32_t *block_of(int n) { return mem + gw::m7 + 7 * n; }
+int32_t *block_of(int n) { return vm_mem + gw::m7 + 7 * n; }
 
 bool power_of_two_side(int v) { return v >= 1 && v <= 8192 && (v & (v - 1)) == 0; }
 
 mode7_graphic graphic_of(int file, int code) {
-  uint8_t *rec = graphic_slots[file].grf[code];
+  uint8_t *rec = res_graphic_slots[file].grf[code];
   return {file, code, rec, grf_pixels(rec), grf_width(rec), grf_height(rec)};
 }
 
 bool still_loaded(const mode7_graphic &g) {
-  uint8_t **table = graphic_slots[g.file].grf;
+  uint8_t **table = res_graphic_slots[g.file].grf;
   uint8_t *rec = table ? table[g.code] : nullptr;
   return rec == g.rec && grf_width(rec) == g.width && grf_height(rec) == g.height && grf_pixels(rec) == g.pixels;
 }
@@ -97,7 +97,7 @@ void narrow_to(int64_t a, int64_t d, int64_t lo, int64_t hi, int64_t *from, int6
 // outside colour) shows, and within it no pixel needs a bounds test. A row
 // whose positions would wrap round 32 bits takes every pixel in turn.
 void paint_floor(int n, int32_t ex, int32_t ey, int a) {
-  const plane_rt &pl = mode7_planes[n];
+  const plane_rt &pl = gfx_mode7_planes[n];
   const int32_t *b = block_of(n);
   const int w = pl.win_width, h = pl.win_height;
   const int64_t height = b[2], horizon = b[4];
@@ -123,10 +123,10 @@ void paint_floor(int n, int32_t ex, int32_t ey, int a) {
     if (height > 0 ? k >= 0 : k <= 0) continue;
     // The distance is a 32-bit quantity: heights beyond 2^17 saturate.
     const int64_t z = std::min<int64_t>((height < 0 ? -height : height) * 16384 / (k < 0 ? -k : k), INT32_MAX);
-    const int32_t s = wrap32((z * mode7_sine[a]) >> 24), c = wrap32((z * mode7_cosine[a]) >> 24);
+    const int32_t s = wrap32((z * gfx_mode7_sine[a]) >> 24), c = wrap32((z * gfx_mode7_cosine[a]) >> 24);
     const uint32_t u = uint32_t(ex) + uint32_t(c) * uint32_t(focus) - uint32_t(s) * uint32_t(w >> 1);
     const uint32_t v = uint32_t(ey) - uint32_t(s) * uint32_t(focus) - uint32_t(c) * uint32_t(w >> 1);
-    uint8_t *dst = frame_buffer + int64_t(pl.win_y + j) * screen_width + pl.win_x;
+    uint8_t *dst = gfx_frame_buffer + int64_t(pl.win_y + j) * gfx_screen_width + pl.win_x;
     const int64_t u0 = int32_t(u), v0 = int32_t(v), u_end = u0 + int64_t(w - 1) * s, v_end = v0 + int64_t(w - 1) * c;
     if (u_end < INT32_MIN || u_end > INT32_MAX || v_end < INT32_MIN || v_end > INT32_MAX) {
       uint32_t uu = u, vv = v;
@@ -158,9 +158,9 @@ void paint_floor(int n, int32_t ex, int32_t ey, int a) {
 // looking along theta; every other process's depth is 0.
 void place_processes(const std::vector<int> &shown, int32_t ex16, int32_t ey16, double theta) {
   const int64_t ex = ex16 / 4096, ey = ey16 / 4096;
-  for (int p = main_id; p <= last_id; p += record_len) mem[p + pr::m7_depth] = 0;
+  for (int p = vm_main_id; p <= vm_last_id; p += vm_record_len) vm_mem[p + pr::m7_depth] = 0;
   for (int p : shown) {
-    int32_t *r = mem + p;
+    int32_t *r = vm_mem + p;
     int64_t px = 16 * int64_t(r[pr::x]), py = 16 * int64_t(r[pr::y]);
     if (r[pr::resolution] > 0) px /= r[pr::resolution], py /= r[pr::resolution];
     const int64_t dx = px - ex, dy = ey - py;
@@ -176,12 +176,12 @@ void place_processes(const std::vector<int> &shown, int32_t ex16, int32_t ey16, 
 // Draw process p of plane n at screen (x, y) with size s, seen from
 // direction dir (0..4095).
 void draw_floor_process(int n, int p, int x, int y, int s, int dir) {
-  int32_t *r = mem + p;
+  int32_t *r = vm_mem + p;
   int32_t heading = dir;
   uint8_t *rec = process_graphic(p, &heading, 4096, true).rec;
   if (!rec) return;
-  const plane_rt &pl = mode7_planes[n];
-  clipx0 = pl.win_x, clipy0 = pl.win_y, clipx1 = pl.win_x + pl.win_width, clipy1 = pl.win_y + pl.win_height;
+  const plane_rt &pl = gfx_mode7_planes[n];
+  gfx_clipx0 = pl.win_x, gfx_clipy0 = pl.win_y, gfx_clipx1 = pl.win_x + pl.win_width, gfx_clipy1 = pl.win_y + pl.win_height;
   const int w = grf_width(rec), h = grf_height(rec);
   int cx, cy;
   if (!grf_point(rec, 0, &cx, &cy) || cx == 0xFFFF) cx = w / 2, cy = h - 1;
@@ -190,7 +190,7 @@ void draw_floor_process(int n, int p, int x, int y, int s, int dir) {
 
 // The processes of plane n, the farthest first.
 void paint_floor_processes(int n, const std::vector<int> &shown, double theta) {
-  const plane_rt &pl = mode7_planes[n];
+  const plane_rt &pl = gfx_mode7_planes[n];
   const int32_t *b = block_of(n);
   const int64_t w = pl.win_width, k = w * b[5] / 20;
   struct entry {
@@ -200,13 +200,13 @@ void paint_floor_processes(int n, const std::vector<int> &shown, double theta) {
   static std::vector<entry> order;  // kept between frames: no allocation per frame
   order.clear();
   for (int p : shown)
-    if (mem[p + pr::m7_depth] != 0) order.push_back({mem[p + pr::m7_depth], mem[p + pr::z], p});
+    if (vm_mem[p + pr::m7_depth] != 0) order.push_back({vm_mem[p + pr::m7_depth], vm_mem[p + pr::z], p});
   std::stable_sort(order.begin(), order.end(),
                    [](const entry &a, const entry &c) { return a.depth != c.depth ? a.depth > c.depth : a.z > c.z; });
   for (const entry &e : order) {
-    mem[e.p + pr::plane_drawn] = 1;
+    vm_mem[e.p + pr::plane_drawn] = 1;
     if (e.depth <= 31) continue;
-    const int32_t *r = mem + e.p;
+    const int32_t *r = vm_mem + e.p;
     const int64_t depth = e.depth, hr = int64_t(b[2]) - r[pr::m7_height], hr2 = hr + 1000;
     const int64_t t1 = hr - mul_div(hr, depth - k, depth), t2 = hr2 - mul_div(hr2, depth - k, depth);
     const int64_t y = int64_t(pl.win_y) + b[4] + t1 / 4;
@@ -225,23 +225,23 @@ void init_sin_tables() {
   for (int i = 0; i < 1024; i++) {
     const float t = float(i) * 1131.0f / 737280.0f;
     const int32_t v = int32_t(std::sin(double(t)) * 256 * 65536);
-    mode7_sine[i] = v, mode7_sine[2048 - i] = v, mode7_sine[2048 + i] = -v, mode7_sine[4096 - i] = -v;
-    mode7_cosine[1024 - i] = v, mode7_cosine[1024 + i] = -v, mode7_cosine[3072 - i] = -v, mode7_cosine[3072 + i] = v;
+    gfx_mode7_sine[i] = v, gfx_mode7_sine[2048 - i] = v, gfx_mode7_sine[2048 + i] = -v, gfx_mode7_sine[4096 - i] = -v;
+    gfx_mode7_cosine[1024 - i] = v, gfx_mode7_cosine[1024 + i] = -v, gfx_mode7_cosine[3072 - i] = -v, gfx_mode7_cosine[3072 + i] = v;
   }
-  mode7_sine[0] = mode7_sine[2048] = mode7_sine[4096] = 0;
-  mode7_sine[1024] = 1 << 24, mode7_sine[3072] = -(1 << 24);
-  mode7_cosine[0] = mode7_cosine[4096] = 1 << 24;
-  mode7_cosine[1024] = mode7_cosine[3072] = 0;
-  mode7_cosine[2048] = -(1 << 24);
+  gfx_mode7_sine[0] = gfx_mode7_sine[2048] = gfx_mode7_sine[4096] = 0;
+  gfx_mode7_sine[1024] = 1 << 24, gfx_mode7_sine[3072] = -(1 << 24);
+  gfx_mode7_cosine[0] = gfx_mode7_cosine[4096] = 1 << 24;
+  gfx_mode7_cosine[1024] = gfx_mode7_cosine[3072] = 0;
+  gfx_mode7_cosine[2048] = -(1 << 24);
 }
 
 void stop_mode7_plane(int n) {
-  mode7_planes[n].on = 0;
+  gfx_mode7_planes[n].on = 0;
   floors[n] = mode7_state{};
 }
 
 void paint_mode7(int n) {
-  if (n < 0 || n > 9 || !mode7_planes[n].on) return;
+  if (n < 0 || n > 9 || !gfx_mode7_planes[n].on) return;
   mode7_state &st = floors[n];
   if (!still_loaded(st.floor)) {
     diagnostic("mode 7 plane %d stopped: its floor %d of file %d was unloaded\n", n, st.floor.code, st.floor.file);
@@ -253,7 +253,7 @@ void paint_mode7(int n) {
   int32_t *b = block_of(n);
   const int cam = live_camera(b[1]);
   if (!cam) return;
-  int32_t &angle = mem[cam + pr::angle];
+  int32_t &angle = vm_mem[cam + pr::angle];
   if (angle > 360000) angle = (angle - 1) % 360000 + 1;
   if (angle < 0) {
     angle %= 360000;
@@ -265,12 +265,12 @@ void paint_mode7(int n) {
   // The eye stands `distance` pixels behind the camera, against its direction.
   const int32_t back_x = trunc_to_int32(std::cos(rad) * back);
   const int32_t back_y = clamp_to_int32(-int64_t(trunc_to_int32(std::sin(rad) * back)));
-  const int64_t x = mem[cam + pr::x], y = mem[cam + pr::y];
-  const int32_t res = mem[cam + pr::resolution];
+  const int64_t x = vm_mem[cam + pr::x], y = vm_mem[cam + pr::y];
+  const int32_t res = vm_mem[cam + pr::resolution];
   const int64_t ex = res > 0 ? 256 * x / res * 256 : x * 65536, ey = res > 0 ? 256 * y / res * 256 : y * 65536;
   const int32_t eye_x = wrap32(ex - back_x), eye_y = wrap32(ey - back_y);
   paint_floor(n, eye_x, eye_y, a);
-  if (post_process_m7) post_process_m7();
+  if (gfx_post_process_m7) gfx_post_process_m7();
   const double theta = double(float(angle)) / thousandths_per_radian;
   const std::vector<int> &shown = plane_processes(2, n);
   place_processes(shown, eye_x, eye_y, theta);
@@ -284,7 +284,7 @@ void builtin_start_mode7() {
   args.result(0);
   if (n < 0 || n > 9) return game_error(game::error_invalid_mode7);
   block_of(n)[4] = horizon;
-  if (mode7_planes[n].on) {
+  if (gfx_mode7_planes[n].on) {
     stop_mode7_plane(n);
     kill_invisible();
   }
@@ -297,7 +297,7 @@ void builtin_start_mode7() {
     mode7_graphic ext = graphic_of(file, g1);
     if (power_of_two_side(ext.width) && power_of_two_side(ext.height)) st.exterior = ext;
   }
-  plane_rt &pl = mode7_planes[n];
+  plane_rt &pl = gfx_mode7_planes[n];
   pl.win_x = window.win_x, pl.win_y = window.win_y, pl.win_width = window.win_width, pl.win_height = window.win_height;
   pl.on = 1;
 }

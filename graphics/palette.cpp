@@ -15,21 +15,21 @@
 #include "core/builtin_table.h"
 #include "core/core.h"
 
-uint8_t game_palette[768];
-uint8_t shown_palette[768];
-uint32_t palette_checksum = 0;
-int fade_level_r = 64, fade_level_g = 64, fade_level_b = 64;
-int fade_target_r = 0, fade_target_g = 0, fade_target_b = 0;
-int fade_speed = 8;
-uint8_t *ghost_tables = nullptr;
-uint8_t *ghost = nullptr;
-int squared_diff[64 * 64];
-int palette_resend = 0;
-uint8_t font_colour = 1;
-int fade_on_new_palette = 0;
-uint8_t *system_font_pixels = nullptr;
-void (*process_palette)() = nullptr;
-void (*process_active_palette)() = nullptr;
+uint8_t gfx_game_palette[768];
+uint8_t gfx_shown_palette[768];
+uint32_t gfx_palette_checksum = 0;
+int gfx_fade_level_r = 64, gfx_fade_level_g = 64, gfx_fade_level_b = 64;
+int gfx_fade_target_r = 0, gfx_fade_target_g = 0, gfx_fade_target_b = 0;
+int gfx_fade_speed = 8;
+uint8_t *gfx_ghost_tables = nullptr;
+uint8_t *gfx_ghost = nullptr;
+int gfx_squared_diff[64 * 64];
+int gfx_palette_resend = 0;
+uint8_t gfx_font_colour = 1;
+int gfx_fade_on_new_palette = 0;
+uint8_t *gfx_system_font_pixels = nullptr;
+void (*gfx_process_palette)() = nullptr;
+void (*gfx_process_active_palette)() = nullptr;
 
 // ---------------------------------------------------------------------------
 // The default palette: 16 ramps of 16 colours, each a piecewise-linear run
@@ -102,7 +102,7 @@ uint32_t palette_crc(const uint8_t *pal) {
 
 void build_squared_diff() {
   for (int i = 0; i < 64; i++)
-    for (int j = 0; j < 64; j++) squared_diff[i * 64 + j] = (i - j) * (i - j);
+    for (int j = 0; j < 64; j++) gfx_squared_diff[i * 64 + j] = (i - j) * (i - j);
 }
 
 namespace {
@@ -116,33 +116,33 @@ void fade_toward(int &now, int target, int step) {
 }
 
 bool fade_at_target() {
-  return fade_level_r == fade_target_r && fade_level_g == fade_target_g && fade_level_b == fade_target_b;
+  return gfx_fade_level_r == gfx_fade_target_r && gfx_fade_level_g == gfx_fade_target_g && gfx_fade_level_b == gfx_fade_target_b;
 }
 
 void set_fade_target(int r, int g, int b, int speed) {
-  fade_target_r = r;
-  fade_target_g = g;
-  fade_target_b = b;
-  fade_speed = speed;
+  gfx_fade_target_r = r;
+  gfx_fade_target_g = g;
+  gfx_fade_target_b = b;
+  gfx_fade_speed = speed;
 }
 
 // fade_on / fade_off: new targets at speed 8; fading = 1 when short of them.
 void fade_to(int level) {
   set_fade_target(level, level, level, 8);
-  if (!fade_at_target() && mem) mem[gw::fading] = 1;
+  if (!fade_at_target() && vm_mem) vm_mem[gw::fading] = 1;
 }
 
 }  // namespace
 
 void fade_step() {
   // The magnitude of the speed, low 16 bits (done in 64 bits: INT_MIN has one).
-  int step = int(std::llabs(int64_t(fade_speed)) & 0xFFFF);
-  fade_toward(fade_level_r, fade_target_r, step);
-  fade_toward(fade_level_g, fade_target_g, step);
-  fade_toward(fade_level_b, fade_target_b, step);
-  const int level[3] = {fade_level_r, fade_level_g, fade_level_b};
-  for (int i = 0; i < 768; i++) shown_palette[i] = uint8_t(std::clamp(int(game_palette[i]) - level[i % 3], 0, 63));
-  if (process_active_palette) process_active_palette();
+  int step = int(std::llabs(int64_t(gfx_fade_speed)) & 0xFFFF);
+  fade_toward(gfx_fade_level_r, gfx_fade_target_r, step);
+  fade_toward(gfx_fade_level_g, gfx_fade_target_g, step);
+  fade_toward(gfx_fade_level_b, gfx_fade_target_b, step);
+  const int level[3] = {gfx_fade_level_r, gfx_fade_level_g, gfx_fade_level_b};
+  for (int i = 0; i < 768; i++) gfx_shown_palette[i] = uint8_t(std::clamp(int(gfx_game_palette[i]) - level[i % 3], 0, 63));
+  if (gfx_process_active_palette) gfx_process_active_palette();
 }
 
 int fade_step_pending() { return fade_at_target() ? 0 : 1; }
@@ -164,27 +164,27 @@ void pal_frame_step() {
   if (!fade_at_target()) {
     fade_step();
     set_dac();
-    mem[gw::fading] = 1;
-  } else if (palette_resend) {
+    vm_mem[gw::fading] = 1;
+  } else if (gfx_palette_resend) {
     fade_step();
     set_dac();
-    palette_resend--;
-    mem[gw::fading] = 0;
+    gfx_palette_resend--;
+    vm_mem[gw::fading] = 0;
   } else {
-    mem[gw::fading] = 0;  // the retrace wait of vsync does nothing here
+    vm_mem[gw::fading] = 0;  // the retrace wait of vsync does nothing here
   }
 }
 
 void init_palette() {
-  std::memset(game_palette, 0, sizeof game_palette);
-  std::memset(shown_palette, 0, sizeof shown_palette);
-  fade_level_r = fade_level_g = fade_level_b = 64;
+  std::memset(gfx_game_palette, 0, sizeof gfx_game_palette);
+  std::memset(gfx_shown_palette, 0, sizeof gfx_shown_palette);
+  gfx_fade_level_r = gfx_fade_level_g = gfx_fade_level_b = 64;
   set_fade_target(0, 0, 0, 8);
   set_dac();
 }
 
 void init_default_palette() {
-  std::memcpy(game_palette, system_dac.data(), sizeof game_palette);
+  std::memcpy(gfx_game_palette, system_dac.data(), sizeof gfx_game_palette);
   palette_changed();
 }
 
@@ -195,8 +195,8 @@ uint8_t find_color(int r, int g, int b) {
   int64_t best = INT64_MAX;
   int found = 0;
   for (int c = 1; c < 256; c++) {
-    if (c == font_colour) continue;
-    int64_t dr = r - game_palette[c * 3], dg = g - game_palette[c * 3 + 1], db = b - game_palette[c * 3 + 2];
+    if (c == gfx_font_colour) continue;
+    int64_t dr = r - gfx_game_palette[c * 3], dg = g - gfx_game_palette[c * 3 + 1], db = b - gfx_game_palette[c * 3 + 2];
     int64_t d = dr * dr + dg * dg + db * db;
     if (d < best) best = d, found = c;
   }
@@ -224,7 +224,7 @@ struct cube_point {
 
 int16_t cube_cell_heads[512];          // head of each cell's list, -1 when empty
 cube_point cube_points[256];
-uint8_t dac4[768];            // game_palette x 4 (components limited to 0..63 first)
+uint8_t dac4[768];            // gfx_game_palette x 4 (components limited to 0..63 first)
 
 // The same lists laid out one cell after another.
 struct packed_point {
@@ -334,7 +334,7 @@ void make_candidates(int k) {
 }  // namespace
 
 void init_colour_cube() {
-  for (int i = 0; i < 768; i++) dac4[i] = uint8_t(std::min<int>(game_palette[i], 63) * 4);
+  for (int i = 0; i < 768; i++) dac4[i] = uint8_t(std::min<int>(gfx_game_palette[i], 63) * 4);
   std::fill(std::begin(cube_cell_heads), std::end(cube_cell_heads), int16_t(-1));
   for (int c = 0; c < 256; c++) {
     // Components above 63 (palettes written with 8-bit values) count as 63.
@@ -368,7 +368,7 @@ void build_ghost_table() {
       const packed_point *p = candidates + candidate_first[k], *end = p + candidate_count[k];
       int best = p->colour;
       if (end - p > 1) {
-        const int *dr = squared_diff + r * 64, *dg = squared_diff + g * 64, *db = squared_diff + bl * 64;
+        const int *dr = gfx_squared_diff + r * 64, *dg = gfx_squared_diff + g * 64, *db = gfx_squared_diff + bl * 64;
         int best_d = dr[p->r] + dg[p->g] + db[p->b];
         // Nothing is nearer than distance 0.
         for (++p; p < end && best_d > 0; ++p) {
@@ -376,21 +376,21 @@ void build_ghost_table() {
           if (d < best_d) best = p->colour, best_d = d;
         }
       }
-      ghost[a * 256 + b] = ghost[b * 256 + a] = uint8_t(best);
+      gfx_ghost[a * 256 + b] = gfx_ghost[b * 256 + a] = uint8_t(best);
     }
   }
-  for (int i = 0; i < 256; i++) ghost[i * 256 + i] = uint8_t(i);
-  for (int i = 0; i < 256; i++) ghost[i] = uint8_t(i);
+  for (int i = 0; i < 256; i++) gfx_ghost[i * 256 + i] = uint8_t(i);
+  for (int i = 0; i < 256; i++) gfx_ghost[i] = uint8_t(i);
 }
 
 // ---------------------------------------------------------------------------
 // Palette change
 
 void palette_changed() {
-  if (process_palette) process_palette();
-  palette_checksum = palette_crc(game_palette);
-  std::memcpy(shown_palette, game_palette, sizeof shown_palette);
-  if (ghost) {
+  if (gfx_process_palette) gfx_process_palette();
+  gfx_palette_checksum = palette_crc(gfx_game_palette);
+  std::memcpy(gfx_shown_palette, gfx_game_palette, sizeof gfx_shown_palette);
+  if (gfx_ghost) {
     init_colour_cube();
     build_ghost_table();
   }
@@ -398,27 +398,27 @@ void palette_changed() {
   // to white, with a shadow to the right in the colour nearest to black.
   const uint8_t black = find_color(0, 0, 0);
   const uint8_t white = find_color(63, 63, 63);
-  if (system_font_pixels) {
-    uint8_t *f = system_font_pixels;
+  if (gfx_system_font_pixels) {
+    uint8_t *f = gfx_system_font_pixels;
     for (int i = 0; i < 12288; i++) {
-      if (f[i] != font_colour) continue;
+      if (f[i] != gfx_font_colour) continue;
       f[i] = white;
-      if (i % 8 != 7 && i + 1 < 12288 && f[i + 1] != font_colour) f[i + 1] = black;
+      if (i % 8 != 7 && i + 1 < 12288 && f[i + 1] != gfx_font_colour) f[i + 1] = black;
     }
   }
-  font_colour = white;
+  gfx_font_colour = white;
   fade_step();
-  if (fade_on_new_palette) {
-    fade_on_new_palette = 0;
+  if (gfx_fade_on_new_palette) {
+    gfx_fade_on_new_palette = 0;
     fade_on_now();
   }
 }
 
 void remap_pixels(uint8_t *pixels, int len, const uint8_t *pal, const uint8_t *table) {
-  if (!forced_palette || !pixels || len <= 0) return;
+  if (!gfx_forced_palette || !pixels || len <= 0) return;
   uint8_t own[256];
   if (!table) {
-    if (palette_crc(pal) == palette_checksum) return;
+    if (palette_crc(pal) == gfx_palette_checksum) return;
     own[0] = 0;
     for (int c = 1; c < 256; c++) {
       own[c] = find_color(pal[c * 3], pal[c * 3 + 1], pal[c * 3 + 2]);
@@ -445,7 +445,7 @@ void builtin_fade() {
   BUILTIN_ARGUMENTS(fade);
   int r = fade_level(args[1]), g = fade_level(args[2]), b = fade_level(args[3]);
   set_fade_target(r, g, b, args[4]);
-  if (!fade_at_target()) mem[gw::fading] = 1;
+  if (!fade_at_target()) vm_mem[gw::fading] = 1;
   args.result(0);
 }
 
@@ -470,13 +470,13 @@ void builtin_roll_palette() {
   if (first + count > 256) count = 256 - first;
   if (count > 0) {
     uint8_t old[768];
-    std::memcpy(old, game_palette, sizeof old);
+    std::memcpy(old, gfx_game_palette, sizeof old);
     for (int64_t k = 0; k < count; k++) {
       int64_t to = ((k + shift) % count + count) % count;
-      std::memcpy(game_palette + (first + to) * 3, old + (first + k) * 3, 3);
+      std::memcpy(gfx_game_palette + (first + to) * 3, old + (first + k) * 3, 3);
     }
   }
-  if (palette_resend == 0) palette_resend = 1;
+  if (gfx_palette_resend == 0) gfx_palette_resend = 1;
   args.result(first_arg);
 }
 
@@ -484,8 +484,8 @@ void builtin_set_color() {
   BUILTIN_ARGUMENTS(set_color);
   int32_t colour_arg = args[1];
   int c = int(magnitude(colour_arg) & 255);
-  for (int k = 0; k < 3; k++) game_palette[c * 3 + k] = uint8_t(magnitude(args[2 + k]) & 63);
-  if (palette_resend == 0) palette_resend = 1;
+  for (int k = 0; k < 3; k++) gfx_game_palette[c * 3 + k] = uint8_t(magnitude(args[2 + k]) & 63);
+  if (gfx_palette_resend == 0) gfx_palette_resend = 1;
   args.result(colour_arg);
 }
 
@@ -496,11 +496,11 @@ void builtin_find_color() {
 
 void builtin_force_pal() {
   BUILTIN_ARGUMENTS(force_pal);
-  forced_palette = 0;
+  gfx_forced_palette = 0;
   if (args[1] == 0) {
     args.result(0);
     return;
   }
   builtin_load_pal();  // same single argument, leaves its result in its place
-  if (eval_stack[sp] != 0) forced_palette = 1;
+  if (vm_eval_stack[vm_sp] != 0) gfx_forced_palette = 1;
 }

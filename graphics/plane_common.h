@@ -16,8 +16,8 @@
 // pixels); false after an error.
 inline bool plane_window(int32_t reg, int *x, int *y, int *w, int *h) {
   if (reg < 0 || reg > 31) return game_error(game::error_invalid_region), false;
-  const int x0 = std::max(region[reg].x0, 0), y0 = std::max(region[reg].y0, 0);
-  const int x1 = std::min(region[reg].x1, screen_width), y1 = std::min(region[reg].y1, screen_height);
+  const int x0 = std::max(gfx_region[reg].x0, 0), y0 = std::max(gfx_region[reg].y0, 0);
+  const int x1 = std::min(gfx_region[reg].x1, gfx_screen_width), y1 = std::min(gfx_region[reg].y1, gfx_screen_height);
   if (x1 <= x0 || y1 <= y0) return game_error(game::error_empty_region), false;
   *x = x0, *y = y0, *w = x1 - x0, *h = y1 - y0;
   return true;
@@ -30,8 +30,8 @@ inline uint8_t **plane_graphic_table(int32_t file, int32_t g0, int32_t g1) {
   if (file < 0 || file >= max_fpg_slots) return game_error(game::error_invalid_file), nullptr;
   const int bound = file ? fpg_codes : slot0_codes;
   if (g0 < 0 || g0 >= bound || g1 < 0 || g1 >= bound) return game_error(game::error_invalid_graph), nullptr;
-  if (!graphic_slots[file].grf) return game_error(game::error_no_graphic_file), nullptr;
-  return graphic_slots[file].grf;
+  if (!res_graphic_slots[file].grf) return game_error(game::error_no_graphic_file), nullptr;
+  return res_graphic_slots[file].grf;
 }
 
 // True when `code` names a graphic with pixels in `table` (0 names none).
@@ -54,7 +54,7 @@ inline uint8_t **plane_start_checks(int32_t reg, int32_t file, int32_t g0, int32
 
 // `cam` when it is a live process's identifier, else 0.
 inline int live_camera(int cam) {
-  if (cam < main_id || !valid_record(cam) || mem[cam] != cam) return 0;
-  const int st = mem[cam + pr::status];
+  if (cam < vm_main_id || !valid_record(cam) || vm_mem[cam] != cam) return 0;
+  const int st = vm_mem[cam + pr::status];
   return st == st_alive || st == st_sleeping || st == st_frozen ? cam : 0;
 }

@@ -15,8 +15,8 @@ struct plane_rt {
   int pos0_x, pos0_y;  // scroll: map position of the window's top-left corner (foreground map)
   int pos1_x, pos1_y;  // scroll: the same for the background map of a two-map plane
 };
-extern plane_rt scroll_planes[10];  // scroll planes
-extern plane_rt mode7_planes[10];      // mode-7 planes
+extern plane_rt gfx_scroll_planes[10];  // scroll planes
+extern plane_rt gfx_mode7_planes[10];  // mode-7 planes
 void paint_scroll_plane(int n);      // paint scroll plane n and the processes it shows
 // Clear every process's plane_drawn mark and list, in record order, the
 // processes plane n of kind coord (1 scroll, 2 mode 7) shows: alive or
@@ -29,8 +29,8 @@ void stop_mode7_plane(int n);    // stop mode-7 plane n (0..9) without removing 
 // Mark killed every process in scroll or mode-7 coordinates that no active
 // plane of its kind shows.
 void kill_invisible();
-extern int32_t mode7_sine[4097];    // sine by 1/4096 of a turn, 1.0 = 2^24 (filled by init_sin_tables)
-extern int32_t mode7_cosine[4097];  // cosine, likewise
-void init_sin_tables();   // fill mode7_sine and mode7_cosine
+extern int32_t gfx_mode7_sine[4097];  // sine by 1/4096 of a turn, 1.0 = 2^24 (filled by init_sin_tables)
+extern int32_t gfx_mode7_cosine[4097];  // cosine, likewise
+void init_sin_tables();   // fill gfx_mode7_sine and gfx_mode7_cosine
 // Stops every scroll and mode-7 plane (set_mode step 6).
 void stop_all_planes();

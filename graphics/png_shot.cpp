@@ -119,5 +119,5 @@ std::string write_picture(const std::vector<uint8_t> &bytes, const char *extensi
 }
 
 std::string png_snapshot(const uint8_t *frame) {
-  return write_picture(png_image(frame, screen_width, screen_height, video_scale, video_scale_y, shown_palette), "png");
+  return write_picture(png_image(frame, gfx_screen_width, gfx_screen_height, gfx_video_scale, gfx_video_scale_y, gfx_shown_palette), "png");
 }

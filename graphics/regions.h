@@ -7,5 +7,5 @@
 struct region_t {
   int32_t x0, x1, y0, y1;  // columns x0..x1-1, rows y0..y1-1
 };
-extern region_t region[32];  // clipping regions (exported as "region")
+extern region_t gfx_region[32];  // clipping regions (exported as "region")
 void init_regions();         // every region = the whole screen

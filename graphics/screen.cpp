@@ -13,11 +13,11 @@
 #include "core/builtin_table.h"
 #include "core/core.h"
 
-uint8_t *frame_buffer = nullptr;
-uint8_t *background_buffer = nullptr;
-int screen_width = 320;
-int screen_height = 200;
-dirty_span_row dirty_spans[scan_rows];
+uint8_t *gfx_frame_buffer = nullptr;
+uint8_t *gfx_background_buffer = nullptr;
+int gfx_screen_width = 320;
+int gfx_screen_height = 200;
+dirty_span_row gfx_dirty_spans[scan_rows];
 
 // Largest screen the buffers and the span table can describe: span starts
 // and lengths are 16-bit, and the table has a fixed number of rows.
@@ -25,19 +25,19 @@ constexpr int max_screen_an = 32767;
 constexpr int max_screen_al = scan_rows;
 
 void alloc_screen_buffers() {
-  std::free(frame_buffer);
-  std::free(background_buffer);
-  frame_buffer = background_buffer = nullptr;
-  size_t n = size_t(screen_width) * size_t(screen_height);
-  frame_buffer = static_cast<uint8_t *>(std::calloc(n, 1));
-  background_buffer = static_cast<uint8_t *>(std::calloc(n, 1));
-  if (!frame_buffer || !background_buffer) fatal_error(1);
+  std::free(gfx_frame_buffer);
+  std::free(gfx_background_buffer);
+  gfx_frame_buffer = gfx_background_buffer = nullptr;
+  size_t n = size_t(gfx_screen_width) * size_t(gfx_screen_height);
+  gfx_frame_buffer = static_cast<uint8_t *>(std::calloc(n, 1));
+  gfx_background_buffer = static_cast<uint8_t *>(std::calloc(n, 1));
+  if (!gfx_frame_buffer || !gfx_background_buffer) fatal_error(1);
 }
 
 // ---------------------------------------------------------------------------
 // Dirty spans
 
-void clear_dirty_spans() { std::memset(dirty_spans, 0, sizeof dirty_spans); }
+void clear_dirty_spans() { std::memset(gfx_dirty_spans, 0, sizeof gfx_dirty_spans); }
 
 namespace {
 
@@ -87,24 +87,24 @@ void add_span(dirty_span_row &r, int x0, int x1) {
 }  // namespace
 
 void mark_dirty(int x, int y, int an, int al) {
-  if (x == 0 && y == 0 && an == screen_width && al == screen_height) return;
-  if (al <= 0 || an <= 0 || x >= screen_width || y >= screen_height) return;
+  if (x == 0 && y == 0 && an == gfx_screen_width && al == gfx_screen_height) return;
+  if (al <= 0 || an <= 0 || x >= gfx_screen_width || y >= gfx_screen_height) return;
   // Clip in 64 bits: the game chooses these values.
   int64_t cx = x, cy = y, can = an, cal = al;
   if (cx < 0) can += cx, cx = 0;
   if (cy < 0) cal += cy, cy = 0;
-  if (cx + can > screen_width) can = screen_width - cx;
-  if (cy + cal > screen_height) cal = screen_height - cy;
+  if (cx + can > gfx_screen_width) can = gfx_screen_width - cx;
+  if (cy + cal > gfx_screen_height) cal = gfx_screen_height - cy;
   if (can <= 0 || cal <= 0) return;
   int x0 = int(cx), x1 = int(cx + can);
-  for (int row = int(cy); row < cy + cal && row < scan_rows; row++) add_span(dirty_spans[row], x0, x1);
+  for (int row = int(cy); row < cy + cal && row < scan_rows; row++) add_span(gfx_dirty_spans[row], x0, x1);
 }
 
 void restore(uint8_t *frame, const uint8_t *background) {
-  int rows = std::min(screen_height, scan_rows);
+  int rows = std::min(gfx_screen_height, scan_rows);
   for (int y = 0; y < rows; y++) {
-    const dirty_span_row &r = dirty_spans[y];
-    size_t line = size_t(y) * size_t(screen_width);
+    const dirty_span_row &r = gfx_dirty_spans[y];
+    size_t line = size_t(y) * size_t(gfx_screen_width);
     if (r.l0) std::memcpy(frame + line + r.s0, background + line + r.s0, size_t(r.l0));
     if (r.l1) std::memcpy(frame + line + r.s1, background + line + r.s1, size_t(r.l1));
   }
@@ -115,7 +115,7 @@ void restore(uint8_t *frame, const uint8_t *background) {
 
 void builtin_clear_screen() {
   BUILTIN_ARGUMENTS(clear_screen);
-  std::memset(background_buffer, 0, size_t(screen_width) * size_t(screen_height));
+  std::memset(gfx_background_buffer, 0, size_t(gfx_screen_width) * size_t(gfx_screen_height));
   args.result(0);
 }
 
@@ -123,9 +123,9 @@ void builtin_set_mode() {
   BUILTIN_ARGUMENTS(set_mode);
   int32_t m = args[1];
   int64_t an = m / 1000, al = m % 1000;
-  int n = mem[gw::num_video_modes];
+  int n = vm_mem[gw::num_video_modes];
   for (int i = 0; i < std::min(n, 32); i++) {
-    const int32_t *entry = mem + gw::video_modes + i * 3;
+    const int32_t *entry = vm_mem + gw::video_modes + i * 3;
     if (entry[2] == m) {
       an = entry[0];
       al = entry[1];
@@ -139,19 +139,19 @@ void builtin_set_mode() {
     args.result(0);
     return;
   }
-  screen_width = int(an);
-  screen_height = int(al);
+  gfx_screen_width = int(an);
+  gfx_screen_height = int(al);
   fade_to_black_now();
   alloc_screen_buffers();
   clear_dirty_spans();
-  if (set_video_mode)
-    set_video_mode();
+  if (gfx_set_video_mode)
+    gfx_set_video_mode();
   else
     open_display();
-  fade_speed = 0;
+  gfx_fade_speed = 0;
   set_dac();
   stop_all_planes();
-  region[0] = {0, screen_width, 0, screen_height};
+  gfx_region[0] = {0, gfx_screen_width, 0, gfx_screen_height};
   args.result(0);
   fade_on_now();
 }

@@ -15,7 +15,7 @@ std::string write_picture(const std::vector<uint8_t> &bytes, const char *extensi
 // Write the frame as the next free "mox%04d.png" there, scaled as shown; its path, or "" on failure.
 std::string png_snapshot(const uint8_t *frame);
 
-extern int gif_recording;  // 1 while the frames shown are kept for a GIF (a mark shows on the display)
+extern int gfx_gif_recording;  // 1 while the frames shown are kept for a GIF (a mark shows on the display)
 // An animated GIF of w x h frames, each with its palette (768 6-bit components).
 std::vector<uint8_t> gif_animation(const std::vector<const uint8_t *> &frames, const std::vector<const uint8_t *> &palettes,
                                    int w, int h, int delay_hundredths);

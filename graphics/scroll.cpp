@@ -31,7 +31,7 @@
 #include "core/builtin_table.h"
 #include "core/core.h"
 
-plane_rt scroll_planes[10];
+plane_rt gfx_scroll_planes[10];
 
 namespace {
 
@@ -70,7 +70,7 @@ struct scroll_state {
 
 scroll_state planes[10];
 
-int32_t *block_of(int n) { return mem + gw::scroll + 10 * n; }
+int32_t *block_of(int n) { return vm_mem + gw::scroll + 10 * n; }
 
 // v mod n in 0..n - 1 for any v.
 int wrap_to(int64_t v, int n) {
@@ -81,8 +81,8 @@ int wrap_to(int64_t v, int n) {
 bool tiles_across(int n, int p) { return (planes[n].wrap >> (2 * p)) & 1; }
 bool tiles_down(int n, int p) { return (planes[n].wrap >> (2 * p + 1)) & 1; }
 
-int &pos_x(int n, int p) { return p ? scroll_planes[n].pos1_x : scroll_planes[n].pos0_x; }
-int &pos_y(int n, int p) { return p ? scroll_planes[n].pos1_y : scroll_planes[n].pos0_y; }
+int &pos_x(int n, int p) { return p ? gfx_scroll_planes[n].pos1_x : gfx_scroll_planes[n].pos0_x; }
+int &pos_y(int n, int p) { return p ? gfx_scroll_planes[n].pos1_y : gfx_scroll_planes[n].pos0_y; }
 
 // A position limited to the map in a direction that does not tile (the
 // window is then no larger than the map), or to the 32-bit range.
@@ -102,13 +102,13 @@ void copy_position_to_block(int n, int p) {
 
 void copy_positions_to_block(int n) {
   int32_t *b = block_of(n);
-  const plane_rt &pl = scroll_planes[n];
+  const plane_rt &pl = gfx_scroll_planes[n];
   b[6] = pl.pos0_x, b[7] = pl.pos0_y, b[8] = pl.pos1_x, b[9] = pl.pos1_y;
 }
 
 // Window row r of a map's ring.
 uint8_t *ring_row(map_layer &m, int n, int r) {
-  const int w = scroll_planes[n].win_width, wh = w * scroll_planes[n].win_height;
+  const int w = gfx_scroll_planes[n].win_width, wh = w * gfx_scroll_planes[n].win_height;
   int p = m.start + r * w;
   if (p >= wh) p -= wh;
   return m.ring.data() + p;
@@ -186,11 +186,11 @@ void shift_runs(run_row &e, int by) {
 // Window row r's run list.
 run_row &runs_of_row(int n, int r) {
   scroll_state &s = planes[n];
-  return s.runs[size_t((s.run_top + r) % scroll_planes[n].win_height)];
+  return s.runs[size_t((s.run_top + r) % gfx_scroll_planes[n].win_height)];
 }
 
 void rebuild_row_runs(int n, int r) {
-  build_runs(runs_of_row(n, r), ring_row(planes[n].layer[0], n, r), scroll_planes[n].win_width);
+  build_runs(runs_of_row(n, r), ring_row(planes[n].layer[0], n, r), gfx_scroll_planes[n].win_width);
 }
 
 // True when the k pixels from px on are all opaque (or all transparent).
@@ -277,8 +277,8 @@ void runs_after_left_steps(run_row &e, const uint8_t *row, int w, int k, const u
 
 // Redraw map p of plane n fully at (x, y).
 void redraw(int n, int p, int64_t x, int64_t y) {
-  if (n < 0 || n > 9 || p < 0 || p >= scroll_planes[n].on) return;
-  plane_rt &pl = scroll_planes[n];
+  if (n < 0 || n > 9 || p < 0 || p >= gfx_scroll_planes[n].on) return;
+  plane_rt &pl = gfx_scroll_planes[n];
   scroll_state &s = planes[n];
   map_layer &m = s.layer[p];
   const int w = pl.win_width, h = pl.win_height;
@@ -302,7 +302,7 @@ void redraw(int n, int p, int64_t x, int64_t y) {
 // its |k| new columns, and the foreground's run lists follow.
 void step_columns(int n, int p, int64_t x, int64_t y, int k) {
   map_layer &m = planes[n].layer[p];
-  const int w = scroll_planes[n].win_width, h = scroll_planes[n].win_height, wh = w * h;
+  const int w = gfx_scroll_planes[n].win_width, h = gfx_scroll_planes[n].win_height, wh = w * h;
   uint8_t *ring = m.ring.data(), *spare = ring + wh;
   const int count = std::abs(k);
   for (int i = 0; i < count; i++) {
@@ -324,7 +324,7 @@ void step_columns(int n, int p, int64_t x, int64_t y, int k) {
   // The new columns: map columns x + W .. x + W + k - 1 at the right, or
   // x + k .. x - 1 at the left.
   const int first = wrap_to(k > 0 ? x + w : x + k, m.width), column = k > 0 ? w - k : 0;
-  const bool runs = p == 0 && scroll_planes[n].on == 2;
+  const bool runs = p == 0 && gfx_scroll_planes[n].on == 2;
   run_row *e = runs ? &runs_of_row(n, 0) : nullptr;
   run_row *const runs_end = runs ? planes[n].runs.data() + h : nullptr;
   const int right = wrap_to(x + w - 2, m.width);  // rightmost map column after one step left
@@ -353,10 +353,10 @@ void step_columns(int n, int p, int64_t x, int64_t y, int k) {
 // rows are copied in (and their run lists built), as k single steps do.
 void step_rows(int n, int p, int64_t x, int64_t y, int k) {
   map_layer &m = planes[n].layer[p];
-  const int w = scroll_planes[n].win_width, h = scroll_planes[n].win_height;
+  const int w = gfx_scroll_planes[n].win_width, h = gfx_scroll_planes[n].win_height;
   m.start = int((int64_t(m.start) + int64_t(k) * w) % (int64_t(w) * h));
   if (m.start < 0) m.start += w * h;
-  const bool runs = p == 0 && scroll_planes[n].on == 2;
+  const bool runs = p == 0 && gfx_scroll_planes[n].on == 2;
   if (runs) planes[n].run_top = wrap_to(int64_t(planes[n].run_top) + k, h);
   // New window rows h - k .. h - 1 show map rows y + h .., or rows 0 .. -k - 1 show y + k ..
   const int first_row = k > 0 ? h - k : 0, count = std::abs(k), mx = wrap_to(x, m.width);
@@ -370,8 +370,8 @@ void step_rows(int n, int p, int64_t x, int64_t y, int k) {
 // Move map p of plane n by (dx, dy): a move of more than half the window
 // redraws it, a smaller one steps the ring.
 void move_map(int n, int p, int64_t dx, int64_t dy) {
-  if (n < 0 || n > 9 || p < 0 || p >= scroll_planes[n].on) return;
-  const plane_rt &pl = scroll_planes[n];
+  if (n < 0 || n > 9 || p < 0 || p >= gfx_scroll_planes[n].on) return;
+  const plane_rt &pl = gfx_scroll_planes[n];
   const map_layer &m = planes[n].layer[p];
   const int w = pl.win_width, h = pl.win_height;
   const int64_t x = pos_x(n, p), y = pos_y(n, p);
@@ -391,7 +391,7 @@ int64_t into_range(int64_t t, int lo, int hi) { return t < lo ? t - lo : t >= hi
 // The per-frame update of plane n: follow the block's positions, or the
 // camera.
 void update_plane(int n) {
-  const plane_rt &pl = scroll_planes[n];
+  const plane_rt &pl = gfx_scroll_planes[n];
   const int32_t *b = block_of(n);
   const bool two = pl.on == 2;
   if (b[1] == 0) {
@@ -402,19 +402,19 @@ void update_plane(int n) {
   }
   const int cam = live_camera(b[1]);
   if (!cam) return;
-  int64_t x = mem[cam + pr::x], y = mem[cam + pr::y];
-  const int32_t res = mem[cam + pr::resolution];
+  int64_t x = vm_mem[cam + pr::x], y = vm_mem[cam + pr::y];
+  const int32_t res = vm_mem[cam + pr::resolution];
   if (res != 0) x /= res, y /= res;
   const int64_t tx = x + pl.win_x - pl.pos0_x, ty = y + pl.win_y - pl.pos0_y;
   int64_t dx, dy;
   if (b[4] >= 0 && b[4] <= 31) {
-    const region_t &r1 = region[b[4]];
+    const region_t &r1 = gfx_region[b[4]];
     dx = into_range(tx, r1.x0, r1.x1), dy = into_range(ty, r1.y0, r1.y1);
   } else {
     dx = x - pl.win_width / 2 - pl.pos0_x, dy = y - pl.win_height / 2 - pl.pos0_y;
   }
   if (b[5] >= 0 && b[5] <= 31) {
-    const region_t &r2 = region[b[5]];
+    const region_t &r2 = gfx_region[b[5]];
     const int64_t speed = b[3];
     auto bound = [speed](int64_t t, int lo, int hi, int64_t d) {
       if (t < lo || t >= hi) return into_range(t, lo, hi);
@@ -432,7 +432,7 @@ void update_plane(int n) {
 void release_plane(int n) {
   for (map_layer &m : planes[n].layer) m = map_layer{};
   std::vector<run_row>().swap(planes[n].runs);
-  scroll_planes[n].on = 0;
+  gfx_scroll_planes[n].on = 0;
 }
 
 void stop_plane(int n) {
@@ -445,9 +445,9 @@ void stop_plane(int n) {
 // True while the store still holds every map plane n reads; a plane whose
 // map was unloaded is stopped.
 bool maps_still_loaded(int n) {
-  for (int p = 0; p < scroll_planes[n].on; p++) {
+  for (int p = 0; p < gfx_scroll_planes[n].on; p++) {
     const map_layer &m = planes[n].layer[p];
-    uint8_t **table = graphic_slots[m.file].grf;
+    uint8_t **table = res_graphic_slots[m.file].grf;
     const uint8_t *rec = table ? table[m.code] : nullptr;
     if (rec != m.rec || grf_width(rec) != m.width || grf_height(rec) != m.height ||
         grf_pixels(const_cast<uint8_t *>(rec)) != m.pixels) {
@@ -462,10 +462,10 @@ bool maps_still_loaded(int n) {
 // Take graphic `code` of `file` as map p of plane n and give it a ring.
 bool take_map(int n, int p, int file, int code) {
   map_layer &m = planes[n].layer[p];
-  uint8_t *rec = graphic_slots[file].grf[code];
+  uint8_t *rec = res_graphic_slots[file].grf[code];
   m.file = file, m.code = code, m.rec = rec, m.pixels = grf_pixels(rec);
   m.width = grf_width(rec), m.height = grf_height(rec);
-  const plane_rt &pl = scroll_planes[n];
+  const plane_rt &pl = gfx_scroll_planes[n];
   if (pl.win_width > m.width) planes[n].wrap |= 1 << (2 * p);
   if (pl.win_height > m.height) planes[n].wrap |= 2 << (2 * p);
   try {
@@ -525,19 +525,19 @@ void paint_two_map_row(const uint8_t *fg, const uint8_t *bg, const run_row &e, i
 
 // Draw the processes of plane n in its window, the deepest first.
 void paint_plane_processes(int n) {
-  if (post_process_scroll) post_process_scroll();
+  if (gfx_post_process_scroll) gfx_post_process_scroll();
   static std::vector<std::pair<int64_t, int>> order;  // (-z, record): no allocation per frame
   order.clear();
-  for (int p : plane_processes(1, n)) order.emplace_back(-int64_t(mem[p + pr::z]), p);
+  for (int p : plane_processes(1, n)) order.emplace_back(-int64_t(vm_mem[p + pr::z]), p);
   std::stable_sort(order.begin(), order.end(), [](auto &a, auto &b) { return a.first < b.first; });
-  // scheduled_id names the process being drawn (what a sprite hook sees).
-  const int old_scheduled = scheduled_id;
+  // vm_scheduled_id names the process being drawn (what a sprite hook sees).
+  const int old_scheduled = vm_scheduled_id;
   for (const auto &[depth, p] : order) {
-    scheduled_id = p;
+    vm_scheduled_id = p;
     draw_process_sprite(p, n);
-    mem[p + pr::plane_drawn] = 1;
+    vm_mem[p + pr::plane_drawn] = 1;
   }
-  scheduled_id = old_scheduled;
+  vm_scheduled_id = old_scheduled;
 }
 
 }  // namespace
@@ -545,8 +545,8 @@ void paint_plane_processes(int n) {
 const std::vector<int> &plane_processes(int coord, int n) {
   static std::vector<int> shown;  // kept between frames: no allocation per frame
   shown.clear();
-  for (int p = main_id; p <= last_id; p += record_len) {
-    int32_t *r = mem + p;
+  for (int p = vm_main_id; p <= vm_last_id; p += vm_record_len) {
+    int32_t *r = vm_mem + p;
     r[pr::plane_drawn] = 0;
     if ((r[pr::status] == st_alive || r[pr::status] == st_frozen) && r[pr::coord_type] == coord &&
         plane_shows(r[pr::plane_mask], n))
@@ -557,24 +557,24 @@ const std::vector<int> &plane_processes(int coord, int n) {
 
 // Update plane n's position, copy its window, draw its processes.
 void paint_scroll_plane(int n) {
-  if (n < 0 || n > 9 || scroll_planes[n].on == 0 || !maps_still_loaded(n)) return;
+  if (n < 0 || n > 9 || gfx_scroll_planes[n].on == 0 || !maps_still_loaded(n)) return;
   update_plane(n);
-  const plane_rt &pl = scroll_planes[n];
+  const plane_rt &pl = gfx_scroll_planes[n];
   const int w = pl.win_width, h = pl.win_height;
-  const bool inside = pl.win_x >= 0 && pl.win_y >= 0 && pl.win_x + w <= screen_width && pl.win_y + h <= screen_height;
+  const bool inside = pl.win_x >= 0 && pl.win_y >= 0 && pl.win_x + w <= gfx_screen_width && pl.win_y + h <= gfx_screen_height;
   if (inside) {
     // Window rows from the top, each map's row stepped through its ring.
     const int wh = w * h;
     const map_layer &fg = planes[n].layer[0], &bg = planes[n].layer[1];
-    uint8_t *dst = frame_buffer + int64_t(pl.win_y) * screen_width + pl.win_x;
+    uint8_t *dst = gfx_frame_buffer + int64_t(pl.win_y) * gfx_screen_width + pl.win_x;
     if (pl.on == 1) {
-      for (int r = 0, at = fg.start; r < h; r++, dst += screen_width) {
+      for (int r = 0, at = fg.start; r < h; r++, dst += gfx_screen_width) {
         std::memcpy(dst, fg.ring.data() + at, size_t(w));
         if ((at += w) >= wh) at -= wh;
       }
     } else {
       const run_row *e = &runs_of_row(n, 0), *const runs_end = planes[n].runs.data() + h;
-      for (int r = 0, at0 = fg.start, at1 = bg.start; r < h; r++, dst += screen_width) {
+      for (int r = 0, at0 = fg.start, at1 = bg.start; r < h; r++, dst += gfx_screen_width) {
         paint_two_map_row(fg.ring.data() + at0, bg.ring.data() + at1, *e, w, dst);
         if ((at0 += w) >= wh) at0 -= wh;
         if ((at1 += w) >= wh) at1 -= wh;
@@ -586,13 +586,13 @@ void paint_scroll_plane(int n) {
 }
 
 void kill_invisible() {
-  if (record_len <= 0) return;  // no process records yet
-  for (int p = main_id; p <= last_id; p += record_len) {
-    int32_t *r = mem + p;
+  if (vm_record_len <= 0) return;  // no process records yet
+  for (int p = vm_main_id; p <= vm_last_id; p += vm_record_len) {
+    int32_t *r = vm_mem + p;
     if (r[pr::status] == st_free || r[pr::status] == st_killed) continue;
     const int kind = r[pr::coord_type];
     if (kind != 1 && kind != 2) continue;
-    const plane_rt *list = kind == 1 ? scroll_planes : mode7_planes;
+    const plane_rt *list = kind == 1 ? gfx_scroll_planes : gfx_mode7_planes;
     bool shown = false;
     for (int n = 0; n < 10 && !shown; n++)
       shown = list[n].on > 0 && plane_shows(r[pr::plane_mask], n);
@@ -603,8 +603,8 @@ void kill_invisible() {
 void stop_all_planes() {
   bool any = false;
   for (int n = 0; n < 10; n++) {
-    if (scroll_planes[n].on) stop_plane(n), any = true;
-    if (mode7_planes[n].on) stop_mode7_plane(n), any = true;
+    if (gfx_scroll_planes[n].on) stop_plane(n), any = true;
+    if (gfx_mode7_planes[n].on) stop_mode7_plane(n), any = true;
   }
   if (any) kill_invisible();
 }
@@ -615,12 +615,12 @@ void builtin_start_scroll() {
   const int32_t n = args[1], file = args[2], g0 = args[3], g1 = args[4], reg = args[5], flags = args[6];
   args.result(0);
   if (n < 0 || n > 9) return game_error(game::error_invalid_scroll);
-  if (scroll_planes[n].on) stop_plane(n);
+  if (gfx_scroll_planes[n].on) stop_plane(n);
   planes[n].wrap = flags;
   plane_rt window{};
   bool has0, has1;
   if (!plane_start_checks(reg, file, g0, g1, game::error_scroll_graphic_missing, &window, &has0, &has1)) return;
-  plane_rt &pl = scroll_planes[n];
+  plane_rt &pl = gfx_scroll_planes[n];
   pl.win_x = window.win_x, pl.win_y = window.win_y, pl.win_width = window.win_width, pl.win_height = window.win_height;
   const int maps = has0 && has1 ? 2 : 1;
   bool ok = take_map(n, 0, file, has0 ? g0 : g1);
@@ -657,8 +657,8 @@ void builtin_stop_scroll() {
 void builtin_refresh_scroll() {
   BUILTIN_ARGUMENTS(refresh_scroll);
   const int32_t n = args[1];
-  if (n < 0 || n > 9 || !scroll_planes[n].on || !maps_still_loaded(n)) return;
-  const plane_rt &pl = scroll_planes[n];
+  if (n < 0 || n > 9 || !gfx_scroll_planes[n].on || !maps_still_loaded(n)) return;
+  const plane_rt &pl = gfx_scroll_planes[n];
   const int x1 = pl.pos1_x, y1 = pl.pos1_y;
   redraw(n, 0, pl.pos0_x, pl.pos0_y);
   redraw(n, 1, x1, y1);
@@ -669,6 +669,6 @@ void builtin_move_scroll() {
   BUILTIN_ARGUMENTS(move_scroll);
   const int32_t n = args[1];
   if (n < 0 || n > 9) return game_error(game::error_invalid_scroll);
-  if (!scroll_planes[n].on || !maps_still_loaded(n)) return;
+  if (!gfx_scroll_planes[n].on || !maps_still_loaded(n)) return;
   update_plane(n);
 }

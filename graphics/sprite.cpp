@@ -18,9 +18,9 @@
 #include "resources/resources.h"
 #include "core/core.h"
 
-int clipx0 = 0, clipy0 = 0, clipx1 = 0, clipy1 = 0;
-int drawn_x0 = 0, drawn_y0 = 0, drawn_x1 = -1, drawn_y1 = 0;
-putsprite_hook sprite_draw_hook = nullptr;
+int gfx_clipx0 = 0, gfx_clipy0 = 0, gfx_clipx1 = 0, gfx_clipy1 = 0;
+int gfx_drawn_x0 = 0, gfx_drawn_y0 = 0, gfx_drawn_x1 = -1, gfx_drawn_y1 = 0;
+putsprite_hook gfx_sprite_draw_hook = nullptr;
 
 namespace {
 
@@ -75,9 +75,9 @@ void opaque_rows(uint8_t *dst, int64_t dst_step, const uint8_t *src, int64_t src
 template <bool MX, bool MY, bool GHOST>
 void copy_rect(const uint8_t *pixels, int w, int h, int left, int top, int i0, int i1, int j0, int j1) {
   const int n = i1 - i0;
-  const int64_t stride = screen_width;
-  uint8_t *dst = frame_buffer + int64_t(top + j0) * stride + left + i0;
-  const uint8_t *const mix = ghost;
+  const int64_t stride = gfx_screen_width;
+  uint8_t *dst = gfx_frame_buffer + int64_t(top + j0) * stride + left + i0;
+  const uint8_t *const mix = gfx_ghost;
   const bool apart = apart_from_target(pixels, int64_t(w) * h);
   if constexpr (!MX && !GHOST) {
     if (apart)
@@ -109,7 +109,7 @@ constexpr std::array<copy_fn, 8> copy_variants{copy_variant<0>, copy_variant<1>,
 
 template <bool GHOST>
 void scale_row(uint8_t *dst, const uint8_t *row, int count, int32_t u, int32_t du) {
-  const uint8_t *const mix = ghost;
+  const uint8_t *const mix = gfx_ghost;
   for (int i = 0; i < count; i++, u += du) sp_write<GHOST>(dst + i, row[u >> 8], mix);
 }
 
@@ -118,14 +118,14 @@ void scale_row(uint8_t *dst, const uint8_t *row, int count, int32_t u, int32_t d
 void draw_unscaled(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int flags) {
   int64_t left = int64_t(x) - (flags & game::flag_mirror_x ? w - cx - 1 : cx);
   int64_t top = int64_t(y) - (flags & game::flag_mirror_y ? h - cy - 1 : cy);
-  drawn_x0 = clamp_to_int32(left);
-  drawn_y0 = clamp_to_int32(top);
-  drawn_x1 = clamp_to_int32(left + w - 1);
-  drawn_y1 = clamp_to_int32(top + h - 1);
+  gfx_drawn_x0 = clamp_to_int32(left);
+  gfx_drawn_y0 = clamp_to_int32(top);
+  gfx_drawn_x1 = clamp_to_int32(left + w - 1);
+  gfx_drawn_y1 = clamp_to_int32(top + h - 1);
   if (w <= 0 || h <= 0) return;
-  if (left >= clipx0 && top >= clipy0 && left + w <= clipx1 && top + h <= clipy1)
+  if (left >= gfx_clipx0 && top >= gfx_clipy0 && left + w <= gfx_clipx1 && top + h <= gfx_clipy1)
     sprite_plain(pixels, int(left), int(top), w, h, flags);
-  else if (left < clipx1 && top < clipy1 && left + w > clipx0 && top + h > clipy0)
+  else if (left < gfx_clipx1 && top < gfx_clipy1 && left + w > gfx_clipx0 && top + h > gfx_clipy0)
     sprite_clipped(pixels, int(left), int(top), w, h, flags);
 }
 
@@ -134,22 +134,22 @@ void draw_unscaled(const uint8_t *pixels, int x, int y, int w, int h, int cx, in
 // wholly outside the buffer (an empty intersection inside it clips
 // everything away by itself).
 bool clip_to_region(int n, int an, int al) {
-  clipx0 = 0, clipy0 = 0, clipx1 = an, clipy1 = al;
+  gfx_clipx0 = 0, gfx_clipy0 = 0, gfx_clipx1 = an, gfx_clipy1 = al;
   if (n < 0 || n > 31) return true;
-  clipx0 = std::max(region[n].x0, 0);
-  clipy0 = std::max(region[n].y0, 0);
-  clipx1 = std::min(region[n].x1, an);
-  clipy1 = std::min(region[n].y1, al);
-  return clipx0 < an && clipx1 > 0 && clipy0 < al && clipy1 > 0;
+  gfx_clipx0 = std::max(gfx_region[n].x0, 0);
+  gfx_clipy0 = std::max(gfx_region[n].y0, 0);
+  gfx_clipx1 = std::min(gfx_region[n].x1, an);
+  gfx_clipy1 = std::min(gfx_region[n].y1, al);
+  return gfx_clipx0 < an && gfx_clipx1 > 0 && gfx_clipy0 < al && gfx_clipy1 > 0;
 }
 
 // Keep the drawn box, clipped, in a process in screen coordinates.
 void store_drawn_box(int pid) {
-  if (mem[pid + pr::coord_type] != 0) return;
-  int bx0 = std::max(drawn_x0, clipx0), bx1 = std::min(drawn_x1, clipx1);
-  int by0 = std::max(drawn_y0, clipy0), by1 = std::min(drawn_y1, clipy1);
+  if (vm_mem[pid + pr::coord_type] != 0) return;
+  int bx0 = std::max(gfx_drawn_x0, gfx_clipx0), bx1 = std::min(gfx_drawn_x1, gfx_clipx1);
+  int by0 = std::max(gfx_drawn_y0, gfx_clipy0), by1 = std::min(gfx_drawn_y1, gfx_clipy1);
   if (bx1 < bx0 || by1 < by0) return;
-  int32_t *box = mem + pid + pr::drawn_box;
+  int32_t *box = vm_mem + pid + pr::drawn_box;
   box[0] = bx0, box[1] = by0, box[2] = bx1, box[3] = by1;
 }
 
@@ -158,13 +158,13 @@ void store_drawn_box(int pid) {
 // false for a table whose count is outside 1..256 or that leaves the image.
 bool graph_for_direction(int32_t table, int32_t *heading, int32_t turn, int32_t *code, bool *mirrored) {
   if (!valid_word(table)) return false;
-  int32_t n = mem[table];
+  int32_t n = vm_mem[table];
   if (n < 1 || n > 256 || !valid_range(table, int64_t(n) + 1)) return false;
   *heading %= turn;
   if (*heading < 0) *heading += turn;
   int k = int(int64_t(n) * (turn / (2 * n) + *heading) / turn);
   if (k >= n) k = 0;
-  *code = mem[table + 1 + k];
+  *code = vm_mem[table + 1 + k];
   *mirrored = *code < 0;
   if (*code < 0) *code = *code == std::numeric_limits<int32_t>::min() ? 0 : -*code;
   return true;
@@ -179,7 +179,7 @@ sprite_image image_of(uint8_t *rec) {
 }
 
 process_graphic_choice process_graphic(int pid, int32_t *heading, int32_t turn, bool record_choice) {
-  int32_t *r = mem + pid;
+  int32_t *r = vm_mem + pid;
   const int32_t file = r[pr::file];
   if (file < 0 || file >= max_fpg_slots) return {nullptr, 109, false};
   int32_t graph = r[pr::graph];
@@ -199,8 +199,8 @@ void sprite_plain(const uint8_t *pixels, int x, int y, int w, int h, int flags) 
 }
 
 void sprite_clipped(const uint8_t *pixels, int x, int y, int w, int h, int flags) {
-  int64_t i0 = std::max<int64_t>(0, int64_t(clipx0) - x), i1 = std::min<int64_t>(w, int64_t(clipx1) - x);
-  int64_t j0 = std::max<int64_t>(0, int64_t(clipy0) - y), j1 = std::min<int64_t>(h, int64_t(clipy1) - y);
+  int64_t i0 = std::max<int64_t>(0, int64_t(gfx_clipx0) - x), i1 = std::min<int64_t>(w, int64_t(gfx_clipx1) - x);
+  int64_t j0 = std::max<int64_t>(0, int64_t(gfx_clipy0) - y), j1 = std::min<int64_t>(h, int64_t(gfx_clipy1) - y);
   if (i0 >= i1 || j0 >= j1) return;
   copy_variants[flags & (game::flag_mirror_x | game::flag_mirror_y | game::flag_transparent)](pixels, w, h, x, y, int(i0), int(i1), int(j0), int(j1));
 }
@@ -211,14 +211,14 @@ bool scaled_setup(int x, int y, int w, int h, int cx, int cy, int size, int flag
   const int64_t by0 = y - s * (flags & game::flag_mirror_y ? h - cy - 1 : cy) / 100;
   const int64_t sw_w = int64_t(w) * s / 100, sh = int64_t(h) * s / 100;
   const int64_t bx1 = bx0 + sw_w - 1, by1 = by0 + sh - 1;
-  drawn_x0 = clamp_to_int32(bx0), drawn_y0 = clamp_to_int32(by0);
-  drawn_x1 = clamp_to_int32(bx1), drawn_y1 = clamp_to_int32(by1);
+  gfx_drawn_x0 = clamp_to_int32(bx0), gfx_drawn_y0 = clamp_to_int32(by0);
+  gfx_drawn_x1 = clamp_to_int32(bx1), gfx_drawn_y1 = clamp_to_int32(by1);
   if (bx1 < bx0 || by1 < by0 || w <= 0 || h <= 0) return false;
-  if (bx1 < clipx0 || by1 < clipy0 || bx0 >= clipx1 || by0 >= clipy1) return false;
+  if (bx1 < gfx_clipx0 || by1 < gfx_clipy0 || bx0 >= gfx_clipx1 || by0 >= gfx_clipy1) return false;
   const int32_t step_x = int32_t(float(w * 256) / float(sw_w)), step_y = int32_t(float(h * 256) / float(sh));
-  const int64_t skip_x = bx0 < clipx0 ? clipx0 - bx0 : 0, skip_y = by0 < clipy0 ? clipy0 - by0 : 0;
-  const int64_t cols = std::min<int64_t>(bx1 + 1, clipx1) - (bx0 + skip_x);
-  int64_t rows = std::min<int64_t>(by1 + 1, clipy1) - (by0 + skip_y);
+  const int64_t skip_x = bx0 < gfx_clipx0 ? gfx_clipx0 - bx0 : 0, skip_y = by0 < gfx_clipy0 ? gfx_clipy0 - by0 : 0;
+  const int64_t cols = std::min<int64_t>(bx1 + 1, gfx_clipx1) - (bx0 + skip_x);
+  int64_t rows = std::min<int64_t>(by1 + 1, gfx_clipy1) - (by0 + skip_y);
   int64_t u = skip_x * step_x, du = step_x, v = skip_y * step_y, dv = step_y;
   if (flags & game::flag_mirror_x) u = int64_t(w) * 256 - u - 1, du = -du;
   if (flags & game::flag_mirror_y) v = int64_t(h) * 256 - v - 1, dv = -dv;
@@ -237,10 +237,10 @@ bool scaled_setup(int x, int y, int w, int h, int cx, int cy, int size, int flag
 void sprite_scaled(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int size, int flags) {
   scaled_walk s;
   if (!scaled_setup(x, y, w, h, cx, cy, size, flags, &s)) return;
-  uint8_t *dst = frame_buffer + s.top * screen_width + s.left;
+  uint8_t *dst = gfx_frame_buffer + s.top * gfx_screen_width + s.left;
   auto row_fn = flags & game::flag_transparent ? scale_row<true> : scale_row<false>;
   int64_t v = s.v;
-  for (int64_t j = 0; j < s.rows; j++, v += s.dv, dst += screen_width)
+  for (int64_t j = 0; j < s.rows; j++, v += s.dv, dst += gfx_screen_width)
     row_fn(dst, pixels + (v >> 8) * w, int(s.cols), int32_t(s.u), int32_t(s.du));
 }
 
@@ -259,18 +259,18 @@ void draw_graphic(uint8_t *rec, int x, int y, int angle, int size, int flags) {
 }
 
 void draw_process_sprite(int pid, int scroll_plane) {
-  int32_t *r = mem + pid;
+  int32_t *r = vm_mem + pid;
   // The angle picks a direction table's entry (normalised in place) and
   // then turns nothing.
   const process_graphic_choice chosen = process_graphic(pid, &r[pr::angle], 360000, true);
   if (!chosen.rec && chosen.error != 121) return;
   const int32_t coord = r[pr::coord_type];
-  const plane_rt *plane = scroll_plane >= 0 && scroll_plane < 10 ? &scroll_planes[scroll_plane] : &scroll_planes[0];
+  const plane_rt *plane = scroll_plane >= 0 && scroll_plane < 10 ? &gfx_scroll_planes[scroll_plane] : &gfx_scroll_planes[0];
   if (coord == 1 && plane->on > 0) {
-    clipx0 = plane->win_x, clipy0 = plane->win_y;
-    clipx1 = plane->win_x + plane->win_width, clipy1 = plane->win_y + plane->win_height;
+    gfx_clipx0 = plane->win_x, gfx_clipy0 = plane->win_y;
+    gfx_clipx1 = plane->win_x + plane->win_width, gfx_clipy1 = plane->win_y + plane->win_height;
   } else {
-    clip_to_region(r[pr::region_no], screen_width, screen_height);
+    clip_to_region(r[pr::region_no], gfx_screen_width, gfx_screen_height);
   }
   if (!chosen.rec) return;  // the clip is set even so, as for a graphic put
   int64_t X = r[pr::x], Y = r[pr::y];
@@ -280,7 +280,7 @@ void draw_process_sprite(int pid, int scroll_plane) {
   const int x = clamp_to_int32(X), y = clamp_to_int32(Y);
   const sprite_image g = image_of(chosen.rec);
   const int32_t angle = r[pr::angle], size = r[pr::size], flags = r[pr::flags];
-  if (sprite_draw_hook) return sprite_draw_hook(g.pixels, x, y, g.w, g.h, g.cx, g.cy, angle, size, flags);
+  if (gfx_sprite_draw_hook) return gfx_sprite_draw_hook(g.pixels, x, y, g.w, g.h, g.cx, g.cy, angle, size, flags);
   draw_sprite(g.pixels, x, y, g.w, g.h, g.cx, g.cy, chosen.by_direction ? 0 : angle, size, flags);
   store_drawn_box(pid);
 }

@@ -14,7 +14,7 @@
 // `mix`, whose row 0 is the identity, so colour 0 needs no test. Both forms
 // are branch-free: a test of colour 0 mispredicts at the graphic's edges
 // and costs more than the lookups it saves, and the opaque form (keep the
-// destination where the source is 0) vectorises. Callers pass `ghost` in a
+// destination where the source is 0) vectorises. Callers pass `gfx_ghost` in a
 // local: a store through a byte pointer may alias the global, which would
 // then be read again for every pixel.
 template <bool GHOST>
@@ -62,8 +62,8 @@ inline void sp_write16(uint8_t *dst, __m128i s, const uint8_t *mix) {
 // graphic drawn into the buffer that holds it (a map put into itself) is
 // copied pixel by pixel in order, as written, not in blocks.
 inline bool apart_from_target(const uint8_t *pixels, int64_t n) {
-  const uintptr_t p = reinterpret_cast<uintptr_t>(pixels), b = reinterpret_cast<uintptr_t>(frame_buffer);
-  return p + uintptr_t(n) <= b || b + uintptr_t(int64_t(screen_width) * screen_height) <= p;
+  const uintptr_t p = reinterpret_cast<uintptr_t>(pixels), b = reinterpret_cast<uintptr_t>(gfx_frame_buffer);
+  return p + uintptr_t(n) <= b || b + uintptr_t(int64_t(gfx_screen_width) * gfx_screen_height) <= p;
 }
 
 // A rotated sprite's polygon: corner positions on the screen (A, B, C, D)
@@ -219,7 +219,7 @@ struct sp_span {
 struct clip_box {
   int64_t x0, y0, x1, y1;
 };
-inline clip_box current_clip() { return {clipx0, clipy0, clipx1, clipy1}; }
+inline clip_box current_clip() { return {gfx_clipx0, gfx_clipy0, gfx_clipx1, gfx_clipy1}; }
 
 // The span xl..xr of row j with texture ends (ul, vl), (ur, vr), within the
 // clip rows; with CUT its pixels are limited to the clip columns. False when

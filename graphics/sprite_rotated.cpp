@@ -11,7 +11,7 @@
 #include "graphics/sprite_internal.h"
 #include "core/core.h"
 
-int32_t sprite_corners[8];
+int32_t gfx_sprite_corners[8];
 
 namespace {
 
@@ -29,7 +29,7 @@ int64_t float_to_coord(float f) {
 template <bool GHOST>
 [[gnu::noinline]] void scan_pixels(uint8_t *dst, int count, const uint8_t *pixels, int w, uint32_t u, uint32_t v, uint32_t du,
                  uint32_t dv) {
-  const uint8_t *const mix = ghost;
+  const uint8_t *const mix = gfx_ghost;
   for (int n = 0; n < count; n++, u += du, v += dv)
     sp_write<GHOST>(dst + n, pixels[int64_t(w) * int32_t(v >> 16) + int32_t(u >> 16)], mix);
 }
@@ -111,7 +111,7 @@ template <bool GHOST>
 [[gnu::noinline]] int block8(uint8_t *d, const uint8_t *pixels, __m128i o) {
   const __m128i s8 = _mm_set_epi64x(0, int64_t(gather8(pixels, o)));
   const __m128i d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(d));
-  _mm_storel_epi64(reinterpret_cast<__m128i *>(d), GHOST ? ghost_mix16(s8, d8, ghost)
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(d), GHOST ? ghost_mix16(s8, d8, gfx_ghost)
                                                           : _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(s8, _mm_setzero_si128()), d8), s8));
   return 8;
 }
@@ -128,7 +128,7 @@ template <bool GHOST>
   if (count < 8 && !room) return 0;
   lane_step by8;
   lanes8 l = first_lanes(u, v, du, dv, w, c, &by8);
-  const uint8_t *const mix = ghost;
+  const uint8_t *const mix = gfx_ghost;
   int n = 0;
   for (; n + 16 <= count; n += 16) {
     const __m128i o0 = l.o;
@@ -195,7 +195,7 @@ template <bool GHOST, bool BLOCKS, class Constants>
 // to the clip columns.
 template <bool GHOST, bool CUT, bool BLOCKS>
 void fill(const sp_polygon &pg, const uint8_t *pixels) {
-  const target t{frame_buffer, screen_width, int64_t(screen_width) * screen_height};
+  const target t{gfx_frame_buffer, gfx_screen_width, int64_t(gfx_screen_width) * gfx_screen_height};
 #ifdef __SSE2__
   const lane_constants c(pg.w);
 #else
@@ -254,12 +254,12 @@ void sp_corners(sp_polygon *pg, int64_t x, int64_t y, int w, int h, int cx, int 
 void sprite_rotated(const uint8_t *pixels, int x, int y, int w, int h, int cx, int cy, int angle, int size, int flags) {
   sp_polygon pg;
   sp_corners(&pg, x, y, w, h, cx, cy, angle, size, flags);
-  drawn_x0 = clamp_to_int32(*std::min_element(pg.x, pg.x + 4));
-  drawn_x1 = clamp_to_int32(*std::max_element(pg.x, pg.x + 4));
-  drawn_y0 = clamp_to_int32(*std::min_element(pg.y, pg.y + 4));
-  drawn_y1 = clamp_to_int32(*std::max_element(pg.y, pg.y + 4));
+  gfx_drawn_x0 = clamp_to_int32(*std::min_element(pg.x, pg.x + 4));
+  gfx_drawn_x1 = clamp_to_int32(*std::max_element(pg.x, pg.x + 4));
+  gfx_drawn_y0 = clamp_to_int32(*std::min_element(pg.y, pg.y + 4));
+  gfx_drawn_y1 = clamp_to_int32(*std::max_element(pg.y, pg.y + 4));
   if (w <= 0 || h <= 0) return;
-  const bool inside = drawn_x0 >= clipx0 && drawn_x1 < clipx1;
+  const bool inside = gfx_drawn_x0 >= gfx_clipx0 && gfx_drawn_x1 < gfx_clipx1;
   if (flags & game::flag_transparent)
     inside ? fill_variant<true, false>(pg, pixels) : fill_variant<true, true>(pg, pixels);
   else
@@ -270,7 +270,7 @@ void rotated_box(int *x, int *y, int *w, int *h, int cx, int cy, int angle, int 
   sp_polygon pg;
   sp_corners(&pg, *x, *y, *w, *h, cx, cy, angle, size, flags);
   for (int i = 0; i < 4; i++)
-    sprite_corners[2 * i] = clamp_to_int32(pg.x[i]), sprite_corners[2 * i + 1] = clamp_to_int32(pg.y[i]);
+    gfx_sprite_corners[2 * i] = clamp_to_int32(pg.x[i]), gfx_sprite_corners[2 * i + 1] = clamp_to_int32(pg.y[i]);
   *x = clamp_to_int32(*std::min_element(pg.x, pg.x + 4));
   *y = clamp_to_int32(*std::min_element(pg.y, pg.y + 4));
   *w = clamp_to_int32(*std::max_element(pg.x, pg.x + 4));
@@ -288,7 +288,7 @@ void scaled_box(int *x, int *y, int *w, int *h, int cx, int cy, int size, int fl
 void fill_sprite_polygon(const uint8_t *pixels, int w, int h, int flags) {
   if (w <= 0 || h <= 0) return;
   sp_polygon pg;
-  for (int i = 0; i < 4; i++) pg.x[i] = sprite_corners[2 * i], pg.y[i] = sprite_corners[2 * i + 1];
+  for (int i = 0; i < 4; i++) pg.x[i] = gfx_sprite_corners[2 * i], pg.y[i] = gfx_sprite_corners[2 * i + 1];
   pg.w = w, pg.h = h, pg.flags = flags;
   fill_variant<false, false>(pg, pixels);
 }

@@ -7,13 +7,13 @@
 
 #include "graphics/display.h"
 
-extern int clipx0, clipy0, clipx1, clipy1;  // clip rectangle of the next drawing (x1, y1 exclusive)
-extern int drawn_x0, drawn_y0, drawn_x1, drawn_y1;              // box of the sprite drawn last, before clipping (inclusive)
-extern int32_t sprite_corners[8];                       // corners A, B, C, D (x, y) left by rotated_box
+extern int gfx_clipx0, gfx_clipy0, gfx_clipx1, gfx_clipy1;  // clip rectangle of the next drawing (x1, y1 exclusive)
+extern int gfx_drawn_x0, gfx_drawn_y0, gfx_drawn_x1, gfx_drawn_y1;  // box of the sprite drawn last, before clipping (inclusive)
+extern int32_t gfx_sprite_corners[8];                   // corners A, B, C, D (x, y) left by rotated_box
 // Plug-in hook that replaces the drawing of a process's sprite:
 // (pixels, x, y, width, height, cx, cy, angle, size, flags).
 using putsprite_hook = void (*)(uint8_t *, int, int, int, int, int, int, int, int, int);
-extern putsprite_hook sprite_draw_hook;
+extern putsprite_hook gfx_sprite_draw_hook;
 // Draw process pid from its locals and keep its box; a process in scroll
 // coordinates is seen through scroll plane `scroll_plane`.
 void draw_process_sprite(int pid, int scroll_plane);
@@ -43,20 +43,20 @@ struct process_graphic_choice {
 // of the process's flags follows the entry's mirror sign and, with
 // record_choice, the entry's code becomes the process's graph.
 process_graphic_choice process_graphic(int pid, int32_t *heading, int32_t turn, bool record_choice);
-// Points the rasteriser (frame_buffer, screen_width, screen_height) at
+// Points the rasteriser (gfx_frame_buffer, gfx_screen_width, gfx_screen_height) at
 // buffer buf of w x h for the guard's lifetime.
 class draw_target {
  public:
   draw_target(uint8_t *buf, int w, int h) {
-    frame_buffer = buf, screen_width = w, screen_height = h;
+    gfx_frame_buffer = buf, gfx_screen_width = w, gfx_screen_height = h;
   }
-  ~draw_target() { frame_buffer = old_buffer_, screen_width = old_width_, screen_height = old_height_; }
+  ~draw_target() { gfx_frame_buffer = old_buffer_, gfx_screen_width = old_width_, gfx_screen_height = old_height_; }
   draw_target(const draw_target &) = delete;
   draw_target &operator=(const draw_target &) = delete;
 
  private:
-  uint8_t *old_buffer_ = frame_buffer;
-  int old_width_ = screen_width, old_height_ = screen_height;
+  uint8_t *old_buffer_ = gfx_frame_buffer;
+  int old_width_ = gfx_screen_width, old_height_ = gfx_screen_height;
 };
 void sprite_plain(const uint8_t *pixels, int x, int y, int w, int h, int flags);   // wholly inside the clip
 void sprite_clipped(const uint8_t *pixels, int x, int y, int w, int h, int flags);  // partly inside

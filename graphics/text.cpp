@@ -19,11 +19,11 @@
 #include "core/builtin_table.h"
 #include "core/core.h"
 
-uint8_t *fonts[max_fonts];
-font_info font_infos[max_fonts];
-text_slot text_slots[max_text_slots];
-uint8_t *painting_font = nullptr;
-void (*process_fnt)(uint8_t *image, int len) = nullptr;
+uint8_t *gfx_fonts[max_fonts];
+font_info gfx_font_infos[max_fonts];
+text_slot gfx_text_slots[max_text_slots];
+uint8_t *gfx_painting_font = nullptr;
+void (*gfx_process_fnt)(uint8_t *image, int len) = nullptr;
 
 namespace {
 
@@ -52,27 +52,27 @@ void measure_font(const uint8_t *img, font_info *fi) {
 
 // Remap a font's pixels to the screen palette and note it.
 void fit_pixels(int slot) {
-  const size_t len = size_t(font_infos[slot].len);
+  const size_t len = size_t(gfx_font_infos[slot].len);
   if (len > fntf::pixels)
-    remap_pixels(fonts[slot] + fntf::pixels, int(len - fntf::pixels), fonts[slot] + fntf::palette, nullptr);
-  font_infos[slot].crc_pix = palette_checksum;
+    remap_pixels(gfx_fonts[slot] + fntf::pixels, int(len - fntf::pixels), gfx_fonts[slot] + fntf::palette, nullptr);
+  gfx_font_infos[slot].crc_pix = gfx_palette_checksum;
 }
 
 // Font image of a write/write_int argument (error 116: the system font).
 uint8_t *font_argument(int32_t f) {
-  if (f < 0 || f >= max_fonts || !fonts[f]) {
+  if (f < 0 || f >= max_fonts || !gfx_fonts[f]) {
     game_error(game::error_invalid_font);
-    return fonts[0];
+    return gfx_fonts[0];
   }
-  return fonts[f];
+  return gfx_fonts[f];
 }
 
 // Text slot for (x, y, code): slot 1 when free, else the first slot from 2
 // that is free or holds a text at the same place with the same code; 0 none.
 int find_text_slot(int32_t x, int32_t y, int32_t code) {
-  if (!text_slots[1].font) return 1;
+  if (!gfx_text_slots[1].font) return 1;
   for (int k = 2; k < 256; k++) {
-    const text_slot &t = text_slots[k];
+    const text_slot &t = gfx_text_slots[k];
     if (!t.font || (t.x == x && t.y == y && t.code == code)) return k;
   }
   return 0;
@@ -90,15 +90,15 @@ void new_text(builtin_arguments<builtin_argument_count_write> args, int kind) {
     game_error(game::error_invalid_alignment);
     code = 0;
   }
-  text_slot &t = text_slots[slot];
+  text_slot &t = gfx_text_slots[slot];
   t.kind = kind;
   t.word = word;
   t.font = font;
   t.x = x, t.y = y, t.code = code;
-  eval_stack[sp] = slot;
+  vm_eval_stack[vm_sp] = slot;
 }
 
-// Advance of character c in the font whose table is painting_font.
+// Advance of character c in the font whose table is gfx_painting_font.
 int advance(const uint8_t *img, uint8_t c, int blank) {
   const int w = fntf::entry(img, c).drawn_width();
   return w ? w : blank;
@@ -111,11 +111,11 @@ void draw_char(const uint8_t *img, uint8_t c, int64_t x, int64_t y) {
   const int w = g.drawn_width();
   if (!w || g.height <= 0) return;
   const int64_t top = y + g.yoff;
-  const int64_t i0 = std::max<int64_t>(0, -x), i1 = std::min<int64_t>(w, screen_width - x);
-  const int64_t j0 = std::max<int64_t>(0, -top), j1 = std::min<int64_t>(g.height, screen_height - top);
+  const int64_t i0 = std::max<int64_t>(0, -x), i1 = std::min<int64_t>(w, gfx_screen_width - x);
+  const int64_t j0 = std::max<int64_t>(0, -top), j1 = std::min<int64_t>(g.height, gfx_screen_height - top);
   const uint8_t *src = img + g.offset;
   for (int64_t j = j0; j < j1; j++) {
-    uint8_t *dst = frame_buffer + (top + j) * screen_width + x;
+    uint8_t *dst = gfx_frame_buffer + (top + j) * gfx_screen_width + x;
     const uint8_t *row = src + j * w;
     for (int64_t i = i0; i < i1; i++) dst[i] = row[i] ? row[i] : dst[i];
   }
@@ -125,7 +125,7 @@ void draw_char(const uint8_t *img, uint8_t c, int64_t x, int64_t y) {
 // screen are skipped, and drawing stops after the first that reaches past
 // the right edge.
 void draw_string(const uint8_t *img, const uint8_t *s, int64_t h, int64_t l, int blank) {
-  for (; *s && h < screen_width; s++) {
+  for (; *s && h < gfx_screen_width; s++) {
     const int w = advance(img, *s, blank);
     if (h + w > 0) draw_char(img, *s, h, l);
     h += w;
@@ -135,10 +135,10 @@ void draw_string(const uint8_t *img, const uint8_t *s, int64_t h, int64_t l, int
 // The text of a slot: its string, or the decimal form of its variable;
 // null when its word index is outside the image.
 const uint8_t *text_string(const text_slot &t, char *buf) {
-  if (&t == &text_slots[demo_slot]) return reinterpret_cast<const uint8_t *>(message_text[91] ? message_text[91] : "");
+  if (&t == &gfx_text_slots[demo_slot]) return reinterpret_cast<const uint8_t *>(vm_message_text[91] ? vm_message_text[91] : "");
   if (!valid_word(t.word)) return nullptr;
   if (t.kind == 1) {
-    std::snprintf(buf, 16, "%lld", static_cast<long long>(mem[t.word]));
+    std::snprintf(buf, 16, "%lld", static_cast<long long>(vm_mem[t.word]));
     return reinterpret_cast<const uint8_t *>(buf);
   }
   return reinterpret_cast<const uint8_t *>(string_at(t.word));
@@ -147,25 +147,25 @@ const uint8_t *text_string(const text_slot &t, char *buf) {
 void paint_text(text_slot &t) {
   t.pw = 0;
   int j = 0;
-  while (j < max_fonts && fonts[j] != t.font) j++;
+  while (j < max_fonts && gfx_fonts[j] != t.font) j++;
   if (j == max_fonts) return;
   checkpal_font(j);
   char number[16];
   const uint8_t *s = text_string(t, number);
   if (!s) return;
-  painting_font = fonts[j] + fntf::table;
-  const int blank = font_infos[j].blank_width;
+  gfx_painting_font = gfx_fonts[j] + fntf::table;
+  const int blank = gfx_font_infos[j].blank_width;
   const int64_t width = text_width(j, s);
-  const int64_t o = font_infos[j].line_height;
+  const int64_t o = gfx_font_infos[j].line_height;
   int64_t h = t.x, l = t.y;
   const int col = t.code % 3, line = t.code / 3;
   if (col == 1) h -= width >> 1;
   if (col == 2) h -= width;
   if (line == 1) l -= o >> 1;
   if (line == 2) l -= o;
-  if (!(l < screen_height && l + o >= 1)) return;
+  if (!(l < gfx_screen_height && l + o >= 1)) return;
   t.px = clamp_to_int32(h), t.py = clamp_to_int32(l), t.pw = clamp_to_int32(width), t.ph = clamp_to_int32(o);
-  draw_string(fonts[j], s, h, l, blank);
+  draw_string(gfx_fonts[j], s, h, l, blank);
 }
 
 // A font file's image for a slot: fetched, checked (with want_len, its
@@ -182,7 +182,7 @@ uint8_t *read_font(char *name, size_t *len, size_t want_len = 0) {
     std::free(img);
     return game_error(game::error_not_a_font), nullptr;
   }
-  if (process_fnt) process_fnt(img, int(*len));
+  if (gfx_process_fnt) gfx_process_fnt(img, int(*len));
   if (!fntf::valid(img, *len)) {
     std::free(img);
     return game_error(game::error_not_a_font), nullptr;
@@ -193,17 +193,17 @@ uint8_t *read_font(char *name, size_t *len, size_t want_len = 0) {
 }  // namespace
 
 void init_texts() {
-  for (int i = 1; i < max_fonts; i++) std::free(fonts[i]);
-  std::memset(fonts + 1, 0, sizeof(fonts[0]) * (max_fonts - 1));
-  std::memset(font_infos + 1, 0, sizeof(font_infos[0]) * (max_fonts - 1));
-  std::memset(text_slots, 0, sizeof text_slots);
+  for (int i = 1; i < max_fonts; i++) std::free(gfx_fonts[i]);
+  std::memset(gfx_fonts + 1, 0, sizeof(gfx_fonts[0]) * (max_fonts - 1));
+  std::memset(gfx_font_infos + 1, 0, sizeof(gfx_font_infos[0]) * (max_fonts - 1));
+  std::memset(gfx_text_slots, 0, sizeof gfx_text_slots);
   clear_drawings();
-  mem[gw::num_video_modes] = 0;
-  std::memset(mem + gw::video_modes, 0, 32 * 3 * sizeof(int32_t));
+  vm_mem[gw::num_video_modes] = 0;
+  std::memset(vm_mem + gw::video_modes, 0, 32 * 3 * sizeof(int32_t));
 }
 
 void system_font() {
-  std::free(fonts[0]);
+  std::free(gfx_fonts[0]);
   auto *img = static_cast<uint8_t *>(std::calloc(sys_font_len, 1));
   if (!img) fatal_error(1);
   std::memcpy(img, fntf::signature, sizeof fntf::signature);
@@ -215,58 +215,58 @@ void system_font() {
       pix[n] = (system_font_bits[n >> 3] >> (7 - (n & 7))) & 1;
     }
   }
-  fonts[0] = img;
-  font_infos[0] = {};
-  font_infos[0].avg_width = 6, font_infos[0].blank_width = 3, font_infos[0].line_height = 8;
-  font_infos[0].len = int32_t(sys_font_len);
-  system_font_pixels = pix;
-  // The demo_notice notice: top centre of the screen.
-  if (demo_notice) text_slots[demo_slot] = {0, img, screen_width / 2, 2, 0, 1, 0, 0, 0, 0};
+  gfx_fonts[0] = img;
+  gfx_font_infos[0] = {};
+  gfx_font_infos[0].avg_width = 6, gfx_font_infos[0].blank_width = 3, gfx_font_infos[0].line_height = 8;
+  gfx_font_infos[0].len = int32_t(sys_font_len);
+  gfx_system_font_pixels = pix;
+  // The vm_demo_notice notice: top centre of the screen.
+  if (vm_demo_notice) gfx_text_slots[demo_slot] = {0, img, gfx_screen_width / 2, 2, 0, 1, 0, 0, 0, 0};
 }
 
 void paint_text_slots(int first) {
   if (first == demo_slot) {
-    if (text_slots[demo_slot].font && !(clock_now & 64)) paint_text(text_slots[demo_slot]);
+    if (gfx_text_slots[demo_slot].font && !(vm_clock_now & 64)) paint_text(gfx_text_slots[demo_slot]);
     return;
   }
   for (int i = std::max(first, 0); i < 256; i++)
-    if (text_slots[i].font) paint_text(text_slots[i]);
+    if (gfx_text_slots[i].font) paint_text(gfx_text_slots[i]);
 }
 
 void checkpal_font(int j) {
-  if (j < 1 || j >= max_fonts || !fonts[j]) return;
-  font_info &fi = font_infos[j];
-  if (fi.crc_pix == palette_checksum) return;
+  if (j < 1 || j >= max_fonts || !gfx_fonts[j]) return;
+  font_info &fi = gfx_font_infos[j];
+  if (fi.crc_pix == gfx_palette_checksum) return;
   if (fi.crc_pix == fi.crc_own) return fit_pixels(j);
   // The pixels were fitted to another palette: read the file again.
   if (!fi.name[0]) return;
-  const int old_function = current_builtin;
-  current_builtin = -1;  // a file that went away is not the game's error here
+  const int old_function = vm_current_builtin;
+  vm_current_builtin = -1;  // a file that went away is not the game's error here
   size_t len = 0;
   uint8_t *img = read_font(fi.name, &len, size_t(fi.len));
-  current_builtin = old_function;
+  vm_current_builtin = old_function;
   if (!img) return;
-  std::memcpy(fonts[j], img, len);
+  std::memcpy(gfx_fonts[j], img, len);
   std::free(img);
-  if (fi.crc_own == palette_checksum)
-    fi.crc_pix = palette_checksum;
+  if (fi.crc_own == gfx_palette_checksum)
+    fi.crc_pix = gfx_palette_checksum;
   else
     fit_pixels(j);
 }
 
 int64_t text_width(int slot, const uint8_t *s) {
   int64_t width = 0;
-  for (; *s; s++) width += advance(fonts[slot], *s, font_infos[slot].blank_width);
+  for (; *s; s++) width += advance(gfx_fonts[slot], *s, gfx_font_infos[slot].blank_width);
   return width;
 }
 
 void draw_text(int slot, const uint8_t *s, int64_t x, int64_t y) {
-  draw_string(fonts[slot], s, x, y, font_infos[slot].blank_width);
+  draw_string(gfx_fonts[slot], s, x, y, gfx_font_infos[slot].blank_width);
 }
 
 void text_out(const char *s, int x, int y) {
-  if (!fonts[0] || !s) return;
-  draw_string(fonts[0], reinterpret_cast<const uint8_t *>(s), x, y, font_infos[0].blank_width);
+  if (!gfx_fonts[0] || !s) return;
+  draw_string(gfx_fonts[0], reinterpret_cast<const uint8_t *>(s), x, y, gfx_font_infos[0].blank_width);
 }
 
 // ---------------------------------------------------------------------------
@@ -279,13 +279,13 @@ void builtin_load_fnt() {
   std::snprintf(name, sizeof name, "%s", string_at(args[1]));
   args.result(0);
   int slot = 1;
-  while (slot < max_fonts && fonts[slot]) slot++;
+  while (slot < max_fonts && gfx_fonts[slot]) slot++;
   if (slot == max_fonts) return game_error(game::error_too_many_fonts);
   size_t len = 0;
   uint8_t *img = read_font(name, &len);
   if (!img) return;
-  fonts[slot] = img;
-  font_info &fi = font_infos[slot];
+  gfx_fonts[slot] = img;
+  font_info &fi = gfx_font_infos[slot];
   measure_font(img, &fi);
   fi.crc_own = fi.crc_pix = palette_crc(img + fntf::palette);
   fi.len = int32_t(len);
@@ -294,18 +294,18 @@ void builtin_load_fnt() {
     std::memcpy(fi.name, name, n + 1);
   else
     fi.name[0] = 0;
-  if (forced_palette) fit_pixels(slot);
-  eval_stack[sp] = slot;
+  if (gfx_forced_palette) fit_pixels(slot);
+  vm_eval_stack[vm_sp] = slot;
 }
 
 // unload_fnt(slot) -> slot
 void builtin_unload_fnt() {
   BUILTIN_ARGUMENTS(unload_fnt);
   const int32_t slot = args[1];
-  if (slot < 1 || slot >= max_fonts || !fonts[slot]) return;
-  std::free(fonts[slot]);
-  fonts[slot] = nullptr;
-  font_infos[slot] = {};
+  if (slot < 1 || slot >= max_fonts || !gfx_fonts[slot]) return;
+  std::free(gfx_fonts[slot]);
+  gfx_fonts[slot] = nullptr;
+  gfx_font_infos[slot] = {};
 }
 
 // write(font, x, y, code, string) -> text number, or 0
@@ -325,9 +325,9 @@ void builtin_delete_text() {
   BUILTIN_ARGUMENTS(delete_text);
   const int32_t n = args[1];
   if (n == 0) {
-    for (int i = 1; i < 256; i++) text_slots[i].font = nullptr;
+    for (int i = 1; i < 256; i++) gfx_text_slots[i].font = nullptr;
   } else if (n >= 1 && n <= 255) {
-    text_slots[n].font = nullptr;
+    gfx_text_slots[n].font = nullptr;
   } else {
     game_error(game::error_invalid_text);
   }
@@ -339,5 +339,5 @@ void builtin_move_text() {
   const int32_t n = args[1], x = args[2], y = args[3];
   args.result(n);
   if (n < 1 || n > 255) return game_error(game::error_invalid_text);
-  text_slots[n].x = x, text_slots[n].y = y;
+  gfx_text_slots[n].x = x, gfx_text_slots[n].y = y;
 }

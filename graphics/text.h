@@ -17,9 +17,9 @@ struct font_info {
   char name[80];      // file name, "" when too long
 };
 constexpr int max_fonts = 32;  // font slots
-constexpr int max_text_slots = 257;   // slot 0 unused, 1..255 the game's, 256 the demo_notice notice
-extern uint8_t *fonts[max_fonts];  // FNT images by slot; slot 0 the system font
-extern font_info font_infos[max_fonts];  // what is known of the font in each slot
+constexpr int max_text_slots = 257;   // slot 0 unused, 1..255 the game's, 256 the vm_demo_notice notice
+extern uint8_t *gfx_fonts[max_fonts];  // FNT images by slot; slot 0 the system font
+extern font_info gfx_font_infos[max_fonts];  // what is known of the font in each slot
 // One text the frame paints.
 struct text_slot {
   int32_t kind;     // 0 string, 1 integer variable
@@ -29,10 +29,10 @@ struct text_slot {
   int32_t code;     // alignment 0..8
   int32_t px, py, pw, ph;  // box painted last (pw 0: not painted this frame)
 };
-extern text_slot text_slots[max_text_slots];  // the texts of write and write_int, and the notice
-extern uint8_t *painting_font;               // character table of the font being painted
+extern text_slot gfx_text_slots[max_text_slots];  // the texts of write and write_int, and the notice
+extern uint8_t *gfx_painting_font;           // character table of the font being painted
 // Plug-in hook called with (image, length) after a font file is read.
-extern void (*process_fnt)(uint8_t *image, int len);
+extern void (*gfx_process_fnt)(uint8_t *image, int len);
 void init_texts();        // clear font slots, texts, drawings, video-mode list
 void system_font();       // install the built-in 6x8 font in slot 0
 void paint_text_slots(int first);  // paint text slots first..255, or slot 256 alone

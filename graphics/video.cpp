@@ -2,9 +2,9 @@
 // frame dump, screenshots, the full-screen toggle, the palette push, window
 // scaling and frame capture.
 //
-// The frame buffer stays screen_width x screen_height; the display shows every game pixel
-// as a video_scale x video_scale_y block (nearest neighbour) at video_offset_x,
-// video_offset_y. Full screen is the desktop's own size (no change of video
+// The frame buffer stays gfx_screen_width x gfx_screen_height; the display shows every game pixel
+// as a gfx_video_scale x gfx_video_scale_y block (nearest neighbour) at gfx_video_offset_x,
+// gfx_video_offset_y. Full screen is the desktop's own size (no change of video
 // mode) with the game at the largest whole scale in the middle and the rest
 // black.
 #include <SDL/SDL.h>
@@ -25,17 +25,17 @@
 #include "resources/resources.h"
 #include "core/core.h"
 
-int display_open = 0;
-uint8_t fullscreen_on = 0;
-int splash_ms_left = 0;
-unsigned splash_start_ticks = 0;
-int video_scale = 1;
-int video_scale_y = 1;
-int video_offset_x = 0, video_offset_y = 0;
-long frames_shown = 0;
-void (*set_video_mode)() = nullptr;
+int gfx_display_open = 0;
+uint8_t gfx_fullscreen_on = 0;
+int gfx_splash_ms_left = 0;
+unsigned gfx_splash_start_ticks = 0;
+int gfx_video_scale = 1;
+int gfx_video_scale_y = 1;
+int gfx_video_offset_x = 0, gfx_video_offset_y = 0;
+long gfx_frames_shown = 0;
+void (*gfx_set_video_mode)() = nullptr;
 
-SDL_Surface *video_surface = nullptr;
+SDL_Surface *gfx_video_surface = nullptr;
 
 // The start-up picture: a 320 x 200 BMP (32 bits per pixel, bit fields),
 // made by tools/mksplash.
@@ -70,7 +70,7 @@ display_layout window_layout() {
     if (end != env && *end == 0 && s >= 1 && s <= 16) return {int(s), int(s), 0, 0};
   }
   if (desktop_w <= 0 || desktop_h <= 0) return {1, 1, 0, 0};
-  display_layout l = fit_display(desktop_w * 9 / 10, desktop_h * 17 / 20, screen_width, screen_height,
+  display_layout l = fit_display(desktop_w * 9 / 10, desktop_h * 17 / 20, gfx_screen_width, gfx_screen_height,
                                  setting_on("MOX_ASPECT"));
   l.offset_x = l.offset_y = 0;
   return l;
@@ -78,15 +78,15 @@ display_layout window_layout() {
 
 // The layout in full screen: the desktop's size, the game in the middle.
 display_layout fullscreen_layout() {
-  if (desktop_w < screen_width || desktop_h < screen_height) return {1, 1, 0, 0};
-  return fit_display(desktop_w, desktop_h, screen_width, screen_height, setting_on("MOX_ASPECT"));
+  if (desktop_w < gfx_screen_width || desktop_h < gfx_screen_height) return {1, 1, 0, 0};
+  return fit_display(desktop_w, desktop_h, gfx_screen_width, gfx_screen_height, setting_on("MOX_ASPECT"));
 }
 
 void use_layout(const display_layout &l) {
-  video_scale = l.scale_x;
-  video_scale_y = l.scale_y;
-  video_offset_x = l.offset_x;
-  video_offset_y = l.offset_y;
+  gfx_video_scale = l.scale_x;
+  gfx_video_scale_y = l.scale_y;
+  gfx_video_offset_x = l.offset_x;
+  gfx_video_offset_y = l.offset_y;
 }
 
 // The palette index nearest black, for the bars around a full-screen game.
@@ -100,7 +100,7 @@ SDL_Surface *open_surface(int w, int h, Uint32 flags) {
 SDL_Surface *open_window() {
   display_layout l = window_layout();
   use_layout(l);
-  return open_surface(screen_width * l.scale_x, screen_height * l.scale_y, 0);
+  return open_surface(gfx_screen_width * l.scale_x, gfx_screen_height * l.scale_y, 0);
 }
 
 // Full screen at the desktop's size, so the video mode stays; when the
@@ -108,9 +108,9 @@ SDL_Surface *open_window() {
 SDL_Surface *open_fullscreen() {
   display_layout l = fullscreen_layout();
   int w = desktop_w, h = desktop_h;
-  if (w < screen_width || h < screen_height) {
+  if (w < gfx_screen_width || h < gfx_screen_height) {
     l = window_layout();
-    w = screen_width * l.scale_x, h = screen_height * l.scale_y;
+    w = gfx_screen_width * l.scale_x, h = gfx_screen_height * l.scale_y;
   }
   use_layout(l);
   bars_to_paint = true;
@@ -121,13 +121,13 @@ SDL_Surface *open_fullscreen() {
 // surface, else the largest whole factor of the screen that fits it (a
 // plug-in may have opened the surface itself).
 display_layout surface_layout() {
-  if (!video_surface) return {1, 1, 0, 0};
-  if (video_offset_x >= 0 && video_offset_y >= 0 && video_scale >= 1 && video_scale_y >= 1 &&
-      video_offset_x + screen_width * video_scale <= video_surface->w &&
-      video_offset_y + screen_height * video_scale_y <= video_surface->h)
-    return {video_scale, video_scale_y, video_offset_x, video_offset_y};
-  if (video_surface->w < screen_width || video_surface->h < screen_height) return {1, 1, 0, 0};
-  int s = std::max(1, std::min(video_surface->w / screen_width, video_surface->h / screen_height));
+  if (!gfx_video_surface) return {1, 1, 0, 0};
+  if (gfx_video_offset_x >= 0 && gfx_video_offset_y >= 0 && gfx_video_scale >= 1 && gfx_video_scale_y >= 1 &&
+      gfx_video_offset_x + gfx_screen_width * gfx_video_scale <= gfx_video_surface->w &&
+      gfx_video_offset_y + gfx_screen_height * gfx_video_scale_y <= gfx_video_surface->h)
+    return {gfx_video_scale, gfx_video_scale_y, gfx_video_offset_x, gfx_video_offset_y};
+  if (gfx_video_surface->w < gfx_screen_width || gfx_video_surface->h < gfx_screen_height) return {1, 1, 0, 0};
+  int s = std::max(1, std::min(gfx_video_surface->w / gfx_screen_width, gfx_video_surface->h / gfx_screen_height));
   return {s, s, 0, 0};
 }
 
@@ -161,16 +161,16 @@ void blit_scaled(uint8_t *dst, int dst_pitch, const uint8_t *src, int src_pitch,
 // Copies the frame (or the w x h part of it that fits) to the surface in
 // the layout l; the surface is locked when it must be.
 void blit_to_surface(const uint8_t *p, int src_pitch, int w, int h, const display_layout &l) {
-  w = std::min(w, (video_surface->w - l.offset_x) / l.scale_x);
-  h = std::min(h, (video_surface->h - l.offset_y) / l.scale_y);
-  uint8_t *pixels = static_cast<uint8_t *>(video_surface->pixels);
+  w = std::min(w, (gfx_video_surface->w - l.offset_x) / l.scale_x);
+  h = std::min(h, (gfx_video_surface->h - l.offset_y) / l.scale_y);
+  uint8_t *pixels = static_cast<uint8_t *>(gfx_video_surface->pixels);
   if (bars_to_paint) {
-    for (int y = 0; y < video_surface->h; y++)
-      std::memset(pixels + size_t(y) * video_surface->pitch, darkest_colour, size_t(video_surface->w));
+    for (int y = 0; y < gfx_video_surface->h; y++)
+      std::memset(pixels + size_t(y) * gfx_video_surface->pitch, darkest_colour, size_t(gfx_video_surface->w));
     bars_to_paint = false;
   }
-  uint8_t *at = pixels + size_t(l.offset_y) * video_surface->pitch + l.offset_x;
-  blit_scaled(at, video_surface->pitch, p, src_pitch, w, h, l.scale_x, l.scale_y);
+  uint8_t *at = pixels + size_t(l.offset_y) * gfx_video_surface->pitch + l.offset_x;
+  blit_scaled(at, gfx_video_surface->pitch, p, src_pitch, w, h, l.scale_x, l.scale_y);
 }
 
 // The mark of a GIF recording: a red square in the top-right corner of the
@@ -178,11 +178,11 @@ void blit_to_surface(const uint8_t *p, int src_pitch, int w, int h, const displa
 void paint_recording_mark() {
   const display_layout l = surface_layout();
   const uint8_t red = find_color(63, 0, 0);
-  const int size = 5 * l.scale_x, right = std::min(video_surface->w, l.offset_x + screen_width * l.scale_x) - 2 * l.scale_x;
+  const int size = 5 * l.scale_x, right = std::min(gfx_video_surface->w, l.offset_x + gfx_screen_width * l.scale_x) - 2 * l.scale_x;
   const int top = l.offset_y + 2 * l.scale_y;
-  for (int y = top; y < std::min(video_surface->h, top + size); y++)
+  for (int y = top; y < std::min(gfx_video_surface->h, top + size); y++)
     for (int x = std::max(0, right - size); x < right; x++)
-      static_cast<uint8_t *>(video_surface->pixels)[size_t(y) * video_surface->pitch + x] = red;
+      static_cast<uint8_t *>(gfx_video_surface->pixels)[size_t(y) * gfx_video_surface->pitch + x] = red;
 }
 
 // ---------------------------------------------------------------------------
@@ -204,14 +204,14 @@ void show_splash() {
       std::memcpy(&v, at, size_t(std::min(bpp, 4)));
       Uint8 r, g, b;
       SDL_GetRGB(v, bmp->format, &r, &g, &b);
-      pic[size_t(y) * bmp->w + x] = Uint8(SDL_MapRGB(video_surface->format, r, g, b));
+      pic[size_t(y) * bmp->w + x] = Uint8(SDL_MapRGB(gfx_video_surface->format, r, g, b));
     }
   if (SDL_MUSTLOCK(bmp)) SDL_UnlockSurface(bmp);
-  if (SDL_MUSTLOCK(video_surface)) SDL_LockSurface(video_surface);
+  if (SDL_MUSTLOCK(gfx_video_surface)) SDL_LockSurface(gfx_video_surface);
   blit_to_surface(pic.data(), bmp->w, bmp->w, bmp->h, surface_layout());
-  if (SDL_MUSTLOCK(video_surface)) SDL_UnlockSurface(video_surface);
+  if (SDL_MUSTLOCK(gfx_video_surface)) SDL_UnlockSurface(gfx_video_surface);
   SDL_FreeSurface(bmp);
-  SDL_Flip(video_surface);
+  SDL_Flip(gfx_video_surface);
 }
 
 // ---------------------------------------------------------------------------
@@ -252,7 +252,7 @@ void write_capture(const uint8_t *buffer, long n) {
   std::snprintf(name, sizeof name, "/frame%05ld.pcx", n);
   std::string path = capture().dir + name;
   std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!f || save_pcx_image(buffer, screen_width, screen_height, f.get(), shown_palette) != 0) diagnostic("Cannot write %s\n", path.c_str());
+  if (!f || save_pcx_image(buffer, gfx_screen_width, gfx_screen_height, f.get(), gfx_shown_palette) != 0) diagnostic("Cannot write %s\n", path.c_str());
 }
 
 }  // namespace
@@ -263,58 +263,58 @@ int video_capture_frame(long n) { return capture().frames.count(n) ? 1 : 0; }
 // Surface
 
 void open_display() {
-  if (!video_surface && !display_open) {
+  if (!gfx_video_surface && !gfx_display_open) {
     const SDL_VideoInfo *info = SDL_GetVideoInfo();
     if (info) desktop_w = info->current_w, desktop_h = info->current_h;
     const char *no_splash = std::getenv("MOX_NO_SPLASH");
     if (no_splash && std::strcmp(no_splash, "1") == 0) {
-      splash_ms_left = 0;
+      gfx_splash_ms_left = 0;
     } else {
-      splash_ms_left = 5000;
-      splash_start_ticks = SDL_GetTicks();
+      gfx_splash_ms_left = 5000;
+      gfx_splash_start_ticks = SDL_GetTicks();
     }
   }
-  diagnostic("setting new video mode %d %d %lx\n", screen_width, screen_height, (unsigned long)(uintptr_t)video_surface);
+  diagnostic("setting new video mode %d %d %lx\n", gfx_screen_width, gfx_screen_height, (unsigned long)(uintptr_t)gfx_video_surface);
   SDL_ShowCursor(0);
   // SDL frees the previous screen surface itself when the mode changes.
-  if (!display_open && setting_on("MOX_FULLSCREEN")) fullscreen_on = 1;
-  video_surface = nullptr;
-  if (fullscreen_on == 1) video_surface = open_fullscreen();
-  if (!video_surface) video_surface = open_window();
-  if (!video_surface) {
-    int w = screen_width * video_scale, h = screen_height * video_scale_y;
+  if (!gfx_display_open && setting_on("MOX_FULLSCREEN")) gfx_fullscreen_on = 1;
+  gfx_video_surface = nullptr;
+  if (gfx_fullscreen_on == 1) gfx_video_surface = open_fullscreen();
+  if (!gfx_video_surface) gfx_video_surface = open_window();
+  if (!gfx_video_surface) {
+    int w = gfx_screen_width * gfx_video_scale, h = gfx_screen_height * gfx_video_scale_y;
     diagnostic("Cannot open a %d x %d display: %s\n", w, h, SDL_GetError());
     return;
   }
-  display_open = 1;
+  gfx_display_open = 1;
   add_shutdown_step(restore_window);
   use_layout(surface_layout());
-  diagnostic("Set mode: %d,%d\n", video_surface->w, video_surface->h);
+  diagnostic("Set mode: %d,%d\n", gfx_video_surface->w, gfx_video_surface->h);
   SDL_WM_SetCaption("MOX2015", "");
-  if (splash_ms_left > 0) show_splash();
+  if (gfx_splash_ms_left > 0) show_splash();
 }
 
 void restore_window() {
-  if (video_surface && (video_surface->flags & SDL_FULLSCREEN)) toggle_fullscreen(video_surface);
+  if (gfx_video_surface && (gfx_video_surface->flags & SDL_FULLSCREEN)) toggle_fullscreen(gfx_video_surface);
 }
 
 int toggle_fullscreen(SDL_Surface *surface) {
   if (surface->flags & SDL_FULLSCREEN) {
-    video_surface = open_window();
-    if (!video_surface) return 0;
-    fullscreen_on = 0;
+    gfx_video_surface = open_window();
+    if (!gfx_video_surface) return 0;
+    gfx_fullscreen_on = 0;
     set_dac();
     return 1;
   }
-  video_surface = open_fullscreen();
-  if (video_surface) {
-    fullscreen_on = 1;
+  gfx_video_surface = open_fullscreen();
+  if (gfx_video_surface) {
+    gfx_fullscreen_on = 1;
     set_dac();
     return 1;
   }
-  video_surface = open_window();
+  gfx_video_surface = open_window();
   set_dac();
-  fullscreen_on = 0;
+  gfx_fullscreen_on = 0;
   return 0;
 }
 
@@ -337,7 +337,7 @@ namespace {
 
 // The display surface's palette holds these 256 colours.
 bool palette_holds(const SDL_Color *colors) {
-  const SDL_Palette *p = video_surface->format ? video_surface->format->palette : nullptr;
+  const SDL_Palette *p = gfx_video_surface->format ? gfx_video_surface->format->palette : nullptr;
   if (!p || p->ncolors < 256) return false;
   for (int i = 0; i < 256; i++)
     if (p->colors[i].r != colors[i].r || p->colors[i].g != colors[i].g || p->colors[i].b != colors[i].b) return false;
@@ -347,20 +347,20 @@ bool palette_holds(const SDL_Color *colors) {
 }  // namespace
 
 void set_dac() {
-  if (splash_ms_left > 0 || !video_surface) return;
+  if (gfx_splash_ms_left > 0 || !gfx_video_surface) return;
   SDL_Color colors[256];
   int darkest = 0, darkest_sum = 1 << 30;
   for (int i = 0; i < 256; i++) {
-    colors[i] = {Uint8(shown_palette[i * 3] * 4), Uint8(shown_palette[i * 3 + 1] * 4), Uint8(shown_palette[i * 3 + 2] * 4), 0};
-    int sum = shown_palette[i * 3] + shown_palette[i * 3 + 1] + shown_palette[i * 3 + 2];
+    colors[i] = {Uint8(gfx_shown_palette[i * 3] * 4), Uint8(gfx_shown_palette[i * 3 + 1] * 4), Uint8(gfx_shown_palette[i * 3 + 2] * 4), 0};
+    int sum = gfx_shown_palette[i * 3] + gfx_shown_palette[i * 3 + 1] + gfx_shown_palette[i * 3 + 2];
     if (sum < darkest_sum) darkest = i, darkest_sum = sum;
   }
   // The bars around a smaller game show the darkest colour.
-  if (darkest != darkest_colour && (video_offset_x > 0 || video_offset_y > 0)) bars_to_paint = true;
+  if (darkest != darkest_colour && (gfx_video_offset_x > 0 || gfx_video_offset_y > 0)) bars_to_paint = true;
   darkest_colour = uint8_t(darkest);
   // sdl12-compat answers 0 even when the palette took the colours: only a
   // palette that does not hold them is a failure.
-  if (SDL_SetPalette(video_surface, SDL_LOGPAL | SDL_PHYSPAL, colors, 0, 256) == 0 && !palette_holds(colors))
+  if (SDL_SetPalette(gfx_video_surface, SDL_LOGPAL | SDL_PHYSPAL, colors, 0, 256) == 0 && !palette_holds(colors))
     diagnostic("Failed to set palette :(\n");
 }
 
@@ -368,23 +368,23 @@ void set_dac() {
 // Frame dump
 
 void copy_to_display(uint8_t *p) {
-  if (!video_surface) {
-    diagnostic("setting up screen for first time %d %d\n", screen_width, screen_height);
+  if (!gfx_video_surface) {
+    diagnostic("setting up screen for first time %d %d\n", gfx_screen_width, gfx_screen_height);
     open_display();
     set_dac();
-    if (!video_surface) return;
+    if (!gfx_video_surface) return;
   }
-  if (SDL_MUSTLOCK(video_surface) && SDL_LockSurface(video_surface) != 0) return;  // no pixels to write this frame
-  bool locked = SDL_MUSTLOCK(video_surface);
-  blit_to_surface(p, screen_width, screen_width, screen_height, surface_layout());
-  if (gif_recording) paint_recording_mark();
-  if (locked) SDL_UnlockSurface(video_surface);
+  if (SDL_MUSTLOCK(gfx_video_surface) && SDL_LockSurface(gfx_video_surface) != 0) return;  // no pixels to write this frame
+  bool locked = SDL_MUSTLOCK(gfx_video_surface);
+  blit_to_surface(p, gfx_screen_width, gfx_screen_width, gfx_screen_height, surface_layout());
+  if (gfx_gif_recording) paint_recording_mark();
+  if (locked) SDL_UnlockSurface(gfx_video_surface);
   // A software surface is shown by one update of the whole screen; a
   // double-buffered one by the flip.
-  if (video_surface->flags & SDL_DOUBLEBUF)
-    SDL_Flip(video_surface);
+  if (gfx_video_surface->flags & SDL_DOUBLEBUF)
+    SDL_Flip(gfx_video_surface);
   else
-    SDL_UpdateRect(video_surface, 0, 0, 0, 0);
+    SDL_UpdateRect(gfx_video_surface, 0, 0, 0, 0);
 }
 
 void snapshot(uint8_t *p) {
@@ -397,21 +397,21 @@ void snapshot(uint8_t *p) {
   }
   std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(name, "wb"), std::fclose);
   if (!f) return;
-  save_pcx_image(p, screen_width, screen_height, f.get(), game_palette);
+  save_pcx_image(p, gfx_screen_width, gfx_screen_height, f.get(), gfx_game_palette);
 }
 
 void present_frame(uint8_t *p) {
   copy_to_display(p);
-  frames_shown++;
-  if (video_capture_frame(frames_shown)) write_capture(p, frames_shown);
-  gif_keep_frame(p, mem[gw::fps]);
+  gfx_frames_shown++;
+  if (video_capture_frame(gfx_frames_shown)) write_capture(p, gfx_frames_shown);
+  gif_keep_frame(p, vm_mem[gw::fps]);
   clear_dirty_spans();
 }
 
 void save_display_bmp(const char *name) {
-  if (video_surface) SDL_SaveBMP(video_surface, name);
+  if (gfx_video_surface) SDL_SaveBMP(gfx_video_surface, name);
 }
 
 void toggle_display_fullscreen() {
-  if (video_surface) toggle_fullscreen(video_surface);
+  if (gfx_video_surface) toggle_fullscreen(gfx_video_surface);
 }

@@ -10,9 +10,9 @@
 union SDL_Event;
 
 // ---- keyboard (keyboard.cpp) ----
-extern uint8_t sdl_key_to_scan[2048];   // scan code of each SDL key symbol, 0 none
-extern uint8_t key_held[128];   // 1 while the key with that scan code is held (exported as "key")
-extern int alt_x;               // 1 once the user asked to quit
+extern uint8_t in_sdl_key_to_scan[2048];  // scan code of each SDL key symbol, 0 none
+extern uint8_t in_key_held[128];  // 1 while the key with that scan code is held (exported as "key")
+extern int in_alt_x;            // 1 once the user asked to quit
 
 void keyboard_init();         // start-up entry point (runs keyboard_setup)
 void keyboard_setup();      // Unicode translation, key repeat, the scan-code table
@@ -26,8 +26,8 @@ bool quit_request_waiting();
 void apply_modifiers(int mod); // OR the bits of an SDL modifier mask into shift_state
 
 // ---- mouse and joystick (mouse.cpp) ----
-extern int mouse_read_x, mouse_read_y;  // position last read by read_mouse (after clamping)
-extern int joy_timeout;         // joystick time-out count (the frame start gives up above 5)
+extern int in_mouse_read_x, in_mouse_read_y;  // position last read by read_mouse (after clamping)
+extern int in_joy_timeout;      // joystick time-out count (the frame start gives up above 5)
 
 void joy_init();        // open the first joystick (loader, right after keyboard_init)
 void read_mouse();       // pump events, keep the mouse block inside the screen

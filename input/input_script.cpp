@@ -107,8 +107,8 @@ void feed(const scripted_event &e) {
       // Game pixels to the window's, as the display shows them.
       auto window = [](long v, int offset, int scale) { return Uint16(std::clamp(offset + v * scale, 0L, 65535L)); };
       ev.type = SDL_MOUSEMOTION;
-      ev.motion.x = window(e.a, video_offset_x, std::max(video_scale, 1));
-      ev.motion.y = window(e.b, video_offset_y, std::max(video_scale_y, 1));
+      ev.motion.x = window(e.a, gfx_video_offset_x, std::max(gfx_video_scale, 1));
+      ev.motion.y = window(e.b, gfx_video_offset_y, std::max(gfx_video_scale_y, 1));
       break;
     }
     case scripted_event::button_down:

@@ -13,9 +13,9 @@
 #include "input/input.h"
 #include "core/core.h"
 
-uint8_t sdl_key_to_scan[2048];
-uint8_t key_held[128];
-int alt_x = 0;
+uint8_t in_sdl_key_to_scan[2048];
+uint8_t in_key_held[128];
+int in_alt_x = 0;
 
 namespace {
 
@@ -43,7 +43,7 @@ constexpr sdl_to_game mod_table[] = {
     {KMOD_NUM, game::shift_num_lock},      {KMOD_CAPS, game::shift_caps_lock},
 };
 
-inline uint8_t scan_of(int sym) { return sym >= 0 && sym < 2048 ? sdl_key_to_scan[sym] : 0; }
+inline uint8_t scan_of(int sym) { return sym >= 0 && sym < 2048 ? in_sdl_key_to_scan[sym] : 0; }
 
 // The window is shown scaled; the game sees its own pixels.
 // A display position back in game pixels (the mouse block keeps it on the screen).
@@ -54,7 +54,7 @@ inline int32_t game_coord(Uint16 v, int offset, int scale) {
 }
 
 void press_key(const SDL_keysym &k) {
-  int32_t &shift = mem[gw::shift_state];
+  int32_t &shift = vm_mem[gw::shift_state];
   switch (k.sym) {
     case SDLK_INSERT: shift |= game::shift_insert; break;
     case SDLK_RSHIFT: shift |= game::shift_right_shift; break;
@@ -66,22 +66,22 @@ void press_key(const SDL_keysym &k) {
     default: break;
   }
   uint8_t scan = scan_of(k.sym);
-  mem[gw::scan_code] = scan;
-  mem[gw::ascii] = k.scancode;
+  vm_mem[gw::scan_code] = scan;
+  vm_mem[gw::ascii] = k.scancode;
   apply_modifiers(k.mod);
-  if (k.unicode <= 127) mem[gw::ascii] = k.unicode;
-  key_held[scan] = 1;
+  if (k.unicode <= 127) vm_mem[gw::ascii] = k.unicode;
+  in_key_held[scan] = 1;
 }
 
 void release_key(const SDL_keysym &k) {
-  mem[gw::shift_state] = 0;
+  vm_mem[gw::shift_state] = 0;
   apply_modifiers(k.mod);
-  key_held[scan_of(k.sym)] = 0;
+  in_key_held[scan_of(k.sym)] = 0;
 }
 
 void mouse_button(const SDL_MouseButtonEvent &b, int32_t state) {
   int word = b.button == SDL_BUTTON_LEFT ? 9 : b.button == SDL_BUTTON_MIDDLE ? 10 : b.button == SDL_BUTTON_RIGHT ? 11 : 0;
-  if (word) mem[gw::mouse + word] = state;
+  if (word) vm_mem[gw::mouse + word] = state;
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ void keyboard_setup() {
   SDL_EnableKeyRepeat(500, 30);
   for (const key_entry &k : key_table)
     for (int sym : k.sdl)
-      if (sym) sdl_key_to_scan[sym] = uint8_t(k.game);
+      if (sym) in_sdl_key_to_scan[sym] = uint8_t(k.game);
 }
 
 void keyboard_init() {
@@ -104,30 +104,30 @@ void keyboard_reset() {}
 
 void apply_modifiers(int mod) {
   for (const sdl_to_game &m : mod_table)
-    if (mod & m.sdl) mem[gw::shift_state] |= m.game;
+    if (mod & m.sdl) vm_mem[gw::shift_state] |= m.game;
 }
 
 void handle_event(const SDL_Event &ev) {
   switch (ev.type) {
-    case SDL_QUIT: alt_x = 1; break;
+    case SDL_QUIT: in_alt_x = 1; break;
     case SDL_KEYDOWN: press_key(ev.key.keysym); break;
     case SDL_KEYUP: release_key(ev.key.keysym); break;
     case SDL_MOUSEMOTION:
-      mem[gw::mouse] = game_coord(ev.motion.x, video_offset_x, video_scale);
-      mem[gw::mouse + 1] = game_coord(ev.motion.y, video_offset_y, video_scale_y);
+      vm_mem[gw::mouse] = game_coord(ev.motion.x, gfx_video_offset_x, gfx_video_scale);
+      vm_mem[gw::mouse + 1] = game_coord(ev.motion.y, gfx_video_offset_y, gfx_video_scale_y);
       break;
     case SDL_MOUSEBUTTONDOWN: mouse_button(ev.button, 1); break;
     case SDL_MOUSEBUTTONUP: mouse_button(ev.button, 0); break;
     case SDL_ACTIVEEVENT:
       // Keys released while another window has the focus never arrive.
       if (ev.active.gain == 0 && (ev.active.state & SDL_APPINPUTFOCUS)) {
-        std::fill(std::begin(key_held), std::end(key_held), uint8_t(0));
-        mem[gw::shift_state] = 0;
+        std::fill(std::begin(in_key_held), std::end(in_key_held), uint8_t(0));
+        vm_mem[gw::shift_state] = 0;
       }
       break;
     default: break;
   }
-  if ((mem[gw::shift_state] & game::shift_alt) && mem[gw::scan_code] == game::key_x) alt_x = 1;
+  if ((vm_mem[gw::shift_state] & game::shift_alt) && vm_mem[gw::scan_code] == game::key_x) in_alt_x = 1;
 }
 
 void pump_events() {
@@ -142,7 +142,7 @@ int key_symbol_of_scan(int scan) {
 }
 
 bool quit_request_waiting() {
-  if (alt_x) return true;
+  if (in_alt_x) return true;
   SDL_PumpEvents();
   SDL_Event ev[64];
   if (SDL_PeepEvents(ev, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0) return true;
@@ -163,7 +163,7 @@ void builtin_key() {
   BUILTIN_ARGUMENTS(key);
   int k = args[1];
   if (k >= 1 && k <= 127) {
-    args.result(key_held[k] ? 1 : 0);
+    args.result(in_key_held[k] ? 1 : 0);
     return;
   }
   game_error(game::error_invalid_key);

@@ -10,30 +10,30 @@
 #include "core/builtin_table.h"
 #include "core/core.h"
 
-int mouse_read_x = 0, mouse_read_y = 0;
-int joy_timeout = 0;
+int in_mouse_read_x = 0, in_mouse_read_y = 0;
+int in_joy_timeout = 0;
 static SDL_Joystick *moxjoy = nullptr;
 
 void read_mouse() {
   pump_events();
-  int32_t *m = mem + gw::mouse;
-  mouse_read_x = m[0];
-  mouse_read_y = m[1];
-  int x = std::clamp(mouse_read_x, 0, std::max(screen_width - 1, 0));
-  int y = std::clamp(mouse_read_y, 0, std::max(screen_height - 1, 0));
-  mouse_read_x = m[0] = x;
-  mouse_read_y = m[1] = y;
+  int32_t *m = vm_mem + gw::mouse;
+  in_mouse_read_x = m[0];
+  in_mouse_read_y = m[1];
+  int x = std::clamp(in_mouse_read_x, 0, std::max(gfx_screen_width - 1, 0));
+  int y = std::clamp(in_mouse_read_y, 0, std::max(gfx_screen_height - 1, 0));
+  in_mouse_read_x = m[0] = x;
+  in_mouse_read_y = m[1] = y;
 }
 
 void init_mouse() {
-  int32_t *m = mem + gw::mouse;
-  m[0] = screen_width / 2;
-  m[1] = screen_height / 2;
+  int32_t *m = vm_mem + gw::mouse;
+  m[0] = gfx_screen_width / 2;
+  m[1] = gfx_screen_height / 2;
   m[2] = -512;
   m[6] = 100;
   m[13] = 2;
-  mouse_read_x = m[0];
-  mouse_read_y = m[1];
+  in_mouse_read_x = m[0];
+  in_mouse_read_y = m[1];
 }
 
 // ---------------------------------------------------------------------------
@@ -41,11 +41,11 @@ void init_mouse() {
 
 void joy_init() {
   if (SDL_NumJoysticks() <= 0) {
-    mem[gw::joy_active] = 0;
+    vm_mem[gw::joy_active] = 0;
     return;
   }
   moxjoy = SDL_JoystickOpen(0);
-  mem[gw::joy_active] = 1;
+  vm_mem[gw::joy_active] = 1;
   if (moxjoy && SDL_JoystickNumHats(moxjoy) == 0) {
     SDL_JoystickClose(moxjoy);
     moxjoy = nullptr;
@@ -64,7 +64,7 @@ void builtin_get_joy_button() {
   int32_t button = args[1];
   int held = 0;
   // SDL checks only the upper bound of the button number.
-  if (moxjoy && mem[gw::joy_active] != 0 && button >= 0) held = SDL_JoystickGetButton(moxjoy, button) ? 1 : 0;
+  if (moxjoy && vm_mem[gw::joy_active] != 0 && button >= 0) held = SDL_JoystickGetButton(moxjoy, button) ? 1 : 0;
   args.result(held);
 }
 

@@ -55,8 +55,8 @@ bool point_on_map(int x, int y) {
          int64_t(y) < int64_t(tile_size) * map_height;
 }
 
-int process_x() { return mem_at(int64_t(id) + pr::x); }
-int process_y() { return mem_at(int64_t(id) + pr::y); }
+int process_x() { return mem_at(int64_t(vm_id) + pr::x); }
+int process_y() { return mem_at(int64_t(vm_id) + pr::y); }
 
 // ---- the search ----
 
@@ -300,7 +300,7 @@ void builtin_path_find() {
     if (table_words < 2) return;
     table[0] = target_x;
     table[1] = target_y;
-    eval_stack[sp] = 1;
+    vm_eval_stack[vm_sp] = 1;
     return;
   }
   if (!allocate_search_arrays()) return game_error(game::error_out_of_memory);
@@ -312,7 +312,7 @@ void builtin_path_find() {
   // The route's line tests see the start cell free too, so that a route
   // out of a blocked cell does not end in a waypoint on the cell itself.
   if (search(start, target))
-    eval_stack[sp] = route_points(table, table_words / 2, start, start_x, start_y, target, target_x, target_y);
+    vm_eval_stack[vm_sp] = route_points(table, table_words / 2, start, start_x, start_y, target, target_x, target_y);
   start_pixel = saved_pixel;
 }
 
@@ -323,7 +323,7 @@ void builtin_path_line() {
   if (!set_up_map(file, graph, tile)) return;
   const int from_x = process_x(), from_y = process_y();
   if (!point_on_map(x, y) || !point_on_map(from_x, from_y)) return;
-  eval_stack[sp] = path_line_blocked(from_x, from_y, x, y) ? 0 : 1;
+  vm_eval_stack[vm_sp] = path_line_blocked(from_x, from_y, x, y) ? 0 : 1;
 }
 
 void builtin_path_free() {
@@ -332,5 +332,5 @@ void builtin_path_free() {
   args.result(0);
   if (!set_up_map(file, graph, tile)) return;
   if (!point_on_map(x, y)) return;
-  eval_stack[sp] = cell_blocked(x / tile, y / tile) ? 0 : 1;
+  vm_eval_stack[vm_sp] = cell_blocked(x / tile, y / tile) ? 0 : 1;
 }

@@ -13,42 +13,42 @@
 #include "plugins/plugins.h"
 #include "core/core.h"
 
-mox_export_entry *export_table = nullptr;
+mox_export_entry *plug_export_table = nullptr;
 extern "C" {
 const char *dll_error = "No error";
 }
-com_export_fn plugin_registrar = CNT_export;
-void *plugin_handles[max_dlls];
-int plugin_count = 0;
+com_export_fn plug_registrar = CNT_export;
+void *plug_handles[max_dlls];
+int plug_count = 0;
 
 extern "C" {
 
 void *MOX_import(const char *name) {
-  if (plugin_error || !name) return nullptr;
-  for (mox_export_entry *e = export_table; e; e = e->next)
+  if (plug_error || !name) return nullptr;
+  for (mox_export_entry *e = plug_export_table; e; e = e->next)
     if (strcmp(e->name, name) == 0) return e->value;
   return nullptr;
 }
 
 mox_export_entry *MOX_export(const char *name, void *value) {
-  for (mox_export_entry *e = export_table; e; e = e->next)
+  for (mox_export_entry *e = plug_export_table; e; e = e->next)
     if (strcmp(e->name, name) == 0) return e;
   auto *e = static_cast<mox_export_entry *>(malloc(sizeof(mox_export_entry)));
   if (!e) return nullptr;
-  e->next = export_table;
+  e->next = plug_export_table;
   e->name = name;
   e->value = value;
-  export_table = e;
+  plug_export_table = e;
   return e;
 }
 
 void MOX_RemoveExport(const char *name) {
-  for (mox_export_entry *e = export_table; e; e = e->next) {
+  for (mox_export_entry *e = plug_export_table; e; e = e->next) {
     if (strcmp(e->name, name) == 0) {
-      mox_export_entry *head = export_table;
+      mox_export_entry *head = plug_export_table;
       e->name = head->name;
       e->value = head->value;
-      export_table = head->next;
+      plug_export_table = head->next;
       free(head);
       return;
     }
@@ -59,13 +59,13 @@ void CNT_export(const char *, void *, int) {}
 
 void CMP_export(const char *name, void *fn, int nparams) {
   // A registration past the table fails the load that makes it.
-  if (plugin_function_count >= max_plugin_functions) {
+  if (vm_plugin_function_count >= max_plugin_functions) {
     diagnostic("Too many plug-in functions\n");
-    plugin_error = "Too many plug-in functions";
+    plug_error = "Too many plug-in functions";
     return;
   }
-  diagnostic("%s[%d] %x %d \n", name, plugin_function_count, unsigned(reinterpret_cast<uintptr_t>(fn)), nparams);
-  plugin_functions[plugin_function_count++] = reinterpret_cast<mox_fn>(fn);
+  diagnostic("%s[%d] %x %d \n", name, vm_plugin_function_count, unsigned(reinterpret_cast<uintptr_t>(fn)), nparams);
+  vm_plugin_functions[vm_plugin_function_count++] = reinterpret_cast<mox_fn>(fn);
 }
 
 }  // extern "C"
@@ -88,12 +88,12 @@ void *find_entry(void *handle, const char *base) {
 // `newest_before` and the numbered functions registered from
 // `first_function` on point into it, so they go first.
 void close_library(void *handle, mox_export_entry *newest_before, int first_function) {
-  while (export_table && export_table != newest_before) {
-    mox_export_entry *head = export_table;
-    export_table = head->next;
+  while (plug_export_table && plug_export_table != newest_before) {
+    mox_export_entry *head = plug_export_table;
+    plug_export_table = head->next;
     free(head);
   }
-  for (int n = first_function; n < plugin_function_count; n++) plugin_functions[n] = nullptr;
+  for (int n = first_function; n < vm_plugin_function_count; n++) vm_plugin_functions[n] = nullptr;
   dlclose(handle);
 }
 
@@ -103,7 +103,7 @@ void close_library(void *handle, mox_export_entry *newest_before, int first_func
 void *open_plugin(char *name, mox_export_entry **newest_before) {
   for (char *c = name; *c; c++)
     if (*c == '\\') *c = '/';
-  plugin_error = nullptr;
+  plug_error = nullptr;
   char path[256];
   if (strlen(name) > sizeof path - 3) {
     diagnostic("Plug-in name too long [%s]\n", name);
@@ -116,17 +116,17 @@ void *open_plugin(char *name, mox_export_entry **newest_before) {
     diagnostic("Not found\n");
     return nullptr;
   }
-  *newest_before = export_table;
-  const int first_function = plugin_function_count;
+  *newest_before = plug_export_table;
+  const int first_function = vm_plugin_function_count;
   auto entry_main = reinterpret_cast<main_entry>(find_entry(handle, "moxmain"));
   if (!entry_main) {
     dlclose(handle);
     diagnostic("Couldn't find MOX entrypoint\n");
-    plugin_error = "Couldn't find MOX entrypoint";
+    plug_error = "Couldn't find MOX entrypoint";
     return nullptr;
   }
   entry_main(MOX_import, MOX_export);
-  if (plugin_error) {
+  if (plug_error) {
     close_library(handle, *newest_before, first_function);
     return nullptr;
   }
@@ -134,11 +134,11 @@ void *open_plugin(char *name, mox_export_entry **newest_before) {
   if (!entry_library) {
     close_library(handle, *newest_before, first_function);
     diagnostic("Couldn't find MOX moxlibrary\n");
-    plugin_error = "Couldn't find MOX moxlibrary";
+    plug_error = "Couldn't find MOX moxlibrary";
     return nullptr;
   }
-  entry_library(plugin_registrar);
-  if (plugin_error) {
+  entry_library(plug_registrar);
+  if (plug_error) {
     close_library(handle, *newest_before, first_function);
     return nullptr;
   }
@@ -168,18 +168,18 @@ void MOX_UnLoadDll(void *handle) {
 }
 
 void LookForAutoLoadDlls() {
-  plugin_count = 0;
+  plug_count = 0;
   struct dirent **names = nullptr;
   const int found = scandir(".", &names, select_plugin_file, alphasort);
   for (int i = 0; i < found; i++) {
-    if (plugin_count >= max_dlls) {
+    if (plug_count >= max_dlls) {
       diagnostic("Too many plug-ins [%s]\n", names[i]->d_name);
     } else {
       mox_export_entry *newest_before = nullptr;
-      const int first_function = plugin_function_count;
+      const int first_function = vm_plugin_function_count;
       if (void *handle = open_plugin(names[i]->d_name, &newest_before)) {
         if (MOX_import("Autoload"))
-          plugin_handles[plugin_count++] = handle;
+          plug_handles[plug_count++] = handle;
         else
           close_library(handle, newest_before, first_function);
       }
@@ -190,15 +190,15 @@ void LookForAutoLoadDlls() {
 }
 
 void load_plugin_and_keep(const char *name) {
-  if (plugin_count >= max_dlls) {
+  if (plug_count >= max_dlls) {
     diagnostic("Too many plug-ins [%s]\n", name);
     return;
   }
   // The name is changed in place (backslashes become slashes), in the game's string too.
   char *in_place = const_cast<char *>(name);
-  if (void *handle = MOX_LoadDll(in_place)) plugin_handles[plugin_count++] = handle;
+  if (void *handle = MOX_LoadDll(in_place)) plug_handles[plug_count++] = handle;
 }
 
 void unload_all_plugins() {
-  while (plugin_count > 0) MOX_UnLoadDll(plugin_handles[--plugin_count]);
+  while (plug_count > 0) MOX_UnLoadDll(plug_handles[--plug_count]);
 }

@@ -13,13 +13,13 @@
 #include "resources/resources.h"
 #include "core/core.h"
 
-char last_opened_path[145] = "";
-uint8_t *zip_member = nullptr;
-long zip_member_len = 0;
+char res_last_opened_path[145] = "";
+uint8_t *res_zip_member = nullptr;
+long res_zip_member_len = 0;
 
 namespace {
 
-constexpr size_t full_max = sizeof last_opened_path - 1;
+constexpr size_t full_max = sizeof res_last_opened_path - 1;
 
 std::string upper(std::string s) {
   for (char &c : s)
@@ -50,12 +50,12 @@ name_parts split(const std::string &n) {
   return p;
 }
 
-// Opens `path` for reading, recording it in `last_opened_path`. Paths that do not fit
-// `last_opened_path` are not tried; a directory of that name does not count as found.
+// Opens `path` for reading, recording it in `res_last_opened_path`. Paths that do not fit
+// `res_last_opened_path` are not tried; a directory of that name does not count as found.
 FILE *try_open(const std::string &path) {
   if (path.size() > full_max) return nullptr;
-  std::memcpy(last_opened_path, path.c_str(), path.size() + 1);
-  FILE *f = std::fopen(last_opened_path, "rb");
+  std::memcpy(res_last_opened_path, path.c_str(), path.size() + 1);
+  FILE *f = std::fopen(res_last_opened_path, "rb");
   struct stat st;
   if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
     std::fclose(f);
@@ -104,13 +104,13 @@ struct zip_archive {
     if (win.f) std::fclose(win.f);
   }
   bool open() {
-    const char *path = archive_offset ? archive_program : "data.mox";
+    const char *path = vm_archive_offset ? vm_archive_program : "data.mox";
     win.f = std::fopen(path, "rb");
     if (!win.f || fseeko(win.f, 0, SEEK_END) != 0) return false;
     off_t end = ftello(win.f);
-    if (archive_offset) end -= 10;  // the image trailer
-    if (end < off_t(archive_offset)) return false;
-    win.base = uint64_t(archive_offset);
+    if (vm_archive_offset) end -= 10;  // the image trailer
+    if (end < off_t(vm_archive_offset)) return false;
+    win.base = uint64_t(vm_archive_offset);
     win.size = uint64_t(end) - win.base;
     zlib_filefunc64_def fn{};
     fn.zopen64_file = win_open;
@@ -161,8 +161,8 @@ long zip_read_member(const char *path) {
   diagnostic("moxz open file: %s\n", path);
   zip_archive a;
   bool ok = a.open();
-  diagnostic("loaded zip: %x %s %ld\n", unsigned(uintptr_t(a.zip)), archive_offset ? archive_program : "data.mox",
-              archive_offset);
+  diagnostic("loaded zip: %x %s %ld\n", unsigned(uintptr_t(a.zip)), vm_archive_offset ? vm_archive_program : "data.mox",
+              vm_archive_offset);
   diagnostic("Looking for %s\n", path);
   if (!ok) return 0;
   if (unzGoToFirstFile(a.zip) != UNZ_OK || unzLocateFile(a.zip, path, 2) != UNZ_OK ||
@@ -174,9 +174,9 @@ long zip_read_member(const char *path) {
   // The buffer grows with the bytes actually inflated, up to the size the
   // member claims, so a lying size field costs nothing.
   const uint64_t size = info.uncompressed_size;
-  std::free(zip_member);
-  zip_member = nullptr;
-  zip_member_len = 0;
+  std::free(res_zip_member);
+  res_zip_member = nullptr;
+  res_zip_member_len = 0;
   uint8_t *buf = nullptr;
   uint64_t got = 0, cap = 0;
   for (;;) {
@@ -197,10 +197,10 @@ long zip_read_member(const char *path) {
     std::free(buf);
     return 0;
   }
-  zip_member = buf;
-  zip_member_len = long(got);
-  diagnostic("Read %ld of %ld byte\n", zip_member_len, zip_member_len);
-  return zip_member_len;
+  res_zip_member = buf;
+  res_zip_member_len = long(got);
+  diagnostic("Read %ld of %ld byte\n", res_zip_member_len, res_zip_member_len);
+  return res_zip_member_len;
 }
 
 FILE *zip_open_stream(char *name) {
@@ -209,16 +209,16 @@ FILE *zip_open_stream(char *name) {
   long len = zip_read_member(p.base.c_str());
   if (len == 0 && !p.ext.empty()) len = zip_read_member((p.ext + "/" + p.base).c_str());
   if (len == 0) return nullptr;
-  auto *o = new owned_bytes{zip_member, size_t(len), 0};
+  auto *o = new owned_bytes{res_zip_member, size_t(len), 0};
   cookie_io_functions_t io{owned_read, nullptr, owned_seek, owned_close};
   FILE *f = fopencookie(o, "rb", io);
   if (!f) {
     delete o;
     return nullptr;
   }
-  diagnostic("zipptr %x, len: %ld\n", unsigned(uintptr_t(zip_member)), len);
-  zip_member = nullptr;  // the stream owns the bytes now
-  zip_member_len = 0;
+  diagnostic("zipptr %x, len: %ld\n", unsigned(uintptr_t(res_zip_member)), len);
+  res_zip_member = nullptr;  // the stream owns the bytes now
+  res_zip_member_len = 0;
   return f;
 }
 
@@ -235,23 +235,23 @@ FILE *mox_open_file(char *name) {
   for (const std::string &c : candidates)
     if (FILE *f = try_open(c)) return f;
   if (FILE *f = zip_open_stream(name)) {
-    std::snprintf(last_opened_path, sizeof last_opened_path, "%s", n.c_str());
+    std::snprintf(res_last_opened_path, sizeof res_last_opened_path, "%s", n.c_str());
     return f;
   }
   diagnostic("failed to load %s\n", lower(ext_dir + p.base).c_str());
-  last_opened_path[0] = 0;
+  res_last_opened_path[0] = 0;
   return nullptr;
 }
 
 int res_fetch(char *name, int notfound_error, uint8_t **image, size_t *len, bool trace, int nomem_error) {
-  if (packfile_entries) {
+  if (res_packfile_entries) {
     int r = read_packfile(name);
     if (r == -2) return game_error(game::error_out_of_memory), 0;
     if (r == 0) return game_error(game::error_damaged_file), 0;
     if (r > 0) {
-      *image = packfile_member;
+      *image = res_packfile_member;
       *len = size_t(r);
-      packfile_member = nullptr;
+      res_packfile_member = nullptr;
       return 1;
     }
   }

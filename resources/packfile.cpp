@@ -14,10 +14,10 @@
 #include "resources/resources.h"
 #include "core/core.h"
 
-char packfile[4097] = "";
-packdir_entry *packfile_dir = nullptr;
-int packfile_entries = 0;
-uint8_t *packfile_member = nullptr;
+char res_packfile[4097] = "";
+packdir_entry *res_packfile_dir = nullptr;
+int res_packfile_entries = 0;
+uint8_t *res_packfile_member = nullptr;
 
 namespace {
 
@@ -69,24 +69,24 @@ bool try_packfile(const char *name, uint32_t h) {
   // Kept with its absolute path: the game may change directory later, and
   // a file of the same name elsewhere is not the packfile.
   char *absolute = realpath(name, nullptr);
-  if (!absolute || std::strlen(absolute) >= sizeof packfile) {
+  if (!absolute || std::strlen(absolute) >= sizeof res_packfile) {
     std::free(absolute);
     std::free(dir);
     return true;
   }
-  std::snprintf(packfile, sizeof packfile, "%s", absolute);
+  std::snprintf(res_packfile, sizeof res_packfile, "%s", absolute);
   std::free(absolute);
-  std::free(packfile_dir);
-  packfile_dir = dir;
-  packfile_entries = n;
+  std::free(res_packfile_dir);
+  res_packfile_dir = dir;
+  res_packfile_entries = n;
   return true;
 }
 
 int find_member(const char *name) {
   char key[16];
   if (!packfile_member_name(name, key)) return -1;
-  for (int i = 0; i < packfile_entries; i++)
-    if (packfile_dir[i].name[0] && std::strncmp(packfile_dir[i].name, key, 16) == 0) return i;
+  for (int i = 0; i < res_packfile_entries; i++)
+    if (res_packfile_dir[i].name[0] && std::strncmp(res_packfile_dir[i].name, key, 16) == 0) return i;
   return -1;
 }
 
@@ -95,7 +95,7 @@ int find_member(const char *name) {
 uint32_t game_identity(const int32_t *words9) { return identity_fold(words9); }
 
 void find_packfile() {
-  uint32_t h = game_identity(mem);
+  uint32_t h = game_identity(vm_mem);
   struct dirent **list = nullptr;
   int n = scandir(".", &list, nullptr, alphasort);
   bool found = false;
@@ -121,14 +121,14 @@ bool packfile_member_name(const char *name, char out[16]) {
 }
 
 int read_packfile(const char *name) {
-  if (packfile_entries == 0) return -1;
+  if (res_packfile_entries == 0) return -1;
   int i = find_member(name);
   if (i < 0) return -1;
-  const packdir_entry &d = packfile_dir[i];
+  const packdir_entry &d = res_packfile_dir[i];
   if (d.len2 == 0) return 0;
   if (d.len2 < 0 || d.len1 <= 0 || d.offset < 0 || uint64_t(d.len2) > uint64_t(d.len1) * max_inflate_ratio)
     return -2;
-  file_ptr f(std::fopen(packfile, "rb"));
+  file_ptr f(std::fopen(res_packfile, "rb"));
   if (!f) return -1;
   long size = file_length(f.get());
   if (size < 0 || int64_t(d.offset) + d.len1 > size) return -2;
@@ -142,23 +142,23 @@ int read_packfile(const char *name) {
     return -2;
   uLongf got = uLongf(d.len2);
   if (uncompress(out.get(), &got, stream.get(), uLong(d.len1)) != Z_OK || got != uLongf(d.len2)) return -2;
-  packfile_member = out.release();
+  res_packfile_member = out.release();
   return d.len2;
 }
 
 void packfile_del(const char *name) {
   int i = find_member(name);
   if (i < 0) return;
-  file_ptr f(std::fopen(packfile, "r+b"));
+  file_ptr f(std::fopen(res_packfile, "r+b"));
   if (!f) return;
-  packfile_dir[i].name[0] = 0;
+  res_packfile_dir[i].name[0] = 0;
   if (std::fseek(f.get(), pack_head, SEEK_SET) != 0) return;
-  for (int k = 0; k < packfile_entries; k++) {
+  for (int k = 0; k < res_packfile_entries; k++) {
     uint8_t raw[28];
-    std::memcpy(raw, packfile_dir[k].name, 16);
-    write_le32(raw + 16, uint32_t(packfile_dir[k].offset));
-    write_le32(raw + 20, uint32_t(packfile_dir[k].len1));
-    write_le32(raw + 24, uint32_t(packfile_dir[k].len2));
+    std::memcpy(raw, res_packfile_dir[k].name, 16);
+    write_le32(raw + 16, uint32_t(res_packfile_dir[k].offset));
+    write_le32(raw + 20, uint32_t(res_packfile_dir[k].len1));
+    write_le32(raw + 24, uint32_t(res_packfile_dir[k].len2));
     std::fwrite(raw, 1, sizeof raw, f.get());
   }
 }

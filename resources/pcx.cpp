@@ -10,7 +10,7 @@
 #include "core/builtin_table.h"
 #include "core/core.h"
 
-uint8_t *pcx_palette = nullptr;
+uint8_t *res_pcx_palette = nullptr;
 
 namespace {
 
@@ -33,10 +33,10 @@ bool is_pcx(const uint8_t *image, size_t len) { return fmt::pcx_accepts(image, l
 
 void decode_pcx(uint8_t *image, size_t len, uint8_t *dest) {
   size_t end = fmt::pcx_decode(image, len, fmt::pcx_parse(image), dest);
-  pcx_palette = nullptr;
+  res_pcx_palette = nullptr;
   if (len - end < size_t(fmt::pal_bytes)) return;  // no palette after the pixels
-  pcx_palette = image + end;
-  for (int i = 0; i < fmt::pal_bytes; i++) pcx_palette[i] /= 4;
+  res_pcx_palette = image + end;
+  for (int i = 0; i < fmt::pal_bytes; i++) res_pcx_palette[i] /= 4;
 }
 
 int save_pcx_image(const uint8_t *pixels, int w, int h, FILE *f, const uint8_t *pal) {

@@ -15,15 +15,15 @@
 #include "resources/formats.h"
 
 // ---- file lookup ----
-extern char last_opened_path[145];             // path that opened last ("" when nothing did); shared with the file built-ins
+extern char res_last_opened_path[145];         // path that opened last ("" when nothing did); shared with the file built-ins
 // Open a resource for reading, trying the name, the extension directory,
 // the bare name, letter cases and the zip archive in turn. Backslashes in
 // `name` become '/' in place. Null when nothing opens.
 FILE *mox_open_file(char *name);
 FILE *zip_open_stream(char *name);  // read-only stream over a zip member, or null
-long zip_read_member(const char *path);  // read zip member `path` into zip_member; its length, or 0
-extern uint8_t *zip_member;            // bytes of the zip member read last
-extern long zip_member_len;        // their length
+long zip_read_member(const char *path);  // read zip member `path` into res_zip_member; its length, or 0
+extern uint8_t *res_zip_member;        // bytes of the zip member read last
+extern long res_zip_member_len;    // their length
 
 // Fetch a whole resource: the packfile first, then mox_open_file. On success
 // *image (malloc'd, owned by the caller) and *len are set and 1 is returned.
@@ -44,11 +44,11 @@ struct packdir_entry {
   int32_t len2;      // length once inflated
 };
 static_assert(sizeof(packdir_entry) == 28);
-extern char packfile[4097];      // absolute path of the game's packfile, "" none
-extern packdir_entry *packfile_dir;   // its directory
-extern int packfile_entries;           // entries in packfile_dir
-extern uint8_t *packfile_member;         // member fetched last by read_packfile (the caller owns it)
-// Inflated length of member `name` with its bytes in packfile_member; -1 not in the
+extern char res_packfile[4097];  // absolute path of the game's packfile, "" none
+extern packdir_entry *res_packfile_dir;  // its directory
+extern int res_packfile_entries;       // entries in res_packfile_dir
+extern uint8_t *res_packfile_member;     // member fetched last by read_packfile (the caller owns it)
+// Inflated length of member `name` with its bytes in res_packfile_member; -1 not in the
 // packfile (or no packfile), -2 out of memory or bad member, 0 empty member.
 int read_packfile(const char *name);
 // Delete `name` from the packfile, in memory and on disk (the game is about
@@ -65,8 +65,8 @@ struct graphic_slot {
   size_t fpg_len;     // its length in bytes
   uint8_t **grf;      // graphic table: record pointers by code; null none
 };
-extern graphic_slot graphic_slots[max_fpg_slots];
-extern int next_map_code;        // map code handed out last
+extern graphic_slot res_graphic_slots[max_fpg_slots];
+extern int res_next_map_code;    // map code handed out last
 constexpr int slot0_codes = 2000, fpg_codes = 1000, first_map = 1000;  // graphic codes of slot 0 and of an FPG; first map code
 constexpr size_t map_block_head = fmt::map_points;  // bytes of a map block before its control points
 void free_map(int code);         // release map `code` of slot 0
@@ -85,15 +85,15 @@ struct graphic_lookup {
 inline graphic_lookup look_up_graphic(int file, int graph) {
   if (file < 0 || file >= max_fpg_slots) return {nullptr, game::error_invalid_file};
   if (graph < 1 || graph >= (file == 0 ? slot0_codes : fpg_codes)) return {nullptr, game::error_invalid_graph};
-  if (!graphic_slots[file].grf) return {nullptr, game::error_no_graphic_file};
-  uint8_t *rec = graphic_slots[file].grf[graph];
+  if (!res_graphic_slots[file].grf) return {nullptr, game::error_no_graphic_file};
+  uint8_t *rec = res_graphic_slots[file].grf[graph];
   return {rec, rec ? 0 : game::error_graphic_missing};
 }
 // Graphic record of (file, graph), reporting its absence to the game (then null).
 uint8_t *res_graphic(int file, int graph);
 // Plug-in hooks called with (image, length) after the signature test.
 using res_image_hook = void (*)(uint8_t *image, int len);
-extern res_image_hook process_fpg, process_map;
+extern res_image_hook res_process_fpg, res_process_map;
 
 // Graphic record fields (records lie at any byte position).
 inline int32_t grf_get(const uint8_t *rec, int byte) { return int32_t(read_le32(rec + byte)); }
@@ -119,11 +119,11 @@ inline void grf_centre(const uint8_t *rec, int *x, int *y) {
 }
 
 // ---- PCX ----
-extern uint8_t *pcx_palette;          // 6-bit palette of the PCX decoded last (inside its image)
+extern uint8_t *res_pcx_palette;      // 6-bit palette of the PCX decoded last (inside its image)
 // True when the image has a PCX header the decoder accepts (RLE, 8 bits, 1 plane).
 bool is_pcx(const uint8_t *image, size_t len);
 // Decode an accepted PCX image of `len` bytes into dest (width x height).
-// Converts its palette to 6 bits in place and points pcx_palette at it (null
+// Converts its palette to 6 bits in place and points res_pcx_palette at it (null
 // when the file has none).
 void decode_pcx(uint8_t *image, size_t len, uint8_t *dest);
 // Write w x h pixels as a PCX file with the 6-bit palette `pal`. 0 on

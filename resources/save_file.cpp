@@ -42,7 +42,7 @@ FILE *create_at(const std::string &place, const char *suffix, std::string &path)
   FILE *f = std::fopen((place + suffix).c_str(), "wb");
   if (!f) return nullptr;
   path = place;
-  std::snprintf(last_opened_path, sizeof last_opened_path, "%s", place.c_str());
+  std::snprintf(res_last_opened_path, sizeof res_last_opened_path, "%s", place.c_str());
   return f;
 }
 
@@ -57,7 +57,7 @@ FILE *save_open(char *name, const char *suffix, std::string &path) {
   path_parts p = split_path(name);
   std::string base = p.name + p.ext;
   std::string tries[2] = {p.ext.size() > 1 ? p.ext.substr(1) + "/" + base : base, base};
-  last_opened_path[0] = 0;
+  res_last_opened_path[0] = 0;
   // Unfinished copies of this name left by a killed run go, wherever the
   // save lands this time.
   if (*suffix)
@@ -81,7 +81,7 @@ save_file::save_file(char *name) {
 
 save_file::save_file(const std::string &path, exact_place) {
   packfile_del(path.c_str());
-  last_opened_path[0] = 0;
+  res_last_opened_path[0] = 0;
   f_ = create_at(path, unfinished_save_suffix, path_);
   if (f_) temp_ = path_ + unfinished_save_suffix;
 }

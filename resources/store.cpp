@@ -13,23 +13,23 @@
 #include "core/builtin_table.h"
 #include "core/core.h"
 
-graphic_slot graphic_slots[max_fpg_slots];
-int next_map_code = 1000;
-res_image_hook process_fpg = nullptr, process_map = nullptr;
+graphic_slot res_graphic_slots[max_fpg_slots];
+int res_next_map_code = 1000;
+res_image_hook res_process_fpg = nullptr, res_process_map = nullptr;
 
 void free_map(int code) {
-  std::free(graphic_slots[0].grf[code] - fmt::map_record);
-  graphic_slots[0].grf[code] = nullptr;
+  std::free(res_graphic_slots[0].grf[code] - fmt::map_record);
+  res_graphic_slots[0].grf[code] = nullptr;
 }
 
-// A free map code for `rec`: upwards from next_map_code, wrapping from 1999
+// A free map code for `rec`: upwards from res_next_map_code, wrapping from 1999
 // to 1000. 0 when all 1000 are in use.
 int new_map_code(uint8_t *rec) {
   for (int i = 0; i < slot0_codes - first_map; i++) {
-    int code = first_map + (next_map_code - first_map + i) % (slot0_codes - first_map);
-    if (!graphic_slots[0].grf[code]) {
-      graphic_slots[0].grf[code] = rec;
-      return next_map_code = code;
+    int code = first_map + (res_next_map_code - first_map + i) % (slot0_codes - first_map);
+    if (!res_graphic_slots[0].grf[code]) {
+      res_graphic_slots[0].grf[code] = rec;
+      return res_next_map_code = code;
     }
   }
   return 0;
@@ -54,20 +54,20 @@ void set_map_record(uint8_t *block, int w, int h, int np) {
 
 void init_graphic_store() {
   for (int i = 1; i < max_fpg_slots; i++) {
-    std::free(graphic_slots[i].grf);
-    std::free(graphic_slots[i].fpg);
+    std::free(res_graphic_slots[i].grf);
+    std::free(res_graphic_slots[i].fpg);
   }
-  std::free(graphic_slots[0].fpg);
+  std::free(res_graphic_slots[0].fpg);
   // Slot 0's table and the maps it holds (an earlier start in this process).
-  if (graphic_slots[0].grf) {
+  if (res_graphic_slots[0].grf) {
     for (int code = first_map; code < slot0_codes; code++)
-      if (graphic_slots[0].grf[code]) free_map(code);
-    std::free(graphic_slots[0].grf);
+      if (res_graphic_slots[0].grf[code]) free_map(code);
+    std::free(res_graphic_slots[0].grf);
   }
-  std::memset(graphic_slots, 0, sizeof graphic_slots);
-  graphic_slots[0].grf = static_cast<uint8_t **>(std::calloc(slot0_codes, sizeof(uint8_t *)));
-  if (!graphic_slots[0].grf) fatal_error(1);
-  next_map_code = first_map;
+  std::memset(res_graphic_slots, 0, sizeof res_graphic_slots);
+  res_graphic_slots[0].grf = static_cast<uint8_t **>(std::calloc(slot0_codes, sizeof(uint8_t *)));
+  if (!res_graphic_slots[0].grf) fatal_error(1);
+  res_next_map_code = first_map;
 }
 
 uint8_t *res_graphic(int file, int graph) {
@@ -79,7 +79,7 @@ uint8_t *res_graphic(int file, int graph) {
 void builtin_unload_map() {
   BUILTIN_ARGUMENTS(unload_map);
   int code = args[1];
-  if (code >= first_map && code < slot0_codes && graphic_slots[0].grf[code]) free_map(code);
+  if (code >= first_map && code < slot0_codes && res_graphic_slots[0].grf[code]) free_map(code);
 }
 
 void builtin_new_map() {
@@ -97,7 +97,7 @@ void builtin_new_map() {
   write_le16(block + map_block_head, unsigned(cx));
   write_le16(block + map_block_head + 2, unsigned(cy));
   std::memset(block + map_block_head + 4, colour, n);
-  eval_stack[sp] = register_map(block);
+  vm_eval_stack[vm_sp] = register_map(block);
 }
 
 // graphic_info(file, graph, code) -> width, height, centre x or centre y
@@ -111,7 +111,7 @@ void builtin_graphic_info() {
   grf_centre(rec, &cx, &cy);
   if (code < 0 || code > 3) return game_error(game::error_invalid_information_code);
   const int32_t v[4] = {grf_width(rec), grf_height(rec), cx, cy};
-  eval_stack[sp] = v[code];
+  vm_eval_stack[vm_sp] = v[code];
 }
 
 // convert_palette(file, graph, table) -> file: every pixel p becomes word table + p
@@ -123,7 +123,7 @@ void builtin_convert_palette() {
   uint8_t *rec = res_graphic(file, graph);
   if (!rec) return;
   uint8_t map[256];
-  for (int c = 0; c < 256; c++) map[c] = uint8_t(mem[table + c]);
+  for (int c = 0; c < 256; c++) map[c] = uint8_t(vm_mem[table + c]);
   uint8_t *p = grf_pixels(rec);
   const size_t n = size_t(grf_width(rec)) * size_t(grf_height(rec));
   for (size_t i = 0; i < n; i++) p[i] = map[p[i]];

@@ -18,7 +18,7 @@
 #include "resources/resources.h"
 #include "sound/sound.h"
 
-channel_record channels[channel_record_count];
+channel_record snd_channels[channel_record_count];
 
 namespace {
 
@@ -40,7 +40,7 @@ constexpr int frame_bytes = 4;
 // the effect list the mixer is walking.
 void speed_effect(int channel, void *stream, int len, void *) {
   if (channel < 0 || channel >= channel_record_count || len <= 0) return;
-  channel_record &r = channels[channel];
+  channel_record &r = snd_channels[channel];
   auto *out = static_cast<int16_t *>(stream);
   const int frames = len / frame_bytes;
   std::memset(static_cast<uint8_t *>(stream) + frames * frame_bytes, 0, size_t(len % frame_bytes));
@@ -125,12 +125,12 @@ int clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v
 }  // namespace
 
 int fetch_sound_file(char *name, int notfound_error, uint8_t **bytes, size_t *len) {
-  if (packfile_entries) {
+  if (res_packfile_entries) {
     const int r = read_packfile(name);
     if (r == -2) return game_error(game::error_out_of_memory), 0;
     if (r > 0) {
-      *bytes = packfile_member, *len = size_t(r);
-      packfile_member = nullptr;
+      *bytes = res_packfile_member, *len = size_t(r);
+      res_packfile_member = nullptr;
       return 1;
     }
     if (r != -1) return game_error(game::error_damaged_file), 0;
@@ -168,7 +168,7 @@ bool resample_channel(channel_record &record, const int16_t *source, uint32_t so
     } else {
       uint64_t k = 0;
 #ifdef MOX_RESAMPLE_AVX2
-      if (resample_in_groups && cpu_has_avx2())
+      if (snd_resample_in_groups && cpu_has_avx2())
         k = speed <= widest_speed_for_eight ? resample_groups_avx2<8>(from, left, speed, out, count)
                                             : resample_groups_avx2<4>(from, left, speed, out, count);
 #endif
@@ -242,13 +242,13 @@ void unload_sound(int slot) {
 }
 
 int play_sound(int slot, int volume, int freq) {
-  if (slot < 0 || slot >= sound_slot_count || !sound_slots[slot].chunk || !audio_open) return -1;
+  if (slot < 0 || slot >= sound_slot_count || !sound_slots[slot].chunk || !snd_audio_open) return -1;
   // The channel starts, gets its record and its effect in one piece: no
   // mixer pass sees it half set up.
   SDL_LockAudio();
   const int channel = Mix_PlayChannelTimed(-1, sound_slots[slot].chunk, -1, -1);
   if (channel >= 0 && channel < channel_record_count) {
-    channel_record &r = channels[channel];
+    channel_record &r = snd_channels[channel];
     r.pos.store(0, relaxed);
     r.freq.store(freq, relaxed);
     r.volume.store(volume, relaxed);
@@ -273,7 +273,7 @@ void run_load_builtin(builtin_arguments<builtin_argument_count_load_pcm> args, i
   uint8_t *bytes = nullptr;
   size_t len = 0;
   const int got = fetch_sound_file(name, notfound_error, &bytes, &len);
-  eval_stack[sp] = got == 1 ? load(bytes, len, loop) : got;
+  vm_eval_stack[vm_sp] = got == 1 ? load(bytes, len, loop) : got;
   std::free(bytes);
 }
 
@@ -300,7 +300,7 @@ void builtin_sound() {
 void builtin_stop_sound() {
   BUILTIN_ARGUMENTS(stop_sound);
   const int channel = args[1];
-  if (audio_open && channel >= -1 && channel < channel_record_count && Mix_Playing(channel)) Mix_HaltChannel(channel);
+  if (snd_audio_open && channel >= -1 && channel < channel_record_count && Mix_Playing(channel)) Mix_HaltChannel(channel);
   args.result(0);
 }
 
@@ -311,8 +311,8 @@ void builtin_change_sound() {
   const int channel = args[1], volume = clamp(args[2], 0, 511), freq = args[3] < 8 ? 8 : args[3];
   args.result(channel);
   if (channel < 0 || channel >= channel_record_count) return;
-  channels[channel].freq.store(freq, relaxed);
-  if (audio_open) Mix_Volume(channel, volume / 2);
+  snd_channels[channel].freq.store(freq, relaxed);
+  if (snd_audio_open) Mix_Volume(channel, volume / 2);
 }
 
 // change_channel(channel, volume, panning): no panning on this platform
@@ -325,7 +325,7 @@ void builtin_change_channel() {
 void builtin_is_playing_sound() {
   BUILTIN_ARGUMENTS(is_playing_sound);
   const int channel = args[1];
-  args.result(audio_open && channel >= -1 && channel < channel_record_count ? Mix_Playing(channel) : 0);
+  args.result(snd_audio_open && channel >= -1 && channel < channel_record_count ? Mix_Playing(channel) : 0);
 }
 
 // reset_sound(): nothing to reset
@@ -339,7 +339,7 @@ void builtin_reset_sound() {
 void builtin_set_volume() {
   BUILTIN_ARGUMENTS(set_volume);
   for (int word : {5, 6, 7}) {
-    int32_t &v = mem[gw::setup + word];
+    int32_t &v = vm_mem[gw::setup + word];
     v = clamp(v, 0, 15);
   }
   args.result(0);

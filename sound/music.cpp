@@ -90,7 +90,7 @@ void builtin_song() {
 // stop_song(): 0
 void builtin_stop_song() {
   BUILTIN_ARGUMENTS(stop_song);
-  if (audio_open) Mix_HaltMusic();
+  if (snd_audio_open) Mix_HaltMusic();
   args.result(0);
 }
 

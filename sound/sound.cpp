@@ -14,10 +14,10 @@
 #include "core/core.h"
 #include "sound/sound.h"
 
-bool audio_open = false;
-void (*process_sound)() = nullptr;
-std::atomic<int> player_volume{100};
-std::atomic<bool> sound_muted{false};
+bool snd_audio_open = false;
+void (*snd_process_sound)() = nullptr;
+std::atomic<int> snd_player_volume{100};
+std::atomic<bool> snd_muted{false};
 
 namespace {
 
@@ -48,13 +48,13 @@ int parse_player_volume(const char *text) {
 }
 
 void toggle_mute() {
-  const bool now = !sound_muted.load();
-  sound_muted.store(now);
+  const bool now = !snd_muted.load();
+  snd_muted.store(now);
   diagnostic("%s\n", now ? "Sound muted" : "Sound on");
 }
 
 void scale_final_mix(int16_t *samples, int count) {
-  const int volume = sound_muted.load(std::memory_order_relaxed) ? 0 : player_volume.load(std::memory_order_relaxed);
+  const int volume = snd_muted.load(std::memory_order_relaxed) ? 0 : snd_player_volume.load(std::memory_order_relaxed);
   if (volume >= 100) return;
   for (int i = 0; i < count; i++) samples[i] = int16_t(samples[i] * volume / 100);
 }
@@ -62,7 +62,7 @@ void scale_final_mix(int16_t *samples, int count) {
 void init_sound() {
   if (started) {
     // A second game in the same process: the slots are emptied again.
-    if (audio_open) Mix_HaltChannel(-1);
+    if (snd_audio_open) Mix_HaltChannel(-1);
     unload_all_sounds();
     unload_all_songs();
     return;
@@ -70,7 +70,7 @@ void init_sound() {
   started = true;
   if (const char *setting = std::getenv("MOX_VOLUME")) {
     const int volume = parse_player_volume(setting);
-    if (volume >= 0) player_volume.store(volume);
+    if (volume >= 0) snd_player_volume.store(volume);
     else diagnostic("MOX_VOLUME=%s ignored: not a whole number from 0 to 100\n", setting);
   }
   const int wanted = MIX_INIT_FLAC | MIX_INIT_MOD | MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLUIDSYNTH;
@@ -79,29 +79,29 @@ void init_sound() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024) != 0) {
     std::fprintf(stderr, "Unable to initialize audio: %s\n", SDL_GetError());
   } else {
-    audio_open = true, audio_owner = getpid();
+    snd_audio_open = true, audio_owner = getpid();
     Mix_SetPostMix(final_mix_pass, nullptr);
   }
   print_init_flags(flags);
 }
 
 void sound_end() {
-  if (audio_open && getpid() != audio_owner) {
+  if (snd_audio_open && getpid() != audio_owner) {
     // A forked copy of the program: the device and the mixer's lock belong
     // to the parent (whose audio thread this copy does not have).
-    audio_open = false, started = false;
+    snd_audio_open = false, started = false;
     return;
   }
-  if (audio_open) {
+  if (snd_audio_open) {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
   }
   unload_all_sounds();
   unload_all_songs();
-  if (audio_open) {
+  if (snd_audio_open) {
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audio_open = false;
+    snd_audio_open = false;
   }
   // No Mix_Quit: this mixer frees its list of sound fonts there without
   // forgetting it, and a later start-up in the same process would read the

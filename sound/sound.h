@@ -15,14 +15,14 @@ void init_sound();    // mark sound and song slots empty, start sound and CD (in
 // Stop every channel and the music, free every sound and song, close the
 // audio device (shutdown and the game's exit). Safe to call again.
 void sound_end();
-extern bool audio_open;          // the mixer's audio device is open
-extern void (*process_sound)();  // plug-in hook point of the sound subsystem; null unless a plug-in has it
+extern bool snd_audio_open;      // the mixer's audio device is open
+extern void (*snd_process_sound)();  // plug-in hook point of the sound subsystem; null unless a plug-in has it
 
 // ---- the player's volume over the final mix (sound.cpp) ----
 // Percent of the final mix (effects and music, after the game's own
 // volumes) that reaches the device: MOX_VOLUME, 0..100, read at start-up.
-extern std::atomic<int> player_volume;
-extern std::atomic<bool> sound_muted;  // Ctrl+Alt+M: nothing reaches the device
+extern std::atomic<int> snd_player_volume;
+extern std::atomic<bool> snd_muted;  // Ctrl+Alt+M: nothing reaches the device
 // The player's volume from a MOX_VOLUME text: 0..100, or -1 when the text
 // is not a whole number in that range (and is then ignored).
 int parse_player_volume(const char *text);
@@ -44,7 +44,7 @@ struct channel_record {
   std::atomic<int32_t> sound_no;  // sound slot being played
   std::atomic<int32_t> pos;       // read position in 16-bit values, always at a frame start
 };
-extern channel_record channels[channel_record_count];
+extern channel_record snd_channels[channel_record_count];
 
 // Speed resampling of one stereo 16-bit stream, whole frames at a time:
 // fills out_frames frames of `out` from the sound `source` (source_frames
@@ -56,7 +56,7 @@ bool resample_channel(channel_record &record, const int16_t *source, uint32_t so
                       int16_t *out, int out_frames);
 // resample_channel takes frames eight (or four) at a time with vector
 // instructions where the processor has them; false: frame by frame always.
-inline bool resample_in_groups = true;
+inline bool snd_resample_in_groups = true;
 int sound_slots_in_use();  // loaded sound slots
 // A sound file's bytes as a new sound: the lowest free slot, or -1 (no free
 // slot, not a playable sound, no audio).

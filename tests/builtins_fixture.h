@@ -23,16 +23,16 @@ class BuiltinsTest : public ::testing::Test, public scratch_image {
   static constexpr int self = 2001;   // record of the running process
   static constexpr int other = 2101;  // another process record
 
-  // record_area_end as large as the smallest a loaded game gets
+  // vm_record_area_end as large as the smallest a loaded game gets
   BuiltinsTest() : scratch_image(0x80000) {}
 
   void SetUp() override {
-    id = self;
-    root_id = self;
-    last_id = other;
-    mem[self] = self;
-    mem[other] = other;
-    current_builtin = 0;
+    vm_id = self;
+    vm_root_id = self;
+    vm_last_id = other;
+    vm_mem[self] = self;
+    vm_mem[other] = other;
+    vm_current_builtin = 0;
     init_memory_blocks();
     init_files();
   }
@@ -54,9 +54,9 @@ class BuiltinsTest : public ::testing::Test, public scratch_image {
           std::exit(0);
         },
         ::testing::ExitedWithCode(26), "Error " + std::to_string(n) + " ");
-    ignored_error_numbers[ignored_error_count++] = n;
+    vm_ignored_error_numbers[vm_ignored_error_count++] = n;
     int32_t r = call(f, args);
-    ignored_error_count--;
+    vm_ignored_error_count--;
     return r;
   }
 };

@@ -154,14 +154,14 @@ struct Game {
     static char prog[] = "game";
     char *args[] = {prog};
     mox_set_args(1, args);
-    unpaced = 1;
-    frames_run = 0;
+    eng_unpaced = 1;
+    eng_frames_run = 0;
     start_up();
   }
   // Runs up to n frames, fewer when the last process ends.
   int frames(int n) {
     int k = 0;
-    for (; ok && k < n && process_count > 0; k++) run_frame();
+    for (; ok && k < n && vm_process_count > 0; k++) run_frame();
     return k;
   }
   int addr(const std::string &name) const {
@@ -169,7 +169,7 @@ struct Game {
     EXPECT_NE(it, a.symbols.end()) << "no symbol " << name;
     return it == a.symbols.end() ? 0 : it->second;
   }
-  int32_t &word(const std::string &name) { return mem[addr(name)]; }
+  int32_t &word(const std::string &name) { return vm_mem[addr(name)]; }
   std::string str(const std::string &name) { return string_at(addr(name)); }
 };
 

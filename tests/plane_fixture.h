@@ -17,11 +17,11 @@ namespace planes {
 
 // Pushes the arguments, runs the built-in and answers its result.
 inline int32_t call(void (*routine)(), std::initializer_list<int32_t> args) {
-  const int base = sp;
-  for (int32_t a : args) eval_stack[++sp] = a;
+  const int base = vm_sp;
+  for (int32_t a : args) vm_eval_stack[++vm_sp] = a;
   routine();
-  const int32_t r = eval_stack[sp];
-  sp = base;
+  const int32_t r = vm_eval_stack[vm_sp];
+  vm_sp = base;
   return r;
 }
 
@@ -49,7 +49,7 @@ inline void expect_errors(std::initializer_list<error_case> cases) {
 }
 
 // Scroll block word i of plane n, mode-7 block word i of plane n.
-inline int32_t &scroll_word(int n, int i) { return mem[gw::scroll + 10 * n + i]; }
-inline int32_t &m7_word(int n, int i) { return mem[gw::m7 + 7 * n + i]; }
+inline int32_t &scroll_word(int n, int i) { return vm_mem[gw::scroll + 10 * n + i]; }
+inline int32_t &m7_word(int n, int i) { return vm_mem[gw::m7 + 7 * n + i]; }
 
 }  // namespace planes

@@ -32,15 +32,15 @@ class env : public ::testing::Test, public scratch_image {
   env() : scratch_image(1 << 16) {}
 
   void SetUp() override {
-    ignore_errors = 1;
+    vm_ignore_errors = 1;
     init_graphic_store();
-    std::memset(game_palette, 0, sizeof game_palette);
-    palette_loaded = 0;
-    forced_palette = 0;
-    packfile_entries = 0;
-    packfile[0] = 0;
-    archive_offset = 0;
-    archive_program[0] = 0;
+    std::memset(gfx_game_palette, 0, sizeof gfx_game_palette);
+    gfx_palette_loaded = 0;
+    gfx_forced_palette = 0;
+    res_packfile_entries = 0;
+    res_packfile[0] = 0;
+    vm_archive_offset = 0;
+    vm_archive_program[0] = 0;
     old_cwd_ = fs::current_path();
     dir_ = fs::temp_directory_path() /
            ("mox_res_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -51,7 +51,7 @@ class env : public ::testing::Test, public scratch_image {
   void TearDown() override {
     fs::current_path(old_cwd_);
     fs::remove_all(dir_);
-    packfile_entries = 0;
+    res_packfile_entries = 0;
     EXPECT_EQ(unbalanced, 0) << "a built-in leaves exactly one result";
   }
 
@@ -78,7 +78,7 @@ class FileSafety : public env {
 #define EXPECT_GAME_ERROR(n, statement)                          \
   EXPECT_EXIT(                                                   \
       {                                                          \
-        ignore_errors = 0;                                       \
+        vm_ignore_errors = 0;                                       \
         dup2(2, 1);                                              \
         statement;                                               \
         std::fflush(stdout);                                     \

@@ -1,5 +1,5 @@
 // A scratch memory image for calling run-time routines directly, without a
-// game: `data_words` words of game data (record_area_end), then the tail a
+// game: `data_words` words of game data (vm_record_area_end), then the tail a
 // loaded image has (the four temporary strings behind their guards, the
 // arguments, the directory names), zero words past the end, and an
 // evaluation stack. The tests' fixtures, the fuzz targets and the
@@ -25,28 +25,28 @@ class scratch_image {
   explicit scratch_image(int data_words = 0x8000) {
     words_.assign(size_t(data_words) + tail_words + 16, 0);
     stack_.assign(eval_stack_len, 0);
-    mem = words_.data();
-    memb = reinterpret_cast<uint8_t *>(mem);
-    memw = reinterpret_cast<uint16_t *>(mem);
-    record_area_end = data_words;
-    mem_words = record_area_end + tail_words;
+    vm_mem = words_.data();
+    vm_memb = reinterpret_cast<uint8_t *>(vm_mem);
+    vm_memw = reinterpret_cast<uint16_t *>(vm_mem);
+    vm_record_area_end = data_words;
+    vm_mem_words = vm_record_area_end + tail_words;
     for (int i = 0; i < 4; i++) {
-      mem[record_area_end + 258 * i] = int32_t(0xdad00402u);  // a temporary string's descriptor
-      temp_strings[i] = record_area_end + 1 + 258 * i;
+      vm_mem[vm_record_area_end + 258 * i] = int32_t(0xdad00402u);  // a temporary string's descriptor
+      vm_temp_strings[i] = vm_record_area_end + 1 + 258 * i;
     }
-    next_temp_string = 0;
-    eval_stack = stack_.data();
-    sp = 0;
-    ignore_errors = 0;
-    ignored_error_count = 0;
+    vm_next_temp_string = 0;
+    vm_eval_stack = stack_.data();
+    vm_sp = 0;
+    vm_ignore_errors = 0;
+    vm_ignored_error_count = 0;
   }
   ~scratch_image() {
-    mem = saved_.mem, memb = saved_.memb, memw = saved_.memw;
-    mem_words = saved_.mem_words, record_area_end = saved_.record_area_end;
-    std::memcpy(temp_strings, saved_.temp_strings, sizeof temp_strings);
-    next_temp_string = saved_.next_temp_string;
-    eval_stack = saved_.eval_stack, sp = saved_.sp;
-    ignore_errors = saved_.ignore_errors, ignored_error_count = saved_.ignored_error_count;
+    vm_mem = saved_.mem, vm_memb = saved_.memb, vm_memw = saved_.memw;
+    vm_mem_words = saved_.mem_words, vm_record_area_end = saved_.record_area_end;
+    std::memcpy(vm_temp_strings, saved_.temp_strings, sizeof vm_temp_strings);
+    vm_next_temp_string = saved_.next_temp_string;
+    vm_eval_stack = saved_.eval_stack, vm_sp = saved_.sp;
+    vm_ignore_errors = saved_.ignore_errors, vm_ignored_error_count = saved_.ignored_error_count;
   }
   scratch_image(const scratch_image &) = delete;
   scratch_image &operator=(const scratch_image &) = delete;
@@ -56,12 +56,12 @@ class scratch_image {
   // that leaves other than one value (every built-in leaves exactly one) is
   // counted in `unbalanced`.
   int32_t call(void (*routine)(), std::initializer_list<int32_t> args) {
-    const int base = sp;
-    for (int32_t a : args) eval_stack[++sp] = a;
+    const int base = vm_sp;
+    for (int32_t a : args) vm_eval_stack[++vm_sp] = a;
     routine();
-    const int32_t v = eval_stack[sp];
-    if (sp != base + 1) unbalanced++;
-    sp = base;
+    const int32_t v = vm_eval_stack[vm_sp];
+    if (vm_sp != base + 1) unbalanced++;
+    vm_sp = base;
     return v;
   }
   int unbalanced = 0;
@@ -71,17 +71,17 @@ class scratch_image {
   int str(const std::string &s, int capacity = 64) {
     if (capacity < int(s.size())) capacity = int(s.size());
     const int at = take(capacity / 4 + 3);
-    mem[at - 1] = int32_t(0xDAD00000u | uint32_t(capacity - 1));
-    std::memcpy(memb + int64_t(at) * 4, s.c_str(), s.size() + 1);
+    vm_mem[at - 1] = int32_t(0xDAD00000u | uint32_t(capacity - 1));
+    std::memcpy(vm_memb + int64_t(at) * 4, s.c_str(), s.size() + 1);
     return at;
   }
   // A string constant: the text alone. Its word index.
   int cstr(const std::string &s) {
     const int at = take(int(s.size()) / 4 + 3);
-    std::memcpy(memb + int64_t(at) * 4, s.c_str(), s.size() + 1);
+    std::memcpy(vm_memb + int64_t(at) * 4, s.c_str(), s.size() + 1);
     return at;
   }
-  const char *text(int at) const { return reinterpret_cast<const char *>(memb + int64_t(at) * 4); }
+  const char *text(int at) const { return reinterpret_cast<const char *>(vm_memb + int64_t(at) * 4); }
   // The next string goes to first_string again.
   void forget_strings() { next_string_ = first_string; }
 
@@ -90,7 +90,7 @@ class scratch_image {
   // the word after that first one.
   int take(int words) {
     const int at = next_string_ + 1;
-    if (next_string_ + words > record_area_end) std::abort();  // the scratch image is too small
+    if (next_string_ + words > vm_record_area_end) std::abort();  // the scratch image is too small
     next_string_ += words;
     return at;
   }
@@ -104,6 +104,6 @@ class scratch_image {
     int mem_words, record_area_end, temp_strings[4], next_temp_string;
     int32_t *eval_stack;
     int sp, ignore_errors, ignored_error_count;
-  } saved_{mem,        memb, memw, mem_words, record_area_end, {temp_strings[0], temp_strings[1], temp_strings[2], temp_strings[3]},
-           next_temp_string, eval_stack, sp, ignore_errors, ignored_error_count};
+  } saved_{vm_mem,        vm_memb, vm_memw, vm_mem_words, vm_record_area_end, {vm_temp_strings[0], vm_temp_strings[1], vm_temp_strings[2], vm_temp_strings[3]},
+           vm_next_temp_string, vm_eval_stack, vm_sp, vm_ignore_errors, vm_ignored_error_count};
 };

@@ -35,7 +35,7 @@ struct Screen : harness::Game {
     clear(0);
   }
   ~Screen() {
-    for (int c : codes) graphic_slots[0].grf[c] = nullptr;
+    for (int c : codes) res_graphic_slots[0].grf[c] = nullptr;
   }
   // Graphic `code` of file 0, w x h, pixel (i, j) = f(i, j); with a centre
   // when cx >= 0.
@@ -52,36 +52,36 @@ struct Screen : harness::Game {
     uint8_t *px = r + 64 + 4 * np;
     for (int j = 0; j < h; j++)
       for (int i = 0; i < w; i++) px[j * w + i] = uint8_t(f(i, j));
-    graphic_slots[0].grf[code] = r;
+    res_graphic_slots[0].grf[code] = r;
     codes.push_back(code);
     records.push_back(std::move(rec));
     return r;
   }
   void clear(int c) {
-    std::memset(frame_buffer, c, size_t(screen_width) * size_t(screen_height));
-    std::memset(background_buffer, c, size_t(screen_width) * size_t(screen_height));
+    std::memset(gfx_frame_buffer, c, size_t(gfx_screen_width) * size_t(gfx_screen_height));
+    std::memset(gfx_background_buffer, c, size_t(gfx_screen_width) * size_t(gfx_screen_height));
     clear_dirty_spans();
   }
-  uint8_t at(int x, int y) const { return frame_buffer[y * screen_width + x]; }
+  uint8_t at(int x, int y) const { return gfx_frame_buffer[y * gfx_screen_width + x]; }
   // Pixels of colour c in the frame buffer.
   int count(int c) const {
     int n = 0;
-    for (int i = 0; i < screen_width * screen_height; i++) n += frame_buffer[i] == c;
+    for (int i = 0; i < gfx_screen_width * gfx_screen_height; i++) n += gfx_frame_buffer[i] == c;
     return n;
   }
-  int kid(int i) { return mem[addr("kid") + i]; }
+  int kid(int i) { return vm_mem[addr("kid") + i]; }
 };
 
 // Pushes the arguments, runs the built-in and answers the result it leaves.
 inline int call(void (*routine)(), std::initializer_list<int32_t> args) {
-  for (int32_t a : args) eval_stack[++sp] = a;
+  for (int32_t a : args) vm_eval_stack[++vm_sp] = a;
   routine();
-  return eval_stack[sp--];
+  return vm_eval_stack[vm_sp--];
 }
 
 // A process's sprite locals in one go.
 inline void place(int pid, int graph, int x, int y, int z = 0, int flags = 0, int size = 100, int angle = 0) {
-  int32_t *r = mem + pid;
+  int32_t *r = vm_mem + pid;
   r[pr::graph] = graph, r[pr::x] = x, r[pr::y] = y, r[pr::z] = z;
   r[pr::flags] = flags, r[pr::size] = size, r[pr::angle] = angle;
   r[pr::file] = 0, r[pr::region_no] = 0, r[pr::graph_table] = 0, r[pr::resolution] = 0, r[pr::coord_type] = 0;

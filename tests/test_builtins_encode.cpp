@@ -24,27 +24,27 @@ std::string random_bytes(size_t n, unsigned seed) {
 TEST_F(EncodeTest, EncodeInMemory) {
   // With no password and 3 words, the stream starts 0x60 0x15 0xE1 (the
   // keyed stream set up with the number 3 and no key).
-  std::memcpy(memb + data * 4, "abc", 4);
+  std::memcpy(vm_memb + data * 4, "abc", 4);
   EXPECT_EQ(call(builtin_encode, {data, 3, cstr("")}), 1);
-  EXPECT_EQ(memb[data * 4], 0x01);
-  EXPECT_EQ(memb[data * 4 + 1], 0x77);
-  EXPECT_EQ(memb[data * 4 + 2], 0x82);
+  EXPECT_EQ(vm_memb[data * 4], 0x01);
+  EXPECT_EQ(vm_memb[data * 4 + 1], 0x77);
+  EXPECT_EQ(vm_memb[data * 4 + 2], 0x82);
   call(builtin_encode, {data, 3, cstr("")});
   EXPECT_STREQ(text(data), "abc");
 
-  for (int i = 0; i < 50; i++) mem[data + i] = i * 77;
-  std::vector<int32_t> plain(mem + data, mem + data + 50);
+  for (int i = 0; i < 50; i++) vm_mem[data + i] = i * 77;
+  std::vector<int32_t> plain(vm_mem + data, vm_mem + data + 50);
   int pw = cstr("secret");
   call(builtin_encode, {data, 50, pw});
-  EXPECT_NE(std::vector<int32_t>(mem + data, mem + data + 50), plain);
+  EXPECT_NE(std::vector<int32_t>(vm_mem + data, vm_mem + data + 50), plain);
   call(builtin_encode, {data, 50, cstr("other")});
-  EXPECT_NE(std::vector<int32_t>(mem + data, mem + data + 50), plain);
+  EXPECT_NE(std::vector<int32_t>(vm_mem + data, vm_mem + data + 50), plain);
   call(builtin_encode, {data, 50, cstr("other")});
   call(builtin_encode, {data, 50, pw});
-  EXPECT_EQ(std::vector<int32_t>(mem + data, mem + data + 50), plain);
+  EXPECT_EQ(std::vector<int32_t>(vm_mem + data, vm_mem + data + 50), plain);
 
   EXPECT_EQ(call_error(182, builtin_encode, {0, 1, pw}), 0);
-  EXPECT_EQ(call_error(182, builtin_encode, {record_area_end - 2, 5, pw}), 0);
+  EXPECT_EQ(call_error(182, builtin_encode, {vm_record_area_end - 2, 5, pw}), 0);
   EXPECT_EQ(call_error(182, builtin_encode, {data, -1, pw}), 0);
   int b = call(builtin_malloc, {4});
   EXPECT_EQ(call(builtin_encode, {b, 4, pw}), 1);

@@ -33,8 +33,8 @@ TEST_F(FilesTest, HandlesAndModes) {
   // r+ opens for reading and writing.
   int h = call(builtin_fopen, {name, cstr("r+")});
   ASSERT_EQ(h, 1);
-  mem[buf] = 0x44434241;  // "ABCD"
-  mem[gw::unit_size] = 1;
+  vm_mem[buf] = 0x44434241;  // "ABCD"
+  vm_mem[gw::unit_size] = 1;
   EXPECT_EQ(call(builtin_fwrite, {buf, 2, h}), 1);
   call(builtin_fclose, {h});
   EXPECT_EQ(read_file("a.txt"), "ABllo");
@@ -58,48 +58,48 @@ TEST_F(FilesTest, TransfersCountInUnits) {
   };
   for (auto &c : cases) {
     write_file("f.bin", std::string(size_t(c.file_bytes), 'z'));
-    std::fill(mem + buf, mem + buf + 20, -1);
-    mem[gw::unit_size] = c.unit;
+    std::fill(vm_mem + buf, vm_mem + buf + 20, -1);
+    vm_mem[gw::unit_size] = c.unit;
     int h = call(builtin_fopen, {cstr("f.bin"), cstr("r")});
     int got = c.want_error ? call_error(c.want_error, builtin_fread, {buf, c.count, h})
                            : call(builtin_fread, {buf, c.count, h});
     EXPECT_EQ(got, c.want) << c.file_bytes << " bytes, unit " << c.unit;
     int unit = std::max(c.unit, 1);
-    EXPECT_EQ(mem[gw::unit_size], unit) << "a unit below 1 is raised to 1";
+    EXPECT_EQ(vm_mem[gw::unit_size], unit) << "a unit below 1 is raised to 1";
     if (c.want) {
-      for (int i = 0; i < c.file_bytes; i++) EXPECT_EQ(memb[buf * 4 + i], 'z');
-      for (int i = c.file_bytes; i < c.count * unit; i++) EXPECT_EQ(memb[buf * 4 + i], 0) << i;
-      EXPECT_EQ(memb[buf * 4 + c.count * unit], 0xFF) << "nothing past the transfer";
+      for (int i = 0; i < c.file_bytes; i++) EXPECT_EQ(vm_memb[buf * 4 + i], 'z');
+      for (int i = c.file_bytes; i < c.count * unit; i++) EXPECT_EQ(vm_memb[buf * 4 + i], 0) << i;
+      EXPECT_EQ(vm_memb[buf * 4 + c.count * unit], 0xFF) << "nothing past the transfer";
     }
     call(builtin_fclose, {0});
   }
 
   write_file("f.bin", std::string(10, 'q'));
-  mem[gw::unit_size] = 1;
+  vm_mem[gw::unit_size] = 1;
   int h = call(builtin_fopen, {cstr("f.bin"), cstr("r")});
   call(builtin_fread, {buf, 5, h});
-  mem[gw::unit_size] = 4;
+  vm_mem[gw::unit_size] = 4;
   EXPECT_EQ(call(builtin_ftell, {h}), 2) << "5 bytes are 2 units, rounded up";
   EXPECT_EQ(call(builtin_filelength, {h}), 3);
   EXPECT_EQ(call(builtin_ftell, {h}), 2) << "filelength keeps the position";
   EXPECT_EQ(call(builtin_fseek, {h, 1, 0}), 0);
-  mem[gw::unit_size] = 1;
+  vm_mem[gw::unit_size] = 1;
   EXPECT_EQ(call(builtin_ftell, {h}), 4);
   EXPECT_EQ(call_error(170, builtin_ftell, {3}), 0);
 }
 
 TEST_F(FilesTest, TransferRangesAreChecked) {
   write_file("f.bin", std::string(64, 'z'));
-  mem[gw::unit_size] = 4;
+  vm_mem[gw::unit_size] = 4;
   int h = call(builtin_fopen, {cstr("f.bin"), cstr("r+")});
   EXPECT_EQ(call_error(122, builtin_fwrite, {0, 1, h}), 0);
   EXPECT_EQ(call_error(125, builtin_fread, {0, 1, h}), 0);
-  EXPECT_EQ(call_error(125, builtin_fread, {record_area_end - 1, 2, h}), 0);
+  EXPECT_EQ(call_error(125, builtin_fread, {vm_record_area_end - 1, 2, h}), 0);
   EXPECT_EQ(call_error(125, builtin_fread, {buf, -1, h}), 0);
   EXPECT_EQ(call_error(122, builtin_fwrite, {buf, INT32_MAX, h}), 0);
   EXPECT_EQ(call_error(125, builtin_fread, {-5, 1, h}), 0);
-  EXPECT_EQ(call(builtin_fread, {record_area_end - 2, 2, h}), 1) << "up to the end of the game's data";
-  EXPECT_EQ(uint32_t(mem[record_area_end]), 0xdad00402u) << "the guard word after the game's data stays";
+  EXPECT_EQ(call(builtin_fread, {vm_record_area_end - 2, 2, h}), 1) << "up to the end of the game's data";
+  EXPECT_EQ(uint32_t(vm_mem[vm_record_area_end]), 0xdad00402u) << "the guard word after the game's data stays";
 }
 
 TEST_F(FilesTest, MemoryBlocks) {
@@ -107,7 +107,7 @@ TEST_F(FilesTest, MemoryBlocks) {
   int b = call(builtin_malloc, {10});
   ASSERT_NE(b, 0);
   EXPECT_EQ(b & 1, 1);
-  EXPECT_FALSE(b >= 0 && b < mem_words) << "a block never meets the image";
+  EXPECT_FALSE(b >= 0 && b < vm_mem_words) << "a block never meets the image";
   EXPECT_TRUE(valid_data(b));
   EXPECT_TRUE(valid_data(b + 10));
   EXPECT_FALSE(valid_data(b + 11));
@@ -115,14 +115,14 @@ TEST_F(FilesTest, MemoryBlocks) {
   EXPECT_EQ(data_index_or_zero(0), 0);
   uint8_t *p = data_bytes(b, 40);
   ASSERT_TRUE(p);
-  EXPECT_EQ(p, memb + int64_t(b) * 4) << "mem[b] addresses the block";
+  EXPECT_EQ(p, vm_memb + int64_t(b) * 4) << "mem[b] addresses the block";
   for (int i = 0; i < 40; i++) EXPECT_EQ(p[i], 0);
   EXPECT_FALSE(data_bytes(b, 41));
   EXPECT_FALSE(data_bytes(b + 5, 24));
 
   // Transfers into and out of the block.
   std::memcpy(p, "0123456789abcdefghijklmnopqrstuvwxyzABCD", 40);
-  mem[gw::unit_size] = 4;
+  vm_mem[gw::unit_size] = 4;
   int h = call(builtin_fopen, {cstr("blk.bin"), cstr("w")});
   EXPECT_EQ(call(builtin_fwrite, {b, 10, h}), 1);
   EXPECT_EQ(call_error(122, builtin_fwrite, {b, 11, h}), 0);
@@ -143,28 +143,28 @@ TEST_F(FilesTest, DirectoryListing) {
   mkdir("dir1", 0777);
   mkdir("dir2.sav", 0777);
   EXPECT_EQ(call(builtin_get_dirinfo, {cstr("*.sav"), 0}), 3);
-  EXPECT_EQ(mem[gw::dirinfo], 3);
-  EXPECT_STREQ(text(mem[gw::dirinfo + 1]), "A.SAV");
-  EXPECT_STREQ(text(mem[gw::dirinfo + 2]), "averyveryverylo") << "cut to the 16-byte entry";
-  EXPECT_STREQ(text(mem[gw::dirinfo + 3]), "b.sav");
-  EXPECT_EQ(mem[gw::dirinfo + 4], 0);
+  EXPECT_EQ(vm_mem[gw::dirinfo], 3);
+  EXPECT_STREQ(text(vm_mem[gw::dirinfo + 1]), "A.SAV");
+  EXPECT_STREQ(text(vm_mem[gw::dirinfo + 2]), "averyveryverylo") << "cut to the 16-byte entry";
+  EXPECT_STREQ(text(vm_mem[gw::dirinfo + 3]), "b.sav");
+  EXPECT_EQ(vm_mem[gw::dirinfo + 4], 0);
   // Attribute 16 lists every directory when the mask has a star, ".." too.
   EXPECT_EQ(call(builtin_get_dirinfo, {cstr("*.zzz"), 16}), 3);
-  EXPECT_STREQ(text(mem[gw::dirinfo + 1]), "..");
-  EXPECT_STREQ(text(mem[gw::dirinfo + 3]), "dir2.sav");
+  EXPECT_STREQ(text(vm_mem[gw::dirinfo + 1]), "..");
+  EXPECT_STREQ(text(vm_mem[gw::dirinfo + 3]), "dir2.sav");
   EXPECT_EQ(call(builtin_get_dirinfo, {cstr("*.sav"), 2}), 0);
 }
 
 TEST_F(FilesTest, FileInfo) {
   write_file("Data.Bin", std::string(10, 'x'));
-  mem[gw::unit_size] = 4;
+  vm_mem[gw::unit_size] = 4;
   EXPECT_EQ(call(builtin_get_fileinfo, {cstr("data.bin")}), 1);
-  EXPECT_STREQ(reinterpret_cast<char *>(mem + gw::fileinfo + 1), "DATA.BIN");
-  EXPECT_STREQ(reinterpret_cast<char *>(mem + gw::fileinfo + 132), "DATA");
-  EXPECT_STREQ(reinterpret_cast<char *>(mem + gw::fileinfo + 136), ".BIN");
-  EXPECT_EQ(mem[gw::fileinfo + 138], 3);
-  EXPECT_GE(mem[gw::fileinfo + 141], 2020);
-  EXPECT_EQ(mem[gw::fileinfo + 145], 0);
+  EXPECT_STREQ(reinterpret_cast<char *>(vm_mem + gw::fileinfo + 1), "DATA.BIN");
+  EXPECT_STREQ(reinterpret_cast<char *>(vm_mem + gw::fileinfo + 132), "DATA");
+  EXPECT_STREQ(reinterpret_cast<char *>(vm_mem + gw::fileinfo + 136), ".BIN");
+  EXPECT_EQ(vm_mem[gw::fileinfo + 138], 3);
+  EXPECT_GE(vm_mem[gw::fileinfo + 141], 2020);
+  EXPECT_EQ(vm_mem[gw::fileinfo + 145], 0);
   EXPECT_EQ(call(builtin_get_fileinfo, {cstr("nothing.bin")}), 0);
 }
 

@@ -67,12 +67,12 @@ TEST_F(MathTest, ExactValues) {
   };
   for (auto &c : cases) {
     std::vector<int32_t> a = c.args;
-    for (int32_t v : a) eval_stack[++sp] = v;
-    int base = sp - int(a.size());
+    for (int32_t v : a) vm_eval_stack[++vm_sp] = v;
+    int base = vm_sp - int(a.size());
     c.f();
-    EXPECT_EQ(sp, base + 1) << c.what;
-    EXPECT_EQ(eval_stack[sp], c.want) << c.what;
-    sp = 0;
+    EXPECT_EQ(vm_sp, base + 1) << c.what;
+    EXPECT_EQ(vm_eval_stack[vm_sp], c.want) << c.what;
+    vm_sp = 0;
   }
   // Points further apart than an int reaches: the distance saturates.
   EXPECT_EQ(call(builtin_fget_dist, {-2000000000, 0, 2000000000, 0}), INT32_MAX);
@@ -84,31 +84,31 @@ TEST_F(MathTest, AsinOutOfRangeRaises171WithZero) {
 }
 
 TEST_F(MathTest, ProcessAnglesDistancesAndMoves) {
-  mem[self + pr::x] = 100, mem[self + pr::y] = 100;
-  mem[other + pr::x] = 103, mem[other + pr::y] = 104;
+  vm_mem[self + pr::x] = 100, vm_mem[self + pr::y] = 100;
+  vm_mem[other + pr::x] = 103, vm_mem[other + pr::y] = 104;
   EXPECT_EQ(call(builtin_get_dist, {other}), 5);
   EXPECT_EQ(call(builtin_get_dist, {self}), 0);
   EXPECT_EQ(call(builtin_get_angle, {self}), 0);
-  mem[other + pr::x] = 100, mem[other + pr::y] = 90;  // straight up the screen
+  vm_mem[other + pr::x] = 100, vm_mem[other + pr::y] = 90;  // straight up the screen
   EXPECT_EQ(call(builtin_get_angle, {other}), 90000);
   // An identifier whose words lie outside the image reads as the same point.
-  EXPECT_EQ(call(builtin_get_dist, {mem_words + 100}), 0);
+  EXPECT_EQ(call(builtin_get_dist, {vm_mem_words + 100}), 0);
 
-  mem[self + pr::angle] = 0;
+  vm_mem[self + pr::angle] = 0;
   EXPECT_EQ(call(builtin_advance, {10}), 0);
-  EXPECT_EQ(mem[self + pr::x], 110);
+  EXPECT_EQ(vm_mem[self + pr::x], 110);
   EXPECT_EQ(call(builtin_x_advance, {90000, 10}), 0);
-  EXPECT_EQ(mem[self + pr::y], 90);
-  mem[self + pr::coord_type] = 3;
+  EXPECT_EQ(vm_mem[self + pr::y], 90);
+  vm_mem[self + pr::coord_type] = 3;
   call(builtin_advance, {10});
-  EXPECT_EQ(mem[self + pr::x], 110);
+  EXPECT_EQ(vm_mem[self + pr::x], 110);
 
   // Coordinates wrap at the ends of the integer range.
-  mem[self + pr::coord_type] = 0;
-  mem[self + pr::x] = INT32_MAX - 5, mem[self + pr::y] = INT32_MIN + 5;
+  vm_mem[self + pr::coord_type] = 0;
+  vm_mem[self + pr::x] = INT32_MAX - 5, vm_mem[self + pr::y] = INT32_MIN + 5;
   call(builtin_x_advance, {45000, 100});  // 70 to the right, 70 up
-  EXPECT_EQ(mem[self + pr::x], INT32_MIN + 64);
-  EXPECT_EQ(mem[self + pr::y], INT32_MAX - 64);
+  EXPECT_EQ(vm_mem[self + pr::x], INT32_MIN + 64);
+  EXPECT_EQ(vm_mem[self + pr::y], INT32_MAX - 64);
 }
 
 TEST_F(MathTest, RandomSequence) {

@@ -24,15 +24,15 @@ bool no_temporaries() {
 }  // namespace
 
 TEST_F(SaveTest, RoundTripInUnits) {
-  for (int i = 0; i < 10; i++) mem[data + i] = i * 1000003 - 7;
-  mem[gw::unit_size] = 4;
+  for (int i = 0; i < 10; i++) vm_mem[data + i] = i * 1000003 - 7;
+  vm_mem[gw::unit_size] = 4;
   int name = cstr("game.sav");
   EXPECT_EQ(call(builtin_save, {name, data, 10}), name);
   EXPECT_EQ(read_file("game.sav").size(), 40u);
-  std::vector<int32_t> want(mem + data, mem + data + 10);
-  std::fill(mem + data, mem + data + 10, 0);
+  std::vector<int32_t> want(vm_mem + data, vm_mem + data + 10);
+  std::fill(vm_mem + data, vm_mem + data + 10, 0);
   EXPECT_EQ(call(builtin_load, {name, data}), name);
-  EXPECT_EQ(std::vector<int32_t>(mem + data, mem + data + 10), want);
+  EXPECT_EQ(std::vector<int32_t>(vm_mem + data, vm_mem + data + 10), want);
 
   // Saving again replaces the file completely and leaves nothing aside.
   EXPECT_EQ(call(builtin_save, {name, data, 3}), name);
@@ -40,14 +40,14 @@ TEST_F(SaveTest, RoundTripInUnits) {
   EXPECT_TRUE(no_temporaries());
 
   // A unit below 1 counts as 1 and is stored back.
-  mem[gw::unit_size] = -3;
+  vm_mem[gw::unit_size] = -3;
   EXPECT_EQ(call(builtin_save, {name, data, 5}), name);
-  EXPECT_EQ(mem[gw::unit_size], 1);
+  EXPECT_EQ(vm_mem[gw::unit_size], 1);
   EXPECT_EQ(read_file("game.sav").size(), 5u);
 }
 
 TEST_F(SaveTest, SaveFilesGoToTheExtensionDirectory) {
-  mem[gw::unit_size] = 4;
+  vm_mem[gw::unit_size] = 4;
   call(builtin_save, {cstr("saves\\game.sav"), data, 1});
   EXPECT_TRUE(std::filesystem::exists("game.sav")) << "no sav directory: the working directory";
   mkdir("sav", 0777);
@@ -57,23 +57,23 @@ TEST_F(SaveTest, SaveFilesGoToTheExtensionDirectory) {
   int name = cstr("sav/game.sav");
   EXPECT_EQ(call(builtin_load, {name, data}), name);
 
-  // open_save_file leaves the place in last_opened_path and turns backslashes around.
+  // open_save_file leaves the place in res_last_opened_path and turns backslashes around.
   char n[] = "a\\b\\x.sav";
   FILE *f = open_save_file(n);
   ASSERT_TRUE(f);
   std::fclose(f);
   EXPECT_STREQ(n, "a/b/x.sav");
-  EXPECT_STREQ(last_opened_path, "sav/x.sav");
+  EXPECT_STREQ(res_last_opened_path, "sav/x.sav");
 }
 
 TEST_F(SaveTest, RangesAndMissingFiles) {
-  mem[gw::unit_size] = 4;
+  vm_mem[gw::unit_size] = 4;
   int name = cstr("g.sav");
   EXPECT_EQ(call_error(122, builtin_save, {name, 5, 2}), 0) << "inside the header";
-  EXPECT_EQ(call_error(122, builtin_save, {name, record_area_end - 1, 2}), 0);
+  EXPECT_EQ(call_error(122, builtin_save, {name, vm_record_area_end - 1, 2}), 0);
   EXPECT_EQ(call_error(122, builtin_save, {name, data, -1}), 0);
-  mem[gw::unit_size] = 8;
-  EXPECT_EQ(call_error(122, builtin_save, {name, record_area_end - 10, 6}), 0) << "6 units of 8 bytes pass the end";
+  vm_mem[gw::unit_size] = 8;
+  EXPECT_EQ(call_error(122, builtin_save, {name, vm_record_area_end - 10, 6}), 0) << "6 units of 8 bytes pass the end";
   EXPECT_FALSE(std::filesystem::exists("g.sav"));
 
   testing::internal::CaptureStdout();
@@ -82,16 +82,16 @@ TEST_F(SaveTest, RangesAndMissingFiles) {
   EXPECT_EQ(call_error(125, builtin_load, {name, 0}), 0);
 
   write_file("big.sav", std::string(40, 'x'));
-  EXPECT_EQ(call_error(125, builtin_load, {cstr("big.sav"), record_area_end - 5}), 0);
+  EXPECT_EQ(call_error(125, builtin_load, {cstr("big.sav"), vm_record_area_end - 5}), 0);
 
   // A 10-byte file with unit 1 loads its first 8 bytes.
   write_file("ten.sav", "0123456789");
-  mem[gw::unit_size] = 1;
-  mem[data + 2] = -1;
+  vm_mem[gw::unit_size] = 1;
+  vm_mem[data + 2] = -1;
   int ten = cstr("ten.sav");
   EXPECT_EQ(call(builtin_load, {ten, data}), ten);
   EXPECT_EQ(std::string(text(data), 8), "01234567");
-  EXPECT_EQ(mem[data + 2], -1);
+  EXPECT_EQ(vm_mem[data + 2], -1);
 
   // Into a memory block.
   int b = call(builtin_malloc, {2});
@@ -101,7 +101,7 @@ TEST_F(SaveTest, RangesAndMissingFiles) {
 }
 
 TEST_F(SaveTest, FailedSaveKeepsTheOldFile) {
-  mem[gw::unit_size] = 4;
+  vm_mem[gw::unit_size] = 4;
   write_file("keep.sav", "old content");
   int name = cstr("keep.sav");
   // In a child whose files may not grow past 16 bytes, a save of 400 bytes
@@ -130,8 +130,8 @@ TEST_F(FileSafety, UnfinishedSavesAreCleanedUpAndNeverMatched) {
   EXPECT_EQ(call(builtin_get_dirinfo, {str("*"), 0}), 1) << "only notes.txt";
   EXPECT_EQ(call(builtin_encode_file, {str("*"), str("pw")}), 1);
   EXPECT_EQ(text("game.sav.mox~"), "half") << "never picked up by a pattern";
-  mem[gw::unit_size] = 4;
-  for (int i = 0; i < 10; i++) mem[9000 + i] = i * 3;
+  vm_mem[gw::unit_size] = 4;
+  for (int i = 0; i < 10; i++) vm_mem[9000 + i] = i * 3;
   // game.sav now lands in sav/, and the copy left in the working directory goes.
   EXPECT_NE(call(builtin_save, {str("game.sav"), 9000, 10}), 0);
   EXPECT_FALSE(exists("game.sav.mox~"));

@@ -32,11 +32,11 @@ TEST_F(StringsTest, TargetsWithoutDescriptorRaise164) {
   EXPECT_STREQ(text(c), "hello");
   EXPECT_EQ(call_error(164, builtin_strcpy, {0, 'x'}), 0);  // no word before index 0
   // A descriptor claiming more room than the image has is held to the image.
-  int last = mem_words - 2;
-  mem[last - 1] = int32_t(0xDADFFFFFu);
+  int last = vm_mem_words - 2;
+  vm_mem[last - 1] = int32_t(0xDADFFFFFu);
   call_error(140, builtin_strcpy, {last, cstr("this does not fit in two words")});
   call(builtin_strset, {last, 'q'});
-  EXPECT_EQ(mem[mem_words], 0) << "the terminator after the image stays";
+  EXPECT_EQ(vm_mem[vm_mem_words], 0) << "the terminator after the image stays";
 }
 
 TEST_F(StringsTest, LengthCompareSearch) {
@@ -119,7 +119,7 @@ TEST_F(StringsTest, SetAndDelete) {
 TEST_F(StringsTest, ItoaRotatesTemporaryBuffers) {
   int first = call(builtin_itoa, {INT32_MIN});
   EXPECT_STREQ(text(first), "-2147483648");
-  EXPECT_EQ(first, temp_strings[0]);
+  EXPECT_EQ(first, vm_temp_strings[0]);
   int got[4] = {first};
   for (int i = 1; i < 4; i++) got[i] = call(builtin_itoa, {i * 7});
   EXPECT_STREQ(text(got[3]), "21");
@@ -134,17 +134,17 @@ constexpr int sort_base = 8000;
 TEST_F(StringsTest, SortOrders) {
   auto keys = [&](int n, int size) {
     std::vector<int32_t> r;
-    for (int i = 0; i < n; i++) r.push_back(mem[sort_base + i * size]);
+    for (int i = 0; i < n; i++) r.push_back(vm_mem[sort_base + i * size]);
     return r;
   };
   auto fill = [&](std::vector<int32_t> v, int size) {
     for (size_t i = 0; i < v.size(); i++)
-      for (int w = 0; w < size; w++) mem[sort_base + int(i) * size + w] = w ? v[i] * 10 + w : v[i];
+      for (int w = 0; w < size; w++) vm_mem[sort_base + int(i) * size + w] = w ? v[i] * 10 + w : v[i];
   };
   fill({3, 1, 2}, 2);
   EXPECT_EQ(call(builtin_sort, {sort_base, 2, 3, 0, 0, 1}), sort_base);
   EXPECT_EQ(keys(3, 2), (std::vector<int32_t>{3, 2, 1}));
-  EXPECT_EQ(mem[sort_base + 1], 31) << "records move whole";
+  EXPECT_EQ(vm_mem[sort_base + 1], 31) << "records move whole";
   fill({2000000000, -2000000000}, 1);
   call(builtin_sort, {sort_base, 1, 2, 0, 0, 0});
   EXPECT_EQ(keys(2, 1), (std::vector<int32_t>{-2000000000, 2000000000}));
@@ -152,8 +152,8 @@ TEST_F(StringsTest, SortOrders) {
   // Kind 1: strings inside the records, at key offset 1 of 4-word records.
   const char *names[] = {"pear", "apple", "fig"};
   for (int i = 0; i < 3; i++) {
-    mem[sort_base + i * 4] = i;
-    std::strcpy(reinterpret_cast<char *>(mem + sort_base + i * 4 + 1), names[i]);
+    vm_mem[sort_base + i * 4] = i;
+    std::strcpy(reinterpret_cast<char *>(vm_mem + sort_base + i * 4 + 1), names[i]);
   }
   call(builtin_sort, {sort_base, 4, 3, 1, 1, 0});
   EXPECT_EQ(keys(3, 4), (std::vector<int32_t>{1, 2, 0}));
@@ -162,7 +162,7 @@ TEST_F(StringsTest, SortOrders) {
 
   // Kind 2: string indices in the key word.
   int idx[] = {cstr("b"), cstr("c"), cstr("a")};
-  for (int i = 0; i < 3; i++) mem[sort_base + i] = idx[i];
+  for (int i = 0; i < 3; i++) vm_mem[sort_base + i] = idx[i];
   call(builtin_sort, {sort_base, 1, 3, 0, 2, 0});
   EXPECT_EQ(keys(3, 1), (std::vector<int32_t>{idx[2], idx[0], idx[1]}));
 
@@ -176,10 +176,10 @@ TEST_F(StringsTest, ShuffleRepeatsWithTheSeed) {
   std::vector<int32_t> start;
   for (int i = 0; i < 50; i++) start.push_back(i / 2);  // pairs of equal keys
   auto shuffle = [&] {
-    for (size_t i = 0; i < start.size(); i++) mem[sort_base + i] = start[i];
+    for (size_t i = 0; i < start.size(); i++) vm_mem[sort_base + i] = start[i];
     call(builtin_rand_seed, {99});
     call(builtin_sort, {sort_base, 1, 50, 0, 0, -1});
-    return std::vector<int32_t>(mem + sort_base, mem + sort_base + 50);
+    return std::vector<int32_t>(vm_mem + sort_base, vm_mem + sort_base + 50);
   };
   auto a = shuffle(), b = shuffle();
   EXPECT_EQ(a, b);
@@ -197,7 +197,7 @@ TEST_F(StringsTest, ShuffleRepeatsWithTheSeed) {
 }
 
 TEST_F(StringsTest, SortRangesAreChecked) {
-  EXPECT_EQ(call_error(122, builtin_sort, {record_area_end - 5, 2, 10, 0, 0, 0}), record_area_end - 5);
+  EXPECT_EQ(call_error(122, builtin_sort, {vm_record_area_end - 5, 2, 10, 0, 0, 0}), vm_record_area_end - 5);
   EXPECT_EQ(call_error(122, builtin_sort, {0, 1, 3, 0, 0, 0}), 0);
   EXPECT_EQ(call_error(122, builtin_sort, {sort_base, 2, 3, 2, 0, 0}), sort_base) << "key outside the record";
   EXPECT_EQ(call_error(122, builtin_sort, {sort_base, 1 << 20, 1 << 12, 0, 0, 0}), sort_base);

@@ -23,17 +23,17 @@ struct Arena : spr::Screen {
     add(6, 4, 2, [](int, int) { return 5; }, 0, 0);
     for (int k = 1; k < 4; k++) spr::place(kid(k), 0, 0, 0);
   }
-  int type() { return mem[kid(1) + pr::process_type]; }
+  int type() { return vm_mem[kid(1) + pr::process_type]; }
   // collision(type) called by process `caller`
   int collide(int caller, int t) {
-    const int old = id;
-    id = caller;
+    const int old = vm_id;
+    vm_id = caller;
     const int r = call(builtin_collision, {t});
-    id = old;
+    vm_id = old;
     return r;
   }
   void new_frame() {
-    for (int k = 0; k < 4; k++) mem[kid(k) + pr::scan_cursor] = 0;
+    for (int k = 0; k < 4; k++) vm_mem[kid(k) + pr::scan_cursor] = 0;
   }
 };
 
@@ -85,7 +85,7 @@ TEST(Collision, TestWalksThePixelsTheRasteriserDraws) {
     spr::place(a.kid(1), 7, 50, 50, 0, flags, size, angle);
     spr::place(a.kid(0), 0, 0, 0);
     a.frames(1);
-    std::vector<uint8_t> drawn(frame_buffer, frame_buffer + 320 * 200);
+    std::vector<uint8_t> drawn(gfx_frame_buffer, gfx_frame_buffer + 320 * 200);
     int wrong = 0;
     for (int y = 35; y < 65; y++)
       for (int x = 35; x < 65; x++) {
@@ -113,13 +113,13 @@ TEST(Collision, SuccessiveCallsGiveTheNextInRecordOrder) {
   a.frames(1);
   EXPECT_EQ(a.collide(a.kid(0), a.type()), a.kid(1));
   // dead, sleeping and mode-7 processes are not candidates; frozen ones are
-  mem[a.kid(1) + pr::status] = st_sleeping;
-  mem[a.kid(2) + pr::status] = st_frozen;
-  mem[a.kid(3) + pr::coord_type] = 2;
+  vm_mem[a.kid(1) + pr::status] = st_sleeping;
+  vm_mem[a.kid(2) + pr::status] = st_frozen;
+  vm_mem[a.kid(3) + pr::coord_type] = 2;
   a.new_frame();
   EXPECT_EQ(a.collide(a.kid(0), a.type()), a.kid(2));
   EXPECT_EQ(a.collide(a.kid(0), a.type()), 0);
-  mem[a.kid(1) + pr::status] = st_alive, mem[a.kid(2) + pr::status] = st_alive;
+  vm_mem[a.kid(1) + pr::status] = st_alive, vm_mem[a.kid(2) + pr::status] = st_alive;
 }
 
 TEST(Collision, DirectionTablesChooseTheGraphicTestedUnturned) {
@@ -136,17 +136,17 @@ TEST(Collision, DirectionTablesChooseTheGraphicTestedUnturned) {
   };
   for (const auto &[angle, hit, mirrored] : cases) {
     spr::place(candidate, 6, 95, 95, 0, 0, 100, angle);
-    mem[candidate + pr::graph_table] = a.addr("dirs");
+    vm_mem[candidate + pr::graph_table] = a.addr("dirs");
     a.new_frame();
     EXPECT_EQ(a.collide(a.kid(0), a.type()), hit ? candidate : 0) << angle;
-    EXPECT_EQ(mem[candidate + pr::flags] & 1, mirrored) << angle;
+    EXPECT_EQ(vm_mem[candidate + pr::flags] & 1, mirrored) << angle;
     // the test only looks: the process keeps its graph and its angle
-    EXPECT_EQ(mem[candidate + pr::graph], 6) << angle;
-    EXPECT_EQ(mem[candidate + pr::angle], angle) << angle;
+    EXPECT_EQ(vm_mem[candidate + pr::graph], 6) << angle;
+    EXPECT_EQ(vm_mem[candidate + pr::angle], angle) << angle;
   }
   // an unusable table gives no graphic, so no collision
   spr::place(candidate, 1, 100, 100);
-  mem[candidate + pr::graph_table] = a.addr("bad");
+  vm_mem[candidate + pr::graph_table] = a.addr("bad");
   a.new_frame();
   EXPECT_EQ(a.collide(a.kid(0), a.type()), 0);
 }
@@ -154,7 +154,7 @@ TEST(Collision, DirectionTablesChooseTheGraphicTestedUnturned) {
 TEST(Collision, MousePointerOnOpaquePixels) {
   Arena a;
   spr::place(a.kid(0), 5, 100, 100);  // the ring: 100..109, hollow inside
-  int32_t *mouse = mem + gw::mouse;
+  int32_t *mouse = vm_mem + gw::mouse;
   // pointer -> hit
   const std::tuple<int, int, bool> cases[] = {{100, 100, true}, {109, 105, true}, {104, 104, false}, {110, 105, false}};
   for (auto [x, y, hit] : cases) {
@@ -166,24 +166,24 @@ TEST(Collision, MousePointerOnOpaquePixels) {
 TEST(Collision, ScrollCoordinatesThroughTheFirstPlane) {
   Arena a;
   plane_rt saved[10];
-  std::copy(scroll_planes, scroll_planes + 10, saved);
-  scroll_planes[2] = {1, 0, 10, 20, 200, 100, 500, 300, 0, 0};  // map (500, 300) shows at screen (10, 20)
+  std::copy(gfx_scroll_planes, gfx_scroll_planes + 10, saved);
+  gfx_scroll_planes[2] = {1, 0, 10, 20, 200, 100, 500, 300, 0, 0};  // map (500, 300) shows at screen (10, 20)
   spr::place(a.kid(0), 1, 590, 380);  // in the plane: screen (100, 100)
-  mem[a.kid(0) + pr::coord_type] = 1;
+  vm_mem[a.kid(0) + pr::coord_type] = 1;
   spr::place(a.kid(1), 1, 105, 105);  // on the screen
   a.new_frame();
   EXPECT_EQ(a.collide(a.kid(0), a.type()), a.kid(1));
-  mem[a.kid(0) + pr::plane_mask] = 1;  // not shown by plane 2: no search
+  vm_mem[a.kid(0) + pr::plane_mask] = 1;  // not shown by plane 2: no search
   a.new_frame();
   EXPECT_EQ(a.collide(a.kid(0), a.type()), 0);
   // the candidate in the same plane, the caller on the screen
-  mem[a.kid(0) + pr::plane_mask] = 0, mem[a.kid(0) + pr::coord_type] = 0;
+  vm_mem[a.kid(0) + pr::plane_mask] = 0, vm_mem[a.kid(0) + pr::coord_type] = 0;
   spr::place(a.kid(0), 1, 100, 100);
   spr::place(a.kid(1), 1, 595, 385);
-  mem[a.kid(1) + pr::coord_type] = 1;
+  vm_mem[a.kid(1) + pr::coord_type] = 1;
   a.new_frame();
   EXPECT_EQ(a.collide(a.kid(0), a.type()), a.kid(1));
-  std::copy(saved, saved + 10, scroll_planes);
+  std::copy(saved, saved + 10, gfx_scroll_planes);
 }
 
 // The same through a plane the game started: the window and the map
@@ -192,10 +192,10 @@ TEST(Collision, ScrollCoordinatesOfAStartedPlane) {
   Arena a;
   a.add(7, 640, 400, [](int, int) { return 3; }, 0, 0);
   ASSERT_EQ(call(builtin_start_scroll, {0, 0, 7, 0, 0, 0}), 0);
-  mem[gw::scroll + 6] = 300, mem[gw::scroll + 7] = 150;  // x0, y0: the window's top-left corner on the map
+  vm_mem[gw::scroll + 6] = 300, vm_mem[gw::scroll + 7] = 150;  // x0, y0: the window's top-left corner on the map
   call(builtin_move_scroll, {0});
   spr::place(a.kid(0), 1, 400, 250);  // in the plane: screen (100, 100)
-  mem[a.kid(0) + pr::coord_type] = 1;
+  vm_mem[a.kid(0) + pr::coord_type] = 1;
   spr::place(a.kid(1), 1, 105, 105);  // on the screen
   a.new_frame();
   EXPECT_EQ(a.collide(a.kid(0), a.type()), a.kid(1));
@@ -216,7 +216,7 @@ TEST(Collision, HugeCallersAndBadGraphics) {
   spr::place(a.kid(0), 1, 100, 100, 0, 0, 100, 0);
   // candidates with a missing graphic are skipped without an error
   spr::place(a.kid(1), 999, 100, 100);
-  mem[a.kid(2) + pr::file] = 70;
+  vm_mem[a.kid(2) + pr::file] = 70;
   a.new_frame();
   EXPECT_EQ(a.collide(a.kid(0), a.type()), 0);
 }

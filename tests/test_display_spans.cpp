@@ -16,8 +16,8 @@ struct rect {
 class SpanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    screen_width = 320;
-    screen_height = 200;
+    gfx_screen_width = 320;
+    gfx_screen_height = 200;
     clear_dirty_spans();
   }
   // Adds the intervals [x0, x1) to row 0.
@@ -25,11 +25,11 @@ class SpanTest : public ::testing::Test {
     for (auto [x0, x1] : xs) mark_dirty(x0, 0, x1 - x0, 1);
   }
   static bool row_is(int y, int s0, int l0, int s1, int l1) {
-    const dirty_span_row &r = dirty_spans[y];
+    const dirty_span_row &r = gfx_dirty_spans[y];
     return r.s0 == s0 && r.l0 == l0 && r.s1 == s1 && r.l1 == l1;
   }
   static bool all_empty() {
-    for (const dirty_span_row &r : dirty_spans)
+    for (const dirty_span_row &r : gfx_dirty_spans)
       if (r.l0 || r.l1 || r.s0 || r.s1) return false;
     return true;
   }
@@ -64,7 +64,7 @@ TEST_F(SpanTest, MergeRules) {
     clear_dirty_spans();
     for (auto [x0, x1] : c.intervals) mark_dirty(x0, 0, x1 - x0, 1);
     EXPECT_TRUE(row_is(0, c.s0, c.l0, c.s1, c.l1))
-        << c.what << ": got " << dirty_spans[0].s0 << "," << dirty_spans[0].l0 << " " << dirty_spans[0].s1 << "," << dirty_spans[0].l1;
+        << c.what << ": got " << gfx_dirty_spans[0].s0 << "," << gfx_dirty_spans[0].l0 << " " << gfx_dirty_spans[0].s1 << "," << gfx_dirty_spans[0].l1;
   }
 }
 

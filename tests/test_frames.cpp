@@ -23,41 +23,41 @@ l:
   frame
   jump l
 )");
-  mem[main_id + pr::status] = st_alive;
+  vm_mem[vm_main_id + pr::status] = st_alive;
   g.frames(1);
   int *r = &g.word("r");
   EXPECT_EQ(r[0], 4);
   EXPECT_EQ(r[1], 100);
   EXPECT_EQ(r[2], 50);
-  EXPECT_EQ(requested_fps, 50);
-  EXPECT_DOUBLE_EQ(frame_length, 2.0);
-  EXPECT_EQ(max_skipped_frames, 0);
+  EXPECT_EQ(eng_requested_fps, 50);
+  EXPECT_DOUBLE_EQ(eng_frame_length, 2.0);
+  EXPECT_EQ(eng_max_skipped_frames, 0);
 }
 
 TEST(Frames, LateFramesAreSkippedOnlyWhileAllowed) {
   harness::Game g("process main\nl: frame\n jump l\n");
-  unpaced = 0;
-  max_skipped_frames = 2;
-  frame_length = 4;
+  eng_unpaced = 0;
+  eng_max_skipped_frames = 2;
+  eng_frame_length = 4;
   for (int k = 0; k < 2; k++) {
-    next_frame_due = read_clock() - 50;  // far behind
-    double before = next_frame_due;
+    eng_next_frame_due = read_clock() - 50;  // far behind
+    double before = eng_next_frame_due;
     frame_start();
-    EXPECT_EQ(skip_this_frame, 1);
-    EXPECT_EQ(skipped_in_a_row, k + 1);
-    EXPECT_DOUBLE_EQ(next_frame_due, before + 4);
+    EXPECT_EQ(eng_skip_this_frame, 1);
+    EXPECT_EQ(eng_skipped_in_a_row, k + 1);
+    EXPECT_DOUBLE_EQ(eng_next_frame_due, before + 4);
   }
-  next_frame_due = read_clock() - 50;  // a third late frame: give up catching up
+  eng_next_frame_due = read_clock() - 50;  // a third late frame: give up catching up
   frame_start();
-  EXPECT_EQ(skip_this_frame, 0);
-  EXPECT_EQ(skipped_in_a_row, 0);
-  EXPECT_GE(next_frame_due, clock_now + 4 - 1);
+  EXPECT_EQ(eng_skip_this_frame, 0);
+  EXPECT_EQ(eng_skipped_in_a_row, 0);
+  EXPECT_GE(eng_next_frame_due, vm_clock_now + 4 - 1);
 
-  max_skipped_frames = 0;  // never skipped: the due time moves to now + one frame
-  next_frame_due = read_clock() - 50;
+  eng_max_skipped_frames = 0;  // never skipped: the due time moves to now + one frame
+  eng_next_frame_due = read_clock() - 50;
   frame_start();
-  EXPECT_EQ(skip_this_frame, 0);
-  unpaced = 1;
+  EXPECT_EQ(eng_skip_this_frame, 0);
+  eng_unpaced = 1;
 }
 
 TEST(Frames, PacedFramesNeverRunEarlyAndTimersFollowTheClock) {
@@ -69,15 +69,15 @@ l:
   frame
   jump l
 )");
-  unpaced = 0;
-  int t0 = mem[gw::timers];
+  eng_unpaced = 0;
+  int t0 = vm_mem[gw::timers];
   int start = read_clock();
   g.frames(11);  // ten frames after the first at 2 hundredths each
   int elapsed = read_clock() - start;
   EXPECT_GE(elapsed, 18);
-  EXPECT_GE(mem[gw::timers] - t0, 16);
-  EXPECT_EQ(mem[gw::timers + 3], mem[gw::timers]);
-  unpaced = 1;
+  EXPECT_GE(vm_mem[gw::timers] - t0, 16);
+  EXPECT_EQ(vm_mem[gw::timers + 3], vm_mem[gw::timers]);
+  eng_unpaced = 1;
 }
 
 }  // namespace

@@ -18,18 +18,18 @@ class InputTest : public IoTest {
     IoTest::SetUp();
     keyboard_init();
     pump_events();  // drop whatever SDL queued before
-    std::fill(std::begin(key_held), std::end(key_held), 0);
-    alt_x = 0;
-    video_scale = video_scale_y = 1;
-    video_offset_x = video_offset_y = 0;
-    screen_width = 320;
-    screen_height = 200;
+    std::fill(std::begin(in_key_held), std::end(in_key_held), 0);
+    in_alt_x = 0;
+    gfx_video_scale = gfx_video_scale_y = 1;
+    gfx_video_offset_x = gfx_video_offset_y = 0;
+    gfx_screen_width = 320;
+    gfx_screen_height = 200;
   }
   void TearDown() override {
-    alt_x = 0;
-    video_scale = video_scale_y = 1;
-    video_offset_x = video_offset_y = 0;
-    std::fill(std::begin(key_held), std::end(key_held), 0);
+    in_alt_x = 0;
+    gfx_video_scale = gfx_video_scale_y = 1;
+    gfx_video_offset_x = gfx_video_offset_y = 0;
+    std::fill(std::begin(in_key_held), std::end(in_key_held), 0);
     IoTest::TearDown();
   }
   static void push(SDL_Event ev) { ASSERT_EQ(SDL_PushEvent(&ev), 0); }
@@ -63,7 +63,7 @@ class InputTest : public IoTest {
     ev.motion.y = Uint16(y);
     ASSERT_EQ(SDL_PushEvent(&ev), 0);
   }
-  int32_t &w(int word) { return mem[word]; }
+  int32_t &w(int word) { return vm_mem[word]; }
 };
 
 TEST_F(InputTest, ScanCodeTable) {
@@ -83,9 +83,9 @@ TEST_F(InputTest, ScanCodeTable) {
       {SDLK_EQUALS, 0},     {SDLK_F13, 0},      {SDLK_LMETA, 0},    {SDLK_LSUPER, 0},  {SDLK_MENU, 0},
       {SDLK_WORLD_0, 0},    {SDLK_COLON, 0},
   };
-  for (auto [sym, scan] : table) EXPECT_EQ(sdl_key_to_scan[sym], scan) << "SDL key " << sym;
+  for (auto [sym, scan] : table) EXPECT_EQ(in_sdl_key_to_scan[sym], scan) << "SDL key " << sym;
   int filled = 0;
-  for (uint8_t s : sdl_key_to_scan) filled += s != 0;
+  for (uint8_t s : in_sdl_key_to_scan) filled += s != 0;
   EXPECT_EQ(filled, 87);
 }
 
@@ -94,10 +94,10 @@ TEST_F(InputTest, KeyPressAndRelease) {
   pump_events();
   EXPECT_EQ(w(gw::scan_code), 30);
   EXPECT_EQ(w(gw::ascii), 'a');
-  EXPECT_EQ(key_held[30], 1);
+  EXPECT_EQ(in_key_held[30], 1);
   key(false, SDLK_a);
   pump_events();
-  EXPECT_EQ(key_held[30], 0);
+  EXPECT_EQ(in_key_held[30], 0);
   EXPECT_EQ(w(gw::scan_code), 30) << "a release keeps the last key";
   EXPECT_EQ(w(gw::ascii), 'a');
 
@@ -120,7 +120,7 @@ TEST_F(InputTest, KeyPressAndRelease) {
     EXPECT_EQ(w(gw::ascii), c.ascii) << c.sym;
     EXPECT_EQ(w(gw::scan_code), c.scan) << c.sym;
   }
-  EXPECT_EQ(key_held[0], 1) << "keys without a scan code land in entry 0";
+  EXPECT_EQ(in_key_held[0], 1) << "keys without a scan code land in entry 0";
 }
 
 TEST_F(InputTest, ShiftStateBits) {
@@ -131,12 +131,12 @@ TEST_F(InputTest, ShiftStateBits) {
   key(true, SDLK_LCTRL, KMOD_LSHIFT | KMOD_RCTRL | KMOD_LCTRL);
   pump_events();
   EXPECT_EQ(w(gw::shift_state), 6);
-  EXPECT_EQ(key_held[29], 1);
+  EXPECT_EQ(in_key_held[29], 1);
   // Releasing one Ctrl rebuilds the bits from the mask; the shared key flag drops.
   key(false, SDLK_RCTRL, KMOD_LSHIFT | KMOD_LCTRL);
   pump_events();
   EXPECT_EQ(w(gw::shift_state), 6);
-  EXPECT_EQ(key_held[29], 0);
+  EXPECT_EQ(in_key_held[29], 0);
   key(false, SDLK_LSHIFT, KMOD_NUM | KMOD_CAPS | KMOD_LMETA | KMOD_MODE);
   pump_events();
   EXPECT_EQ(w(gw::shift_state), 32 + 64);
@@ -158,29 +158,29 @@ TEST_F(InputTest, QuitRequests) {
   key(true, SDLK_LALT, KMOD_LALT);
   key(true, SDLK_x, KMOD_LALT, 'x');
   pump_events();
-  EXPECT_EQ(alt_x, 1) << "Alt+X";
+  EXPECT_EQ(in_alt_x, 1) << "Alt+X";
 
   // Alt alone, or X after Alt was released, does not.
-  alt_x = 0;
+  in_alt_x = 0;
   key(false, SDLK_x, 0);
   key(false, SDLK_LALT, 0);
   key(true, SDLK_x, 0, 'x');
   key(true, SDLK_LALT, KMOD_LALT);
   pump_events();
-  EXPECT_EQ(alt_x, 0);
+  EXPECT_EQ(in_alt_x, 0);
 
-  alt_x = 0;
+  in_alt_x = 0;
   w(gw::shift_state) = 0;
   w(gw::scan_code) = 0;
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
   pump_events();
-  EXPECT_EQ(alt_x, 1) << "window closed";
+  EXPECT_EQ(in_alt_x, 1) << "window closed";
 }
 
 TEST_F(InputTest, MouseBlock) {
-  int32_t *m = mem + gw::mouse;
+  int32_t *m = vm_mem + gw::mouse;
   motion(100, 50);
   button(true, SDL_BUTTON_LEFT);
   button(true, SDL_BUTTON_RIGHT);
@@ -191,7 +191,7 @@ TEST_F(InputTest, MouseBlock) {
   EXPECT_EQ(m[9], 1);
   EXPECT_EQ(m[10], 0);
   EXPECT_EQ(m[11], 1);
-  EXPECT_EQ(mouse_read_x, 100);
+  EXPECT_EQ(in_mouse_read_x, 100);
   button(false, SDL_BUTTON_LEFT);
   button(true, SDL_BUTTON_MIDDLE);
   read_mouse();
@@ -204,13 +204,13 @@ TEST_F(InputTest, MouseBlock) {
   read_mouse();
   EXPECT_EQ(m[0], 0);
   EXPECT_EQ(m[1], 199);
-  EXPECT_EQ(mouse_read_y, 199);
+  EXPECT_EQ(in_mouse_read_y, 199);
   motion(65535, 3);
   read_mouse();
   EXPECT_EQ(m[0], 319);
 
   // A scaled window reports window pixels; the game gets its own.
-  video_scale = video_scale_y = 3;
+  gfx_video_scale = gfx_video_scale_y = 3;
   motion(300, 299);
   read_mouse();
   EXPECT_EQ(m[0], 100);
@@ -218,16 +218,16 @@ TEST_F(InputTest, MouseBlock) {
 }
 
 TEST_F(InputTest, StartUpMouseBlock) {
-  screen_width = 360;
-  screen_height = 240;
+  gfx_screen_width = 360;
+  gfx_screen_height = 240;
   init_mouse();
-  int32_t *m = mem + gw::mouse;
+  int32_t *m = vm_mem + gw::mouse;
   EXPECT_EQ(m[0], 180);
   EXPECT_EQ(m[1], 120);
   EXPECT_EQ(m[2], -512);
   EXPECT_EQ(m[6], 100);
   EXPECT_EQ(m[13], 2);
-  EXPECT_EQ(mouse_read_x, 180);
+  EXPECT_EQ(in_mouse_read_x, 180);
 }
 
 TEST_F(InputTest, JoystickWithoutAJoystick) {
@@ -238,8 +238,8 @@ TEST_F(InputTest, JoystickWithoutAJoystick) {
   EXPECT_EQ(call(builtin_get_joy_position, {0}), 0);
   EXPECT_EQ(call(builtin_get_joy_position, {3}), 0);
   // Axes outside 0..3 are error 134; ignored, the result is 0.
-  ignored_error_numbers[0] = 134;
-  ignored_error_count = 1;
+  vm_ignored_error_numbers[0] = 134;
+  vm_ignored_error_count = 1;
   EXPECT_EQ(call(builtin_get_joy_position, {4}), 0);
   EXPECT_EQ(call(builtin_get_joy_position, {-1}), 0);
 }
@@ -251,13 +251,13 @@ TEST_F(InputTest, BadJoystickAxisStopsTheGame) {
 // Full screen at 5 x 6 with bars: window positions come back as game pixels,
 // the bars clamp to the screen's edges.
 TEST_F(InputTest, MouseMapsBackThroughBarsAndBlocks) {
-  video_scale = 5, video_scale_y = 6;
-  video_offset_x = 160, video_offset_y = 0;
+  gfx_video_scale = 5, gfx_video_scale_y = 6;
+  gfx_video_offset_x = 160, gfx_video_offset_y = 0;
   struct Case {
     int x, y, game_x, game_y;
   } cases[] = {{160, 0, 0, 0}, {164, 5, 0, 0}, {165, 6, 1, 1}, {1759, 1199, 319, 199}, {10, 10, 0, 1},
                {1900, 500, 319, 83}};
-  int32_t *m = mem + gw::mouse;
+  int32_t *m = vm_mem + gw::mouse;
   for (const Case &c : cases) {
     SDL_Event ev{};
     ev.type = SDL_MOUSEMOTION;
@@ -279,18 +279,18 @@ TEST_F(InputTest, LosingTheFocusLetsGoOfHeldKeys) {
   down.key.keysym.mod = KMOD_LCTRL;
   push(down);
   pump_events();
-  ASSERT_EQ(key_held[77], 1);
-  ASSERT_EQ(key_held[29], 1);
+  ASSERT_EQ(in_key_held[77], 1);
+  ASSERT_EQ(in_key_held[29], 1);
 
   focus_lost(SDL_APPMOUSEFOCUS);  // the mouse leaving is not the focus
   pump_events();
-  EXPECT_EQ(key_held[77], 1);
+  EXPECT_EQ(in_key_held[77], 1);
 
   focus_lost(SDL_APPINPUTFOCUS);
   pump_events();
-  EXPECT_EQ(key_held[77], 0);
-  EXPECT_EQ(key_held[29], 0);
-  EXPECT_EQ(mem[gw::shift_state], 0);
+  EXPECT_EQ(in_key_held[77], 0);
+  EXPECT_EQ(in_key_held[29], 0);
+  EXPECT_EQ(vm_mem[gw::shift_state], 0);
 }
 
 }  // namespace

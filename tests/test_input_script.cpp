@@ -108,21 +108,21 @@ TEST(InputScript, EventsReachTheGameAsRealOnes) {
       {0, 0, 0, 0, 319, 50, 0},
       {58, 0, 64, 0, 319, 50, 0},
   };
-  int32_t *m = mem + gw::mouse;
+  int32_t *m = vm_mem + gw::mouse;
   for (size_t f = 0; f < std::size(want); f++) {
     ASSERT_EQ(g.frames(1), 1);
     SCOPED_TRACE("frame " + std::to_string(f + 1));
-    EXPECT_EQ(mem[gw::scan_code], want[f].scan);
-    EXPECT_EQ(mem[gw::ascii], want[f].ascii);
-    EXPECT_EQ(mem[gw::shift_state], want[f].shift);
-    EXPECT_EQ(key_held[30], want[f].held_a);
+    EXPECT_EQ(vm_mem[gw::scan_code], want[f].scan);
+    EXPECT_EQ(vm_mem[gw::ascii], want[f].ascii);
+    EXPECT_EQ(vm_mem[gw::shift_state], want[f].shift);
+    EXPECT_EQ(in_key_held[30], want[f].held_a);
     EXPECT_EQ(m[0], want[f].mouse_x);
     EXPECT_EQ(m[1], want[f].mouse_y);
     EXPECT_EQ(m[9], want[f].left);
   }
-  EXPECT_EQ(key_held[2], 0) << "a tap is released the next frame";
+  EXPECT_EQ(in_key_held[2], 0) << "a tap is released the next frame";
   set_input_script({});
-  std::fill(std::begin(key_held), std::end(key_held), 0);
+  std::fill(std::begin(in_key_held), std::end(in_key_held), 0);
 }
 
 // A game that counts its frames and ends itself with status 3 at frame 40.

@@ -66,17 +66,17 @@ std::string program() {
 class Interpreter : public ::testing::TestWithParam<int> {};
 
 TEST_P(Interpreter, WordInstructions) {
-  use_switch_dispatch = GetParam();
+  vm_use_switch_dispatch = GetParam();
   harness::Game g(program());
   g.frames(1);
-  EXPECT_EQ(process_count, 0);
+  EXPECT_EQ(vm_process_count, 0);
   int r = g.addr("r");
   for (size_t k = 0; k < std::size(word_cases); k++) {
     int32_t want = word_cases[k].want;
     if (std::string(word_cases[k].code).find("index 2") != std::string::npos) want = r + 6;
-    EXPECT_EQ(mem[r + int(k)], want) << "case " << k << ": " << word_cases[k].code;
+    EXPECT_EQ(vm_mem[r + int(k)], want) << "case " << k << ": " << word_cases[k].code;
   }
-  use_switch_dispatch = 0;
+  vm_use_switch_dispatch = 0;
 }
 
 const Case byte_string_cases[] = {
@@ -125,17 +125,17 @@ std::string byte_program() {
 }
 
 TEST_P(Interpreter, ByteShortAndStringInstructions) {
-  use_switch_dispatch = GetParam();
+  vm_use_switch_dispatch = GetParam();
   harness::Game g(byte_program());
   g.frames(1);
   int r = g.addr("r");
   for (size_t k = 0; k < std::size(byte_string_cases); k++)
-    EXPECT_EQ(mem[r + int(k)], byte_string_cases[k].want) << "case " << k << ": " << byte_string_cases[k].code;
-  use_switch_dispatch = 0;
+    EXPECT_EQ(vm_mem[r + int(k)], byte_string_cases[k].want) << "case " << k << ": " << byte_string_cases[k].code;
+  vm_use_switch_dispatch = 0;
 }
 
 TEST_P(Interpreter, FiveTemporariesReuseTheFirstBuffer) {
-  use_switch_dispatch = GetParam();
+  vm_use_switch_dispatch = GetParam();
   harness::Game g(R"(
 .global t[5]
 process main
@@ -163,15 +163,15 @@ process main
 )");
   g.frames(1);
   int t = g.addr("t");
-  EXPECT_EQ(mem[t + 4], mem[t]);
-  EXPECT_NE(mem[t + 1], mem[t]);
-  EXPECT_EQ(std::string(string_at(mem[t])), "ij");
-  EXPECT_EQ(mem[mem[t] - 1], int32_t(0xdad00402u));  // the guard word before the buffer
-  use_switch_dispatch = 0;
+  EXPECT_EQ(vm_mem[t + 4], vm_mem[t]);
+  EXPECT_NE(vm_mem[t + 1], vm_mem[t]);
+  EXPECT_EQ(std::string(string_at(vm_mem[t])), "ij");
+  EXPECT_EQ(vm_mem[vm_mem[t] - 1], int32_t(0xdad00402u));  // the guard word before the buffer
+  vm_use_switch_dispatch = 0;
 }
 
 TEST_P(Interpreter, ParametersOfEveryKind) {
-  use_switch_dispatch = GetParam();
+  vm_use_switch_dispatch = GetParam();
   harness::Game g(R"(
 .global w
 .global bytes
@@ -202,7 +202,7 @@ process taker
   EXPECT_EQ(g.word("bytes") & 0xffff, 'x' | 0x34 << 8);  // string: first char; number: mod 256
   EXPECT_EQ(g.word("shorts") & 0xffff, 'p' | 'q' << 8);
   EXPECT_EQ(g.str("text"), "k");
-  use_switch_dispatch = 0;
+  vm_use_switch_dispatch = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dispatch, Interpreter, ::testing::Values(0, 1),
@@ -253,7 +253,7 @@ process main
 )");
   g.frames(1);
   int32_t blk = g.word("blk");
-  EXPECT_FALSE(blk >= 0 && blk < mem_words);  // the block lies outside the image
+  EXPECT_FALSE(blk >= 0 && blk < vm_mem_words);  // the block lies outside the image
   int32_t *r = &g.word("r");
   EXPECT_EQ(r[0], 42);
   EXPECT_EQ(r[1], 0xff);
@@ -281,11 +281,11 @@ process main
 // MOX_SWITCH=1 runs the game under the switch build: what the game's
 // plug-in call sees while the program's own loop runs it.
 int dispatch_seen = -1;
-void see_dispatch() { dispatch_seen = use_switch_dispatch; }
+void see_dispatch() { dispatch_seen = vm_use_switch_dispatch; }
 
 TEST(Interpreter, MoxSwitchChoosesTheSwitchBuild) {
   const int slot = max_plugin_functions - 1;
-  plugin_functions[slot] = see_dispatch;
+  vm_plugin_functions[slot] = see_dispatch;
   const std::string game = "process main\n call_plugin " + std::to_string(slot) + "\n end_process\n";
   struct {
     const char *setting;  // null: unset
@@ -303,8 +303,8 @@ TEST(Interpreter, MoxSwitchChoosesTheSwitchBuild) {
   }
   unsetenv("MOX_SWITCH");
   unsetenv("MOX_UNPACED");
-  use_switch_dispatch = 0;
-  plugin_functions[slot] = nullptr;
+  vm_use_switch_dispatch = 0;
+  vm_plugin_functions[slot] = nullptr;
 }
 
 }  // namespace
@@ -327,16 +327,16 @@ bool frame_stops(harness::Game &g) {
 
 // What g's next frame printed when it was stopped, or "" when it ended normally.
 std::string fatal_end_of_frame(harness::Game &g) {
-  mox_fatal_hook = stop_game;
+  vm_fatal_hook = stop_game;
   testing::internal::CaptureStdout();
   const bool stopped = frame_stops(g);
-  mox_fatal_hook = nullptr;
+  vm_fatal_hook = nullptr;
   std::string out = testing::internal::GetCapturedStdout();
   return stopped ? out : "";
 }
 
 TEST_P(Interpreter, MemoryBlocksAreTakenUsedAndFreed) {
-  use_switch_dispatch = GetParam();
+  vm_use_switch_dispatch = GetParam();
   harness::Game g(R"(
 .global a
 .global b
@@ -390,7 +390,7 @@ process main
   const int32_t *r = &g.word("r");
   EXPECT_EQ(a & 1, 1);
   EXPECT_EQ(b & 1, 1);
-  EXPECT_GE(a, mem_words);
+  EXPECT_GE(a, vm_mem_words);
   EXPECT_GT(b, a + 10);
   EXPECT_EQ(r[0], 7);
   EXPECT_EQ(r[1], 8);
@@ -400,11 +400,11 @@ process main
   EXPECT_EQ(r[5], 1);
   EXPECT_TRUE(valid_data(b + 999));
   EXPECT_FALSE(valid_data(a));
-  use_switch_dispatch = 0;
+  vm_use_switch_dispatch = 0;
 }
 
 TEST_P(Interpreter, StrayWordAccessesAndJumpsStopTheGame) {
-  use_switch_dispatch = GetParam();
+  vm_use_switch_dispatch = GetParam();
   const struct {
     const char *what, *code, *out;
   } cases[] = {
@@ -423,17 +423,17 @@ TEST_P(Interpreter, StrayWordAccessesAndJumpsStopTheGame) {
                                 " call_builtin malloc\n assign_drop\n") +
                     c.code + "\n frame\n");
     ASSERT_TRUE(g.ok) << c.what;
-    g.word("past") = mem_words;
+    g.word("past") = vm_mem_words;
     EXPECT_EQ(fatal_end_of_frame(g), c.out) << c.what;
   }
-  use_switch_dispatch = 0;
+  vm_use_switch_dispatch = 0;
 }
 
 // A frame that never ends is looked at while it runs; here the look ends
 // the game. The loop ends by itself after some seconds, so a missing look
 // fails rather than hangs.
 TEST_P(Interpreter, AFrameThatRunsLongIsLookedAt) {
-  use_switch_dispatch = GetParam();
+  vm_use_switch_dispatch = GetParam();
   harness::Game g(R"(
 .global i
 process main
@@ -448,15 +448,15 @@ done:
   frame
 )");
   ASSERT_TRUE(g.ok);
-  const int interval = long_run_interval_ms;
-  long_run_interval_ms = 5;
-  long_run_check = stop_game;
+  const int interval = vm_long_run_interval_ms;
+  vm_long_run_interval_ms = 5;
+  vm_long_run_check = stop_game;
   const bool looked = frame_stops(g);
-  long_run_interval_ms = interval;
-  long_run_check = nullptr;
+  vm_long_run_interval_ms = interval;
+  vm_long_run_check = nullptr;
   EXPECT_TRUE(looked);
   EXPECT_LT(g.word("i"), 0x20000000);
-  use_switch_dispatch = 0;
+  vm_use_switch_dispatch = 0;
 }
 
 }  // namespace

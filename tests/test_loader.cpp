@@ -267,7 +267,7 @@ TEST(Loader, AFatalHookThatThrowsUnwindsTheRunTime) {
   harness::Game g("process main\n push_const \"" + dir.file("text.txt") + "\"\n call_builtin load_pal\n frame\n");
   ASSERT_TRUE(g.ok);
   const int before = open_descriptors();
-  mox_fatal_hook = throwing_hook;
+  vm_fatal_hook = throwing_hook;
   bool ended = false;
   testing::internal::CaptureStdout();
   try {
@@ -275,7 +275,7 @@ TEST(Loader, AFatalHookThatThrowsUnwindsTheRunTime) {
   } catch (const game_ended &) {
     ended = true;
   }
-  mox_fatal_hook = nullptr;
+  vm_fatal_hook = nullptr;
   EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Error 103 (load_pal)", 0), 0u);
   EXPECT_TRUE(ended);
   EXPECT_EQ(open_descriptors(), before);
@@ -423,37 +423,37 @@ TEST(StuckGame, EndsOnTheUsersQuitRequest) {
 TEST(MemoryImage, SizesLayoutAndRecords) {
   {
     harness::Game g("process main\n frame\n");
-    EXPECT_EQ(record_area_end, 524288);  // no process limit: at least 0x80000 words
-    EXPECT_EQ(mem[record_area_end], int32_t(0xdad00402u));
-    EXPECT_EQ(mem[record_area_end + 258], int32_t(0xdad00402u));
-    EXPECT_EQ(temp_strings[3], record_area_end + 775);
-    EXPECT_EQ(root_id & 1, 1);
-    EXPECT_EQ(record_len % 2, 0);
-    EXPECT_EQ(mem[gw::argc], 1);
-    EXPECT_STREQ(string_at(mem[gw::argv]), "game");
-    EXPECT_EQ(mem[gw::argv + 1], 0);
-    EXPECT_EQ(mem[gw::mouse + 2], -512);
-    EXPECT_EQ(mem[gw::scroll + 10 * 9], 512);
-    EXPECT_EQ(mem[gw::m7 + 7 * 3 + 5], 256);
-    EXPECT_EQ(mem[record_template + 16], -1);
-    EXPECT_EQ(mem[main_id + pr::saved_ip], mem[hdr::entry_ip]);
-    EXPECT_EQ(mem[root_id + pr::child], main_id);
+    EXPECT_EQ(vm_record_area_end, 524288);  // no process limit: at least 0x80000 words
+    EXPECT_EQ(vm_mem[vm_record_area_end], int32_t(0xdad00402u));
+    EXPECT_EQ(vm_mem[vm_record_area_end + 258], int32_t(0xdad00402u));
+    EXPECT_EQ(vm_temp_strings[3], vm_record_area_end + 775);
+    EXPECT_EQ(vm_root_id & 1, 1);
+    EXPECT_EQ(vm_record_len % 2, 0);
+    EXPECT_EQ(vm_mem[gw::argc], 1);
+    EXPECT_STREQ(string_at(vm_mem[gw::argv]), "game");
+    EXPECT_EQ(vm_mem[gw::argv + 1], 0);
+    EXPECT_EQ(vm_mem[gw::mouse + 2], -512);
+    EXPECT_EQ(vm_mem[gw::scroll + 10 * 9], 512);
+    EXPECT_EQ(vm_mem[gw::m7 + 7 * 3 + 5], 256);
+    EXPECT_EQ(vm_mem[vm_record_template + 16], -1);
+    EXPECT_EQ(vm_mem[vm_main_id + pr::saved_ip], vm_mem[hdr::entry_ip]);
+    EXPECT_EQ(vm_mem[vm_root_id + pr::child], vm_main_id);
     // A temporary buffer takes 1027 characters.
     std::string long_text(1027, 'q');
-    memcpy(string_at(temp_strings[0]), long_text.c_str(), 1028);
-    EXPECT_EQ(string_capacity(temp_strings[0]), 1027);
+    memcpy(string_at(vm_temp_strings[0]), long_text.c_str(), 1028);
+    EXPECT_EQ(string_capacity(vm_temp_strings[0]), 1027);
   }
   {
     // A huge record: the image is capped at 0x200000 words; an odd number
     // of locals makes the record one word longer.
     harness::Game g(".local big[20000]\nprocess main\n frame\n");
-    EXPECT_EQ(record_area_end, 0x200000);
-    EXPECT_EQ(record_len, 39 + 20000 + 1);
+    EXPECT_EQ(vm_record_area_end, 0x200000);
+    EXPECT_EQ(vm_record_len, 39 + 20000 + 1);
   }
   {
     harness::Game g(".header process_limit = 4\nprocess main\n frame\n");
-    EXPECT_EQ(record_area_end, mem[hdr::imem] + record_len * 5 + 2);
-    EXPECT_EQ(root_id, mem[hdr::imem] | 1);
+    EXPECT_EQ(vm_record_area_end, vm_mem[hdr::imem] + vm_record_len * 5 + 2);
+    EXPECT_EQ(vm_root_id, vm_mem[hdr::imem] | 1);
   }
 }
 

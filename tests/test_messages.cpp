@@ -11,12 +11,12 @@
 
 namespace {
 
-std::string entry(int n) { return message_text[n] ? message_text[n] : "(none)"; }
+std::string entry(int n) { return vm_message_text[n] ? vm_message_text[n] : "(none)"; }
 
 void parse(std::string body) {
   std::vector<char> buf(body.begin(), body.end());
   buf.push_back(0);
-  static std::vector<char> keep;  // message_text[] points into the buffer
+  static std::vector<char> keep;  // vm_message_text[] points into the buffer
   keep = buf;
   parse_messages(keep.data(), body.size());
 }

@@ -33,15 +33,15 @@ struct Mode7Test : ::testing::Test {
   // The colour the floor of a 320 x 200 window at (0, 0) shows at (i, j),
   // or -1 where the row is not painted, evaluated pixel by pixel.
   int expected(int i, int j, int ext_w, int ext_h) {
-    const int32_t angle = mem[cam + pr::angle], height = m7_word(0, 2), horizon = m7_word(0, 4);
+    const int32_t angle = vm_mem[cam + pr::angle], height = m7_word(0, 2), horizon = m7_word(0, 4);
     const int a = int(int64_t(angle) * 4096 / 360000);
     const float rad = float(double(float(angle)) / 57295.77951), back = float(m7_word(0, 3) * 65536);
-    const int32_t ex = mem[cam + pr::x] * 65536 - int32_t(std::cos(rad) * back);
-    const int32_t ey = mem[cam + pr::y] * 65536 + int32_t(std::sin(rad) * back);
+    const int32_t ex = vm_mem[cam + pr::x] * 65536 - int32_t(std::cos(rad) * back);
+    const int32_t ey = vm_mem[cam + pr::y] * 65536 + int32_t(std::sin(rad) * back);
     const int k = horizon - j - 1;
     if (height > 0 ? k >= 0 : k <= 0) return -1;
     const int64_t z = int64_t(std::abs(height)) * 16384 / std::abs(k);
-    const int32_t sn = int32_t((z * mode7_sine[a]) >> 24), cs = int32_t((z * mode7_cosine[a]) >> 24);
+    const int32_t sn = int32_t((z * gfx_mode7_sine[a]) >> 24), cs = int32_t((z * gfx_mode7_cosine[a]) >> 24);
     const int32_t f = m7_word(0, 5) * 320 / 320;
     const uint32_t u = uint32_t(ex) + uint32_t(cs) * f - uint32_t(sn) * 160 + uint32_t(i) * uint32_t(sn);
     const uint32_t v = uint32_t(ey) - uint32_t(sn) * f - uint32_t(cs) * 160 + uint32_t(i) * uint32_t(cs);
@@ -76,7 +76,7 @@ TEST_F(Mode7Test, FloorRowsAreTheProjectionOfTheMapWithTheExteriorRepeated) {
   // Turning and moving; an exterior whose sides are not powers of two is
   // not used.
   call(builtin_start_mode7, {0, 0, 1, 3, 0, 70});
-  mem[cam + pr::angle] = 200000, mem[cam + pr::x] = 10;
+  vm_mem[cam + pr::angle] = 200000, vm_mem[cam + pr::x] = 10;
   s.clear(123);
   s.frames(1);
   EXPECT_TRUE(floor_is(0, 0));
@@ -87,7 +87,7 @@ TEST_F(Mode7Test, FloorRowsAreTheProjectionOfTheMapWithTheExteriorRepeated) {
   EXPECT_TRUE(floor_is(0, 0));
   EXPECT_EQ(s.at(5, 150), 123);
   // Map positions that wrap round 32 bits along a row.
-  m7_word(0, 2) = 32, mem[cam + pr::x] = 32760, mem[cam + pr::angle] = 350000;
+  m7_word(0, 2) = 32, vm_mem[cam + pr::x] = 32760, vm_mem[cam + pr::angle] = 350000;
   s.clear(123);
   s.frames(1);
   EXPECT_TRUE(floor_is(0, 0));
@@ -102,9 +102,9 @@ TEST_F(Mode7Test, NothingIsPaintedWithoutALiveCameraAndTheCamerasAngleIsNormalis
   EXPECT_EQ(s.count(123), 320 * 200);
   m7_word(0, 1) = cam;
   for (auto [in, out] : std::vector<std::pair<int, int>>{{720000, 360000}, {-90000, 270000}, {360000, 360000}}) {
-    mem[cam + pr::angle] = in;
+    vm_mem[cam + pr::angle] = in;
     s.frames(1);
-    EXPECT_EQ(mem[cam + pr::angle], out);
+    EXPECT_EQ(vm_mem[cam + pr::angle], out);
   }
   EXPECT_LT(s.count(123), 320 * 100);
 }
@@ -118,13 +118,13 @@ TEST_F(Mode7Test, ProcessesAreProjectedScaledAndDrawnFromTheFarthest) {
   spr::place(q, 4, 1036, 990);   // a little to the left
   spr::place(r, 5, 1056, 1000);  // farther, behind p on the screen
   spr::place(behind, 4, 900, 1000);
-  for (int k : {p, q, r, behind}) mem[k + pr::coord_type] = 2;
+  for (int k : {p, q, r, behind}) vm_mem[k + pr::coord_type] = 2;
   s.frames(1);
-  EXPECT_EQ(mem[p + pr::m7_depth], 1600);
-  EXPECT_EQ(mem[p + pr::m7_side], 0);
-  EXPECT_EQ(mem[q + pr::m7_depth], 1599);
-  EXPECT_EQ(mem[q + pr::m7_side], -159);
-  EXPECT_LT(mem[behind + pr::m7_depth], 0);
+  EXPECT_EQ(vm_mem[p + pr::m7_depth], 1600);
+  EXPECT_EQ(vm_mem[p + pr::m7_side], 0);
+  EXPECT_EQ(vm_mem[q + pr::m7_depth], 1599);
+  EXPECT_EQ(vm_mem[q + pr::m7_side], -159);
+  EXPECT_LT(vm_mem[behind + pr::m7_depth], 0);
   // p: row 50 + 81 / 4, column 160, size 64: 6 x 6 standing on row 70.
   for (int y = 65; y <= 70; y++)
     for (int x = 157; x <= 162; x++) EXPECT_EQ(s.at(x, y), 77) << x << ", " << y;
@@ -135,10 +135,10 @@ TEST_F(Mode7Test, ProcessesAreProjectedScaledAndDrawnFromTheFarthest) {
   EXPECT_EQ(s.at(134, 68), 77);  // q at column 135
   // At equal depth the greater z is drawn first.
   spr::place(r, 6, 1036, 1000, 5);
-  mem[r + pr::coord_type] = 2;
+  vm_mem[r + pr::coord_type] = 2;
   s.frames(1);
   EXPECT_EQ(s.at(160, 68), 77);
-  mem[p + pr::z] = 9;
+  vm_mem[p + pr::z] = 9;
   s.frames(1);
   EXPECT_EQ(s.at(160, 68), 66);
 }
@@ -148,16 +148,16 @@ TEST_F(Mode7Test, DirectionTablesChooseTheGraphicByTheSideTheEyeSees) {
   spr::place(cam, 0, 1000, 1000);
   m7_word(0, 1) = cam;
   const int dirs = s.addr("dirs");
-  for (int i = 0; i < 5; i++) mem[dirs + i] = std::array<int, 5>{4, 4, -5, 6, 4}[size_t(i)];
+  for (int i = 0; i < 5; i++) vm_mem[dirs + i] = std::array<int, 5>{4, 4, -5, 6, 4}[size_t(i)];
   const int p = s.kid(1);
   spr::place(p, 0, 1036, 1000);
-  mem[p + pr::coord_type] = 2, mem[p + pr::graph_table] = dirs;
+  vm_mem[p + pr::coord_type] = 2, vm_mem[p + pr::graph_table] = dirs;
   for (auto [angle, graph, mirrored] : std::vector<std::array<int, 3>>{
            {0, 5, 1}, {40000, 5, 1}, {-90000, 4, 0}, {90000, 6, 0}, {180000, 4, 0}, {270000, 4, 0}}) {
-    mem[p + pr::angle] = angle;
+    vm_mem[p + pr::angle] = angle;
     s.frames(1);
-    EXPECT_EQ(mem[p + pr::graph], graph) << angle;
-    EXPECT_EQ(mem[p + pr::flags] & 1, mirrored) << angle;
+    EXPECT_EQ(vm_mem[p + pr::graph], graph) << angle;
+    EXPECT_EQ(vm_mem[p + pr::flags] & 1, mirrored) << angle;
   }
 }
 
@@ -167,18 +167,18 @@ TEST_F(Mode7Test, StoppingRemovesTheProcessesOnTheFloorAndUnloadingStopsThePlane
   call(builtin_start_mode7, {1, 0, 1, 0, 0, 50});
   m7_word(0, 1) = cam;
   const int p = s.kid(1);
-  mem[p + pr::coord_type] = 2, mem[p + pr::plane_mask] = 1;
+  vm_mem[p + pr::coord_type] = 2, vm_mem[p + pr::plane_mask] = 1;
   call(builtin_unload_map, {code});
   s.frames(1);
-  EXPECT_EQ(mode7_planes[0].on, 0);
-  EXPECT_EQ(mem[p + pr::status], st_killed);
+  EXPECT_EQ(gfx_mode7_planes[0].on, 0);
+  EXPECT_EQ(vm_mem[p + pr::status], st_killed);
   EXPECT_EQ(s.count(123), 320 * 200);
   EXPECT_EQ(call(builtin_stop_mode7, {1}), 1);
-  EXPECT_EQ(mode7_planes[1].on, 0);
+  EXPECT_EQ(gfx_mode7_planes[1].on, 0);
 }
 
 TEST_F(Mode7Test, BadArgumentsGiveTheirErrors) {
-  region[5] = {10, 20, 30, 30};  // no height
+  gfx_region[5] = {10, 20, 30, 30};  // no height
   planes::expect_errors({
       {131, builtin_start_mode7, {10, 0, 1, 0, 0, 50}}, {131, builtin_stop_mode7, {-1}},
       {108, builtin_start_mode7, {0, 0, 1, 0, -1, 50}}, {146, builtin_start_mode7, {0, 0, 1, 0, 5, 50}},
@@ -189,14 +189,14 @@ TEST_F(Mode7Test, BadArgumentsGiveTheirErrors) {
 
 TEST(Mode7Tables, SineAndCosineHaveTheirExactPointsAndSymmetries) {
   init_sin_tables();
-  EXPECT_EQ(mode7_sine[1024], 1 << 24);
-  EXPECT_EQ(mode7_cosine[2048], -(1 << 24));
-  EXPECT_EQ(mode7_sine[4096], 0);
-  EXPECT_NEAR(mode7_sine[512], std::sqrt(0.5) * (1 << 24), 2e-4 * (1 << 24));
+  EXPECT_EQ(gfx_mode7_sine[1024], 1 << 24);
+  EXPECT_EQ(gfx_mode7_cosine[2048], -(1 << 24));
+  EXPECT_EQ(gfx_mode7_sine[4096], 0);
+  EXPECT_NEAR(gfx_mode7_sine[512], std::sqrt(0.5) * (1 << 24), 2e-4 * (1 << 24));
   for (int i = 1; i < 1024; i++) {
-    ASSERT_EQ(mode7_sine[2048 + i], -mode7_sine[i]);
-    ASSERT_EQ(mode7_cosine[1024 - i], mode7_sine[i]);
-    ASSERT_EQ(mode7_cosine[3072 + i], mode7_sine[i]);
+    ASSERT_EQ(gfx_mode7_sine[2048 + i], -gfx_mode7_sine[i]);
+    ASSERT_EQ(gfx_mode7_cosine[1024 - i], gfx_mode7_sine[i]);
+    ASSERT_EQ(gfx_mode7_cosine[3072 + i], gfx_mode7_sine[i]);
   }
 }
 
@@ -209,12 +209,12 @@ namespace {
 TEST(PlaneTies, Mode7PlaneCoversTextsAndDrawingsAtEqualDepth) {
   spr::Screen s(1, ".strvar msg[8] = \"\\xDB\"\n");
   s.add(1, 64, 64, floor_colour);
-  std::memset(fonts[0] + 5452 + 48 * 0xDB, 1, 48);
+  std::memset(gfx_fonts[0] + 5452 + 48 * 0xDB, 1, 48);
   const int cam = s.kid(0);
   spr::place(cam, 0, 32, 32, 0, 0, 100, 30000);
   ASSERT_EQ(call(builtin_start_mode7, {0, 0, 1, 0, 0, 50}), 0);
   m7_word(0, 1) = cam, m7_word(0, 6) = 200;
-  mem[gw::m7] = 0, mem[gw::text_z] = 0, mem[gw::draw_z] = 0;
+  vm_mem[gw::m7] = 0, vm_mem[gw::text_z] = 0, vm_mem[gw::draw_z] = 0;
   s.frames(1);
   const int floor_at_text = s.at(202, 102), floor_at_drawing = s.at(15, 150);
   call(builtin_write, {0, 200, 100, 0, s.addr("msg")});
@@ -222,7 +222,7 @@ TEST(PlaneTies, Mode7PlaneCoversTextsAndDrawingsAtEqualDepth) {
   s.frames(1);
   EXPECT_EQ(s.at(202, 102), floor_at_text);  // the text behind the floor
   EXPECT_EQ(s.at(15, 150), floor_at_drawing);  // the drawing behind the floor
-  mem[gw::text_z] = -1, mem[gw::draw_z] = -1;
+  vm_mem[gw::text_z] = -1, vm_mem[gw::draw_z] = -1;
   s.frames(1);
   EXPECT_EQ(s.at(202, 102), 1);
   EXPECT_EQ(s.at(15, 150), 250);

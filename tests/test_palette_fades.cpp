@@ -18,111 +18,111 @@ class PaletteTest : public IoTest {
   void SetUp() override {
     IoTest::SetUp();
     ghost_store.assign(66048, 0);
-    ghost_tables = ghost_store.data();
-    ghost = ghost_tables + 512;
+    gfx_ghost_tables = ghost_store.data();
+    gfx_ghost = gfx_ghost_tables + 512;
     build_squared_diff();
-    system_font_pixels = nullptr;
-    font_colour = 1;
-    palette_resend = 0;
-    fade_on_new_palette = 0;
-    forced_palette = 0;
-    splash_ms_left = 0;
+    gfx_system_font_pixels = nullptr;
+    gfx_font_colour = 1;
+    gfx_palette_resend = 0;
+    gfx_fade_on_new_palette = 0;
+    gfx_forced_palette = 0;
+    gfx_splash_ms_left = 0;
     // The normal palette, shown unfaded.
-    std::memcpy(game_palette, system_dac.data(), 768);
-    fade_level_r = fade_level_g = fade_level_b = 0;
-    fade_target_r = fade_target_g = fade_target_b = 0;
-    fade_speed = 8;
+    std::memcpy(gfx_game_palette, system_dac.data(), 768);
+    gfx_fade_level_r = gfx_fade_level_g = gfx_fade_level_b = 0;
+    gfx_fade_target_r = gfx_fade_target_g = gfx_fade_target_b = 0;
+    gfx_fade_speed = 8;
     fade_step();
   }
   void TearDown() override {
-    ghost_tables = ghost = nullptr;
+    gfx_ghost_tables = gfx_ghost = nullptr;
     IoTest::TearDown();
   }
   std::vector<uint8_t> ghost_store;
 };
 
 TEST_F(PaletteTest, FadeToHalfInOneFrame) {
-  game_palette[30] = 40;
-  game_palette[31] = 20;
+  gfx_game_palette[30] = 40;
+  gfx_game_palette[31] = 20;
   EXPECT_EQ(call(builtin_fade, {50, 50, 50, 64}), 0);
-  EXPECT_EQ(mem[gw::fading], 1);
+  EXPECT_EQ(vm_mem[gw::fading], 1);
   pal_frame_step();
-  EXPECT_EQ(fade_level_r, 32);
-  EXPECT_EQ(shown_palette[30], 8);
-  EXPECT_EQ(shown_palette[31], 0);
+  EXPECT_EQ(gfx_fade_level_r, 32);
+  EXPECT_EQ(gfx_shown_palette[30], 8);
+  EXPECT_EQ(gfx_shown_palette[31], 0);
   pal_frame_step();
-  EXPECT_EQ(mem[gw::fading], 0) << "the frame after the target is reached reads 0";
+  EXPECT_EQ(vm_mem[gw::fading], 0) << "the frame after the target is reached reads 0";
 }
 
 TEST_F(PaletteTest, FadeToBlackAndToWhite) {
   call(builtin_fade, {0, 0, 0, 8});
   for (int i = 0; i < 7; i++) pal_frame_step();
-  EXPECT_EQ(fade_level_g, 56);
-  EXPECT_NE(shown_palette[15 * 3], 0);
+  EXPECT_EQ(gfx_fade_level_g, 56);
+  EXPECT_NE(gfx_shown_palette[15 * 3], 0);
   pal_frame_step();
-  for (uint8_t c : shown_palette) ASSERT_EQ(c, 0);
+  for (uint8_t c : gfx_shown_palette) ASSERT_EQ(c, 0);
 
   call(builtin_fade, {200, 200, 200, 8});
   for (int i = 0; i < 16; i++) pal_frame_step();
-  EXPECT_EQ(fade_level_b, -64);
-  for (uint8_t c : shown_palette) ASSERT_EQ(c, 63);
+  EXPECT_EQ(gfx_fade_level_b, -64);
+  for (uint8_t c : gfx_shown_palette) ASSERT_EQ(c, 63);
 }
 
 TEST_F(PaletteTest, FadeArgumentsAreFolded) {
   call(builtin_fade, {-50, 300, 50, -8});
-  EXPECT_EQ(fade_target_r, 64);
-  EXPECT_EQ(fade_target_g, -64);
-  EXPECT_EQ(fade_target_b, 32);
+  EXPECT_EQ(gfx_fade_target_r, 64);
+  EXPECT_EQ(gfx_fade_target_g, -64);
+  EXPECT_EQ(gfx_fade_target_b, 32);
   fade_step();  // the step is the magnitude of the speed
-  EXPECT_EQ(fade_level_r, 8);
-  EXPECT_EQ(fade_level_g, -8);
+  EXPECT_EQ(gfx_fade_level_r, 8);
+  EXPECT_EQ(gfx_fade_level_g, -8);
 
   call(builtin_fade, {100, 100, 100, 0x10004});  // low 16 bits: 4
   fade_step();
-  EXPECT_EQ(fade_level_r, 4);
+  EXPECT_EQ(gfx_fade_level_r, 4);
   call(builtin_fade, {0, 0, 0, INT_MIN});  // magnitude 2^31, low 16 bits 0
   fade_step();
-  EXPECT_EQ(fade_level_r, 4);
+  EXPECT_EQ(gfx_fade_level_r, 4);
 }
 
 TEST_F(PaletteTest, FadeOfSpeedZeroNeverEnds) {
   call(builtin_fade, {0, 100, 100, 0});
   for (int i = 0; i < 50; i++) pal_frame_step();
-  EXPECT_EQ(mem[gw::fading], 1);
-  EXPECT_EQ(fade_level_r, 0);
+  EXPECT_EQ(vm_mem[gw::fading], 1);
+  EXPECT_EQ(gfx_fade_level_r, 0);
 }
 
 TEST_F(PaletteTest, FadeOnAndOff) {
-  mem[gw::fading] = 0;
+  vm_mem[gw::fading] = 0;
   call(builtin_fade_on, {});
-  EXPECT_EQ(mem[gw::fading], 0) << "already at the normal level";
+  EXPECT_EQ(vm_mem[gw::fading], 0) << "already at the normal level";
   call(builtin_fade_off, {});
-  EXPECT_EQ(mem[gw::fading], 1);
-  EXPECT_EQ(fade_target_r, 64);
-  EXPECT_EQ(fade_speed, 8);
+  EXPECT_EQ(vm_mem[gw::fading], 1);
+  EXPECT_EQ(gfx_fade_target_r, 64);
+  EXPECT_EQ(gfx_fade_speed, 8);
   for (int i = 0; i < 8; i++) pal_frame_step();
   EXPECT_FALSE(fade_step_pending());
   call(builtin_fade_on, {});
-  EXPECT_EQ(fade_target_g, 0);
+  EXPECT_EQ(gfx_fade_target_g, 0);
   EXPECT_TRUE(fade_step_pending());
 }
 
 TEST_F(PaletteTest, PaletteSentAgainWhilePaletteResendIsSet) {
-  palette_resend = 2;
-  game_palette[3] = 33;
+  gfx_palette_resend = 2;
+  gfx_game_palette[3] = 33;
   pal_frame_step();
-  EXPECT_EQ(shown_palette[3], 33);
-  EXPECT_EQ(palette_resend, 1);
-  EXPECT_EQ(mem[gw::fading], 0);
+  EXPECT_EQ(gfx_shown_palette[3], 33);
+  EXPECT_EQ(gfx_palette_resend, 1);
+  EXPECT_EQ(vm_mem[gw::fading], 0);
 }
 
 TEST_F(PaletteTest, RollPalette) {
-  auto colour = [](int c) { return std::vector<uint8_t>(game_palette + c * 3, game_palette + c * 3 + 3); };
+  auto colour = [](int c) { return std::vector<uint8_t>(gfx_game_palette + c * 3, gfx_game_palette + c * 3 + 3); };
   std::vector<std::vector<uint8_t>> before;
   for (int c = 0; c < 256; c++) before.push_back(colour(c));
 
   EXPECT_EQ(call(builtin_roll_palette, {16, 8, 1}), 16);
-  EXPECT_EQ(palette_resend, 1);
+  EXPECT_EQ(gfx_palette_resend, 1);
   for (int k = 0; k < 8; k++) EXPECT_EQ(colour(16 + (k + 1) % 8), before[16 + k]) << k;
   EXPECT_EQ(colour(15), before[15]);
   EXPECT_EQ(colour(24), before[24]);
@@ -133,7 +133,7 @@ TEST_F(PaletteTest, RollPalette) {
   call(builtin_roll_palette, {250, 100, 2});  // the count is cut to 6
   for (int k = 0; k < 6; k++) EXPECT_EQ(colour(250 + (k + 2) % 6), before[250 + k]) << k;
 
-  std::memcpy(game_palette, system_dac.data(), 768);
+  std::memcpy(gfx_game_palette, system_dac.data(), 768);
   call(builtin_roll_palette, {0, 256, INT_MIN});  // INT_MIN mod 256 = 0
   call(builtin_roll_palette, {10, 0, 5});
   call(builtin_roll_palette, {INT_MIN, INT_MIN, INT_MIN});
@@ -142,14 +142,14 @@ TEST_F(PaletteTest, RollPalette) {
 
 TEST_F(PaletteTest, SetColorFoldsItsArguments) {
   EXPECT_EQ(call(builtin_set_color, {300, 70, -5, 10}), 300);
-  EXPECT_EQ(game_palette[44 * 3], 6);
-  EXPECT_EQ(game_palette[44 * 3 + 1], 5);
-  EXPECT_EQ(game_palette[44 * 3 + 2], 10);
-  EXPECT_EQ(palette_resend, 1);
+  EXPECT_EQ(gfx_game_palette[44 * 3], 6);
+  EXPECT_EQ(gfx_game_palette[44 * 3 + 1], 5);
+  EXPECT_EQ(gfx_game_palette[44 * 3 + 2], 10);
+  EXPECT_EQ(gfx_palette_resend, 1);
   call(builtin_set_color, {INT_MIN, INT_MIN, INT_MAX, -1});
-  EXPECT_EQ(game_palette[0], 0);
-  EXPECT_EQ(game_palette[1], 63);
-  EXPECT_EQ(game_palette[2], 1);
+  EXPECT_EQ(gfx_game_palette[0], 0);
+  EXPECT_EQ(gfx_game_palette[1], 63);
+  EXPECT_EQ(gfx_game_palette[2], 1);
 }
 
 TEST_F(PaletteTest, DefaultPaletteAndFontColours) {
@@ -168,10 +168,10 @@ TEST_F(PaletteTest, DefaultPaletteAndFontColours) {
   font[0] = 1;                 // shadowed at 1
   font[7] = 1;                 // last column: no shadow at 8
   font[16] = 1, font[17] = 1;  // the next pixel is itself a font pixel
-  system_font_pixels = font.data();
-  font_colour = 1;
+  gfx_system_font_pixels = font.data();
+  gfx_font_colour = 1;
   init_default_palette();
-  EXPECT_EQ(font_colour, 15);
+  EXPECT_EQ(gfx_font_colour, 15);
   EXPECT_EQ(font[0], 15);
   EXPECT_EQ(font[1], 240);
   EXPECT_EQ(font[7], 15);
@@ -179,8 +179,8 @@ TEST_F(PaletteTest, DefaultPaletteAndFontColours) {
   EXPECT_EQ(font[16], 15);
   EXPECT_EQ(font[17], 15);
   EXPECT_EQ(font[18], 240);
-  EXPECT_EQ(palette_checksum, palette_crc(system_dac.data()));
-  system_font_pixels = nullptr;
+  EXPECT_EQ(gfx_palette_checksum, palette_crc(system_dac.data()));
+  gfx_system_font_pixels = nullptr;
 
   // Colour 15 is the font's now, so white answers the next nearest colour.
   EXPECT_EQ(call(builtin_find_color, {63, 63, 63}), 63);
@@ -189,11 +189,11 @@ TEST_F(PaletteTest, DefaultPaletteAndFontColours) {
 }
 
 TEST_F(PaletteTest, FindColorNeverAnswersZeroOrTheFontColour) {
-  std::memset(game_palette, 0, 768);
-  game_palette[5 * 3] = 10;
-  font_colour = 2;
+  std::memset(gfx_game_palette, 0, 768);
+  gfx_game_palette[5 * 3] = 10;
+  gfx_font_colour = 2;
   EXPECT_EQ(find_color(0, 0, 0), 1) << "first of the equal distances, colour 0 skipped";
-  font_colour = 1;
+  gfx_font_colour = 1;
   EXPECT_EQ(find_color(0, 0, 0), 2);
   EXPECT_EQ(find_color(12, 0, 0), 5);
 }
@@ -211,30 +211,30 @@ TEST_F(PaletteTest, AdaptarRemapsOnlyUnderAForcedPalette) {
   std::vector<uint8_t> px = {0, 1, 2, 3};
   uint8_t table[256];
   for (int i = 0; i < 256; i++) table[i] = uint8_t(255 - i);
-  remap_pixels(px.data(), 4, game_palette, table);
+  remap_pixels(px.data(), 4, gfx_game_palette, table);
   EXPECT_EQ(px, (std::vector<uint8_t>{0, 1, 2, 3}));
 
-  forced_palette = 1;
-  remap_pixels(px.data(), 4, game_palette, table);
+  gfx_forced_palette = 1;
+  remap_pixels(px.data(), 4, gfx_game_palette, table);
   EXPECT_EQ(px, (std::vector<uint8_t>{255, 254, 253, 252}));
 
-  palette_checksum = palette_crc(game_palette);
+  gfx_palette_checksum = palette_crc(gfx_game_palette);
   px = {0, 1, 2, 3};
-  remap_pixels(px.data(), 4, game_palette, nullptr);  // same palette: nothing to do
+  remap_pixels(px.data(), 4, gfx_game_palette, nullptr);  // same palette: nothing to do
   EXPECT_EQ(px, (std::vector<uint8_t>{0, 1, 2, 3}));
 
   std::vector<uint8_t> other(768, 0);
   other[1 * 3] = 63, other[1 * 3 + 1] = 63, other[1 * 3 + 2] = 63;  // white
-  font_colour = 15;
+  gfx_font_colour = 15;
   px = {0, 1, 2};
   remap_pixels(px.data(), 3, other.data(), nullptr);
   EXPECT_EQ(px, (std::vector<uint8_t>{0, 63, 240})) << "colour 0 stays 0";
 }
 
 TEST_F(PaletteTest, ForcePalOfZeroStopsRemapping) {
-  forced_palette = 1;
+  gfx_forced_palette = 1;
   EXPECT_EQ(call(builtin_force_pal, {0}), 0);
-  EXPECT_EQ(forced_palette, 0);
+  EXPECT_EQ(gfx_forced_palette, 0);
 }
 
 }  // namespace

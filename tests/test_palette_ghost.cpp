@@ -18,17 +18,17 @@ class GhostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     store.assign(66048, 0xCD);
-    ghost_tables = store.data();
-    ghost = ghost_tables + 512;
+    gfx_ghost_tables = store.data();
+    gfx_ghost = gfx_ghost_tables + 512;
     build_squared_diff();
   }
-  void TearDown() override { ghost_tables = ghost = nullptr; }
+  void TearDown() override { gfx_ghost_tables = gfx_ghost = nullptr; }
   void build(const uint8_t *pal) {
-    std::memcpy(game_palette, pal, 768);
+    std::memcpy(gfx_game_palette, pal, 768);
     init_colour_cube();
     build_ghost_table();
   }
-  uint8_t g(int a, int b) const { return ghost[a * 256 + b]; }
+  uint8_t g(int a, int b) const { return gfx_ghost[a * 256 + b]; }
   std::vector<uint8_t> store;
 };
 
@@ -164,7 +164,7 @@ TEST_F(GhostTest, EveryPaletteGivesTheCubeSearchsTable) {
     build(p.pal.data());
     const std::vector<uint8_t> want = cube_search_table(p.pal.data());
     for (int i = 0; i < 65536; i++)
-      ASSERT_EQ(ghost[i], want[size_t(i)]) << p.what << ": entry [" << i / 256 << "][" << i % 256 << "]";
+      ASSERT_EQ(gfx_ghost[i], want[size_t(i)]) << p.what << ": entry [" << i / 256 << "][" << i % 256 << "]";
   }
   EXPECT_EQ(store[0], 0xCD);
 }

@@ -30,15 +30,15 @@ class PathTest : public BuiltinsTest {
   }
   uint8_t &pixel(int x, int y) { return grf_pixels(res_graphic(0, code))[x + y * map_w]; }
   void place(int x, int y) {
-    mem[self + pr::x] = x;
-    mem[self + pr::y] = y;
+    vm_mem[self + pr::x] = x;
+    vm_mem[self + pr::y] = y;
   }
   int find(int mode, int tile, int x, int y, int words) {
     return call(builtin_path_find, {mode, 0, code, tile, x, y, table, words});
   }
   std::vector<std::pair<int, int>> points(int n) {
     std::vector<std::pair<int, int>> p;
-    for (int i = 0; i < n; i++) p.push_back({mem[table + 2 * i], mem[table + 2 * i + 1]});
+    for (int i = 0; i < n; i++) p.push_back({vm_mem[table + 2 * i], vm_mem[table + 2 * i + 1]});
     return p;
   }
 };

@@ -25,16 +25,16 @@ using points = std::set<std::pair<int, int>>;
 // The pixels of colour c in the frame buffer.
 points pixels_of(int c) {
   points p;
-  for (int y = 0; y < screen_height; y++)
-    for (int x = 0; x < screen_width; x++)
-      if (frame_buffer[y * screen_width + x] == c) p.insert({x, y});
+  for (int y = 0; y < gfx_screen_height; y++)
+    for (int x = 0; x < gfx_screen_width; x++)
+      if (gfx_frame_buffer[y * gfx_screen_width + x] == c) p.insert({x, y});
   return p;
 }
 
 // The screen clip and an opaque pen of colour 9 on a cleared frame buffer.
 void pen_on_clear_screen() {
-  std::memset(frame_buffer, 0, size_t(screen_width) * size_t(screen_height));
-  clipx0 = 0, clipy0 = 0, clipx1 = screen_width, clipy1 = screen_height;
+  std::memset(gfx_frame_buffer, 0, size_t(gfx_screen_width) * size_t(gfx_screen_height));
+  gfx_clipx0 = 0, gfx_clipy0 = 0, gfx_clipx1 = gfx_screen_width, gfx_clipy1 = gfx_screen_height;
   set_pen(9, 15);
 }
 
@@ -42,7 +42,7 @@ void pen_on_clear_screen() {
 points reference_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   points p;
   auto plot = [&](int64_t x, int64_t y) {
-    if (x >= 0 && x < screen_width && y >= 0 && y < screen_height) p.insert({int(x), int(y)});
+    if (x >= 0 && x < gfx_screen_width && y >= 0 && y < gfx_screen_height) p.insert({int(x), int(y)});
   };
   plot(x0, y0);
   const int64_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
@@ -68,7 +68,7 @@ std::vector<std::string> picture(int x0, int y0, int w, int h) {
   std::vector<std::string> rows;
   for (int y = y0; y < y0 + h; y++) {
     std::string r;
-    for (int x = x0; x < x0 + w; x++) r += frame_buffer[y * screen_width + x] == 9 ? '#' : '.';
+    for (int x = x0; x < x0 + w; x++) r += gfx_frame_buffer[y * gfx_screen_width + x] == 9 ? '#' : '.';
     rows.push_back(r);
   }
   return rows;
@@ -121,7 +121,7 @@ TEST(Primitives, BoxesAndEllipsesPixelExact) {
   };
   for (auto &[kind, x0, y0, x1, y1, want] : cases) {
     pen_on_clear_screen();
-    std::memset(background_buffer, 0, size_t(screen_width) * size_t(screen_height));
+    std::memset(gfx_background_buffer, 0, size_t(gfx_screen_width) * size_t(gfx_screen_height));
     call(builtin_delete_draw, {-1});
     EXPECT_EQ(call(builtin_draw, {kind, 9, 15, 0, x0, y0, x1, y1}), 1);
     s.frames(1);
@@ -190,8 +190,8 @@ TEST(Primitives, OpacityMixesAndTheirFallback) {
   std::vector<uint8_t> average(65536);
   for (int a = 0; a < 256; a++)
     for (int b = 0; b < 256; b++) average[a * 256 + b] = uint8_t((a + b) / 2);
-  uint8_t *real = ghost;
-  ghost = average.data();
+  uint8_t *real = gfx_ghost;
+  gfx_ghost = average.data();
   pen_on_clear_screen();
   for (int level = 0; level < 16; level++) {
     set_pen(160, level);
@@ -202,12 +202,12 @@ TEST(Primitives, OpacityMixesAndTheirFallback) {
   // that differs (else c itself)
   const std::tuple<int, int, int, int> fallback[] = {{100, 101, 7, 101}, {0, 2, 0, 1}, {0, 3, 1, 1}, {50, 50, 9, 50}};
   for (auto [f, c, level, want] : fallback) {
-    frame_buffer[5] = uint8_t(f);
+    gfx_frame_buffer[5] = uint8_t(f);
     set_pen(c, level);
     pen_pixel(5, 0);
-    EXPECT_EQ(frame_buffer[5], want) << f << " " << c << " " << level;
+    EXPECT_EQ(gfx_frame_buffer[5], want) << f << " " << c << " " << level;
   }
-  ghost = real;
+  gfx_ghost = real;
 }
 
 TEST(Primitives, DrawingSlotsAndTheirIdentifiers) {
@@ -217,11 +217,11 @@ TEST(Primitives, DrawingSlotsAndTheirIdentifiers) {
   EXPECT_EQ(call(builtin_delete_draw, {1}), 1);
   EXPECT_EQ(call(builtin_draw, {2, 9, 15, 0, 0, 0, 5, 5}), 1);
   EXPECT_EQ(call(builtin_move_draw, {3, 12, 15, 20, 20, 30, 25}), 0);
-  EXPECT_EQ(drawings[1].x0, 20);
-  EXPECT_EQ(drawings[1].colour, 12);
-  EXPECT_EQ(drawings[1].kind, 3);
+  EXPECT_EQ(gfx_drawings[1].x0, 20);
+  EXPECT_EQ(gfx_drawings[1].colour, 12);
+  EXPECT_EQ(gfx_drawings[1].kind, 3);
   // a moved drawing leaves no trail under the partial restore
-  mem[gw::restore_type] = 0, mem[gw::dump_type] = 0;
+  vm_mem[gw::restore_type] = 0, vm_mem[gw::dump_type] = 0;
   s.frames(2);
   EXPECT_EQ(s.at(22, 22), 12);
   call(builtin_move_draw, {3, 12, 15, 100, 100, 110, 110});
@@ -238,11 +238,11 @@ TEST(Primitives, DrawingsTieBehindProcessesTextsAndThePointer) {
   spr::Screen s(1, ".strvar msg[8] = \"\\xDB\"\n");
   s.add(1, 10, 10, [](int, int) { return 50; });
   s.add(2, 10, 10, [](int, int) { return 60; });
-  std::memset(fonts[0] + 5452 + 48 * 0xDB, 1, 48);
+  std::memset(gfx_fonts[0] + 5452 + 48 * 0xDB, 1, 48);
   call(builtin_write, {0, 200, 100, 0, s.addr("msg")});
-  int32_t *mouse = mem + gw::mouse;
+  int32_t *mouse = vm_mem + gw::mouse;
   mouse[0] = 105, mouse[1] = 155, mouse[4] = 2, mouse[2] = 0;
-  mem[gw::text_z] = 0, mem[gw::draw_z] = 0;
+  vm_mem[gw::text_z] = 0, vm_mem[gw::draw_z] = 0;
   spr::place(s.kid(0), 1, 105, 105, 0);
   call(builtin_draw, {3, 9, 15, 0, 0, 0, 319, 199});
   s.frames(1);
@@ -250,7 +250,7 @@ TEST(Primitives, DrawingsTieBehindProcessesTextsAndThePointer) {
   EXPECT_EQ(s.at(202, 102), 1);    // the text
   EXPECT_EQ(s.at(105, 155), 60);   // the pointer
   EXPECT_EQ(s.at(5, 5), 9);
-  mem[gw::draw_z] = -1;  // nearer than all of them
+  vm_mem[gw::draw_z] = -1;  // nearer than all of them
   s.frames(1);
   EXPECT_EQ(s.at(105, 105), 9);
   EXPECT_EQ(s.at(202, 102), 9);
@@ -264,24 +264,24 @@ TEST(Primitives, PutIntoTheBackgroundAndIntoGraphics) {
   s.add(1, 4, 4, [](int i, int j) { return 1 + i + 4 * j; }, 0, 0);
   s.add(2, 8, 8, [](int, int) { return 0; }, 0, 0);
   EXPECT_EQ(call(builtin_put, {0, 1, 10, 10}), 0);
-  EXPECT_EQ(background_buffer[10 * 320 + 10], 1);
+  EXPECT_EQ(gfx_background_buffer[10 * 320 + 10], 1);
   EXPECT_EQ(s.at(10, 10), 0);  // shows once the background is restored
   // xput: mirrored about its centre (0, 0), so it reaches left to 94,
   // doubled, clipped to region 1
   call(builtin_define_region, {1, 0, 0, 97, 200});
   call(builtin_xput, {0, 1, 100, 50, 0, 200, 1, 1});
-  EXPECT_EQ(background_buffer[50 * 320 + 94], 4);
-  EXPECT_EQ(background_buffer[50 * 320 + 96], 3);
-  EXPECT_EQ(background_buffer[50 * 320 + 97], 0);
+  EXPECT_EQ(gfx_background_buffer[50 * 320 + 94], 4);
+  EXPECT_EQ(gfx_background_buffer[50 * 320 + 96], 3);
+  EXPECT_EQ(gfx_background_buffer[50 * 320 + 97], 0);
   // map_put into graphic 2, then put_screen of it
   call(builtin_map_put, {0, 2, 1, 6, 6});
-  const uint8_t *g2 = grf_pixels(graphic_slots[0].grf[2]);
+  const uint8_t *g2 = grf_pixels(res_graphic_slots[0].grf[2]);
   EXPECT_EQ(g2[6 * 8 + 6], 1);
   EXPECT_EQ(g2[7 * 8 + 7], 6);
-  background_buffer[150 * 320 + 150] = 7;
+  gfx_background_buffer[150 * 320 + 150] = 7;
   call(builtin_put_screen, {0, 2});
-  EXPECT_EQ(background_buffer[150 * 320 + 150], 0);
-  EXPECT_EQ(background_buffer[7 * 320 + 7], 6);
+  EXPECT_EQ(gfx_background_buffer[150 * 320 + 150], 0);
+  EXPECT_EQ(gfx_background_buffer[7 * 320 + 7], 6);
   // pixels of the background and of graphics; reads outside answer 0
   call(builtin_put_pixel, {3, 4, 300});
   EXPECT_EQ(call(builtin_get_pixel, {3, 4}), 300 & 255);
@@ -301,12 +301,12 @@ TEST(Primitives, LoadScreenPutsTheFileAndReleasesIt) {
   std::filesystem::current_path(dir.path);
   s.add(1, 6, 3, [](int i, int j) { return 10 + i + 6 * j; }, 5, 2);
   ASSERT_EQ(call(builtin_save_map, {0, 1, s.addr("name")}), 1);
-  background_buffer[100 * 320 + 100] = 3;
+  gfx_background_buffer[100 * 320 + 100] = 3;
   EXPECT_EQ(call(builtin_load_screen, {s.addr("name")}), 0);
-  EXPECT_EQ(background_buffer[0], 10);  // top-left corner at the screen's, whatever the centre
-  EXPECT_EQ(background_buffer[2 * 320 + 5], 27);
-  EXPECT_EQ(background_buffer[100 * 320 + 100], 0);
-  for (int code = 1000; code < 2000; code++) EXPECT_EQ(graphic_slots[0].grf[code], nullptr);
+  EXPECT_EQ(gfx_background_buffer[0], 10);  // top-left corner at the screen's, whatever the centre
+  EXPECT_EQ(gfx_background_buffer[2 * 320 + 5], 27);
+  EXPECT_EQ(gfx_background_buffer[100 * 320 + 100], 0);
+  for (int code = 1000; code < 2000; code++) EXPECT_EQ(res_graphic_slots[0].grf[code], nullptr);
   std::filesystem::current_path(old);
 }
 
@@ -320,7 +320,7 @@ TEST(Primitives, BlockCopyWithinOneGraphicReadsTheOldPixels) {
       {6, 0, 5, {1, 2, 3, 4, 5, 6, 1, 2}},
       {-3, 0, 5, {4, 5, 3, 4, 5, 6, 7, 8}},  // the source column under x 0 is 3
   };
-  uint8_t *px = grf_pixels(graphic_slots[0].grf[1]);
+  uint8_t *px = grf_pixels(res_graphic_slots[0].grf[1]);
   for (auto &[dx, sx, w, want] : cases) {
     for (int i = 0; i < 8; i++) px[i] = uint8_t(i + 1);
     call(builtin_map_block_copy, {0, 1, dx, 0, 1, sx, 0, w, 1});
@@ -332,10 +332,10 @@ TEST(Primitives, ScreenCopyScalesTheRegion) {
   spr::Screen s;
   s.add(1, 10, 10, [](int, int) { return 0; });
   for (int y = 0; y < 200; y++)
-    for (int x = 0; x < 320; x++) frame_buffer[y * 320 + x] = uint8_t(x + 7 * y);
+    for (int x = 0; x < 320; x++) gfx_frame_buffer[y * 320 + x] = uint8_t(x + 7 * y);
   call(builtin_define_region, {2, 20, 30, 40, 20});
   call(builtin_screen_copy, {2, 0, 1, 2, 3, 4, 100});  // w 4, h clamped to 7
-  const uint8_t *g = grf_pixels(graphic_slots[0].grf[1]);
+  const uint8_t *g = grf_pixels(res_graphic_slots[0].grf[1]);
   for (int j = 0; j < 7; j++)
     for (int i = 0; i < 4; i++) {
       const int sx = 20 + i * 10, sy = 30 + ((j * int(20 * 256.0f / 7)) >> 8);
@@ -352,7 +352,7 @@ TEST(Primitives, WriteInMapSizesAndCentres) {
   for (auto &[code, centre] : cases) {
     const int map = call(builtin_write_in_map, {0, s.addr("ab"), code});
     ASSERT_GE(map, 1000);
-    const uint8_t *rec = graphic_slots[0].grf[map];
+    const uint8_t *rec = res_graphic_slots[0].grf[map];
     EXPECT_EQ(grf_width(rec), 12);
     EXPECT_EQ(grf_height(rec), 8);
     int cx = -1, cy = -1;
@@ -364,40 +364,40 @@ TEST(Primitives, WriteInMapSizesAndCentres) {
     free_map(map);
   }
   const int empty = call(builtin_write_in_map, {0, s.addr("none"), 0});
-  EXPECT_EQ(grf_width(graphic_slots[0].grf[empty]), 0);
+  EXPECT_EQ(grf_width(res_graphic_slots[0].grf[empty]), 0);
   free_map(empty);
 }
 
 TEST(Primitives, PointsOfAGraphic) {
   spr::Screen s(0, ".global px\n.global py\n");
   uint8_t *rec = s.add(1, 20, 10, [](int, int) { return 1; }, 4, 5);
-  mem[s.addr("px")] = mem[s.addr("py")] = 77;
+  vm_mem[s.addr("px")] = vm_mem[s.addr("py")] = 77;
   EXPECT_EQ(call(builtin_get_point, {0, 1, 0, s.addr("px"), s.addr("py")}), 0);
-  EXPECT_EQ(mem[s.addr("px")], 4);
-  EXPECT_EQ(mem[s.addr("py")], 5);
+  EXPECT_EQ(vm_mem[s.addr("px")], 4);
+  EXPECT_EQ(vm_mem[s.addr("py")], 5);
   EXPECT_EQ(call(builtin_get_point, {0, 1, 1, s.addr("px"), s.addr("py")}), 0);  // no point 1: nothing stored
-  EXPECT_EQ(mem[s.addr("px")], 4);
+  EXPECT_EQ(vm_mem[s.addr("px")], 4);
   (void)rec;
   // get_real_point of the centre is the position; mirrored and scaled offsets
-  int32_t *me = mem + id;
-  spr::place(id, 1, 100, 50);
+  int32_t *me = vm_mem + vm_id;
+  spr::place(vm_id, 1, 100, 50);
   EXPECT_EQ(call(builtin_get_real_point, {0, s.addr("px"), s.addr("py")}), 0);
-  EXPECT_EQ(mem[s.addr("px")], 100);
-  EXPECT_EQ(mem[s.addr("py")], 50);
+  EXPECT_EQ(vm_mem[s.addr("px")], 100);
+  EXPECT_EQ(vm_mem[s.addr("py")], 50);
   me[pr::resolution] = 10, me[pr::x] = 1000, me[pr::y] = 500;
   call(builtin_get_real_point, {0, s.addr("px"), s.addr("py")});
-  EXPECT_EQ(mem[s.addr("px")], 1000);
+  EXPECT_EQ(vm_mem[s.addr("px")], 1000);
   me[pr::resolution] = 0, me[pr::x] = 100, me[pr::y] = 50;
   // out_region: the graphic's box (20 x 10 from 96, 45) against regions
   call(builtin_define_region, {1, 0, 0, 96, 45});
   call(builtin_define_region, {2, 0, 0, 97, 200});
-  EXPECT_EQ(call(builtin_out_region, {id, 1}), 1);
-  EXPECT_EQ(call(builtin_out_region, {id, 2}), 0);
+  EXPECT_EQ(call(builtin_out_region, {vm_id, 1}), 1);
+  EXPECT_EQ(call(builtin_out_region, {vm_id, 2}), 0);
   me[pr::size] = 50;  // 10 x 5 from 98, 48
   call(builtin_define_region, {2, 0, 0, 98, 200});
-  EXPECT_EQ(call(builtin_out_region, {id, 2}), 1);
+  EXPECT_EQ(call(builtin_out_region, {vm_id, 2}), 1);
   me[pr::angle] = 90000, me[pr::size] = 100;  // turned upright: 10 columns from 95
-  EXPECT_EQ(call(builtin_out_region, {id, 2}), 0);
+  EXPECT_EQ(call(builtin_out_region, {vm_id, 2}), 0);
   EXPECT_EQ(call(builtin_out_region, {12345, 2}), 1);  // not a process
 }
 
@@ -431,12 +431,12 @@ TEST(Primitives, ErrorsAsTheGameSeesThem) {
 TEST(Primitives, ResultWordsOutsideTheImageAreRefused) {
   spr::Screen s;
   s.add(1, 4, 4, [](int, int) { return 1; }, 1, 1);
-  ignored_error_numbers[0] = 122, ignored_error_count = 1;
-  const int32_t keep = mem[mem_words - 1];
-  EXPECT_EQ(call(builtin_get_point, {0, 1, 0, mem_words - 1, mem_words + 5}), 0);
+  vm_ignored_error_numbers[0] = 122, vm_ignored_error_count = 1;
+  const int32_t keep = vm_mem[vm_mem_words - 1];
+  EXPECT_EQ(call(builtin_get_point, {0, 1, 0, vm_mem_words - 1, vm_mem_words + 5}), 0);
   EXPECT_EQ(call(builtin_get_point, {0, 1, 0, -3, 10}), 0);
-  EXPECT_EQ(mem[mem_words - 1], keep);
-  ignored_error_count = 0;
+  EXPECT_EQ(vm_mem[vm_mem_words - 1], keep);
+  vm_ignored_error_count = 0;
 }
 
 }  // namespace

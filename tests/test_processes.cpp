@@ -37,14 +37,14 @@ cl:
 )"));
   g.frames(1);
   int kid = g.word("kid");
-  EXPECT_EQ(kid, main_id + record_len);  // the value of the call is the new identifier
+  EXPECT_EQ(kid, vm_main_id + vm_record_len);  // the value of the call is the new identifier
   EXPECT_EQ(kid & 1, 1);
   EXPECT_EQ(g.word("after"), 1);
   EXPECT_EQ(g.word("kid_ran"), 1);
-  EXPECT_EQ(mem[kid + pr::executed], 1);  // counts as executed for this frame
-  EXPECT_EQ(mem[kid + pr::parent], main_id);
-  EXPECT_EQ(mem[main_id + pr::child], kid);
-  EXPECT_EQ(process_count, 2);
+  EXPECT_EQ(vm_mem[kid + pr::executed], 1);  // counts as executed for this frame
+  EXPECT_EQ(vm_mem[kid + pr::parent], vm_main_id);
+  EXPECT_EQ(vm_mem[vm_main_id + pr::child], kid);
+  EXPECT_EQ(vm_process_count, 2);
 }
 
 TEST(Processes, FunctionPutsItsCallerToSleepAndReturnsItsValueLater) {
@@ -74,12 +74,12 @@ function f
   // again (it is not marked executed), f returns and wakes main, whose
   // record lies before the scan position: main resumes in frame 2.
   g.frames(1);
-  EXPECT_EQ(mem[main_id + pr::status], st_alive);
+  EXPECT_EQ(vm_mem[vm_main_id + pr::status], st_alive);
   EXPECT_EQ(g.word("got"), 0);
-  EXPECT_EQ(process_count, 1);
+  EXPECT_EQ(vm_process_count, 1);
   g.frames(1);
   EXPECT_EQ(g.word("got"), 142);
-  EXPECT_EQ(process_count, 1);
+  EXPECT_EQ(vm_process_count, 1);
 }
 
 TEST(Processes, FramePercentRunsTwiceOrEverySecondFrame) {
@@ -158,7 +158,7 @@ wl:
   g.frames(2);
   int *p = &g.word("p");
   EXPECT_EQ(p[3], p[1]);
-  EXPECT_EQ(mem[p[3] + pr::status], st_alive);
+  EXPECT_EQ(vm_mem[p[3] + pr::status], st_alive);
   // In frame 3 the three workers run in record order, whatever their age.
   int n0 = g.word("n");
   g.frames(1);
@@ -208,14 +208,14 @@ pl:
   g.frames(1);
   int a = g.word("a"), b = g.word("b"), c = g.word("c");
   EXPECT_EQ(g.word("r"), a);
-  EXPECT_EQ(mem[a + pr::status], st_killed);
-  EXPECT_EQ(mem[c + pr::status], st_alive);  // killed with its parent, revived by type
-  EXPECT_EQ(mem[b + pr::status], st_alive);
+  EXPECT_EQ(vm_mem[a + pr::status], st_killed);
+  EXPECT_EQ(vm_mem[c + pr::status], st_alive);  // killed with its parent, revived by type
+  EXPECT_EQ(vm_mem[b + pr::status], st_alive);
   g.frames(1);
-  EXPECT_EQ(mem[a + pr::status], st_free);
-  EXPECT_EQ(mem[c + pr::parent], root_id);  // orphans are adopted by the root
+  EXPECT_EQ(vm_mem[a + pr::status], st_free);
+  EXPECT_EQ(vm_mem[c + pr::parent], vm_root_id);  // orphans are adopted by the root
   EXPECT_EQ(g.word("r") , a);
-  EXPECT_EQ(mem[g.addr("r") + 1], 0);
+  EXPECT_EQ(vm_mem[g.addr("r") + 1], 0);
 }
 
 TEST(Processes, SignalToAFreeRecordChangesNothing) {
@@ -242,7 +242,7 @@ ml:
   g.word("r") = -1;
   g.frames(2);
   EXPECT_EQ(g.word("r"), 0);
-  EXPECT_EQ(mem[g.word("a") + pr::status], st_free);
+  EXPECT_EQ(vm_mem[g.word("a") + pr::status], st_free);
 }
 
 TEST(Processes, GetIdReturnsEachLiveOrFrozenProcessOnceThenZero) {
@@ -309,11 +309,11 @@ ml:
   jump ml
 )") + idler);
   g.frames(1);
-  EXPECT_EQ(mem[g.word("k") + pr::status], st_killed);
-  EXPECT_EQ(mem[main_id + pr::status], st_alive);
-  EXPECT_EQ(mem[root_id + pr::status], st_alive);
+  EXPECT_EQ(vm_mem[g.word("k") + pr::status], st_killed);
+  EXPECT_EQ(vm_mem[vm_main_id + pr::status], st_alive);
+  EXPECT_EQ(vm_mem[vm_root_id + pr::status], st_alive);
   g.frames(1);
-  EXPECT_EQ(process_count, 1);
+  EXPECT_EQ(vm_process_count, 1);
 }
 
 TEST(Processes, CloneBeyondTheScanRunsInTheSameFrame) {
@@ -330,11 +330,11 @@ ml:
   jump ml
 )");
   g.frames(1);
-  EXPECT_EQ(process_count, 2);
+  EXPECT_EQ(vm_process_count, 2);
   EXPECT_EQ(g.word("runs"), 1);
-  int clone = main_id + record_len;
-  EXPECT_EQ(mem[clone + pr::parent], main_id);
-  EXPECT_EQ(mem[clone + pr::caller], 0);
+  int clone = vm_main_id + vm_record_len;
+  EXPECT_EQ(vm_mem[clone + pr::parent], vm_main_id);
+  EXPECT_EQ(vm_mem[clone + pr::caller], 0);
 }
 
 TEST(Processes, TheGameEndsWhenTheLastProcessEnds) {
@@ -353,7 +353,7 @@ process short
 .private q
 )");
   EXPECT_EQ(g.frames(10), 2);
-  EXPECT_EQ(process_count, 0);
+  EXPECT_EQ(vm_process_count, 0);
 }
 
 // A process whose frame percentages never reach 100 sits the rest of the

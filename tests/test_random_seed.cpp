@@ -41,7 +41,7 @@ TEST(RandomSeed, TheSettingSeedsRandAsRandSeedWould) {
     ASSERT_TRUE(g.ok);
     g.frames(1);
     bool same = true;
-    for (int i = 0; i < 4; i++) same = same && mem[g.addr("a") + i] == mem[g.addr("b") + i];
+    for (int i = 0; i < 4; i++) same = same && vm_mem[g.addr("a") + i] == vm_mem[g.addr("b") + i];
     EXPECT_EQ(same, c.same) << "MOX_SEED=" << (c.setting ? c.setting : "(unset)") << ", rand_seed(" << c.seed << ")";
   }
 }

@@ -55,7 +55,7 @@ TEST_F(ResourcesLookup, SearchOrderAndSpellings) {
     for (const auto &entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
     for (const char *f : c.files) put(f, std::string(f));
     EXPECT_EQ(found(c.name), c.expect) << c.what;
-    EXPECT_STREQ(last_opened_path, c.expect) << c.what << ": full holds the path that opened";
+    EXPECT_STREQ(res_last_opened_path, c.expect) << c.what << ": full holds the path that opened";
   }
 }
 
@@ -67,7 +67,7 @@ TEST_F(ResourcesLookup, CallerStringGetsSlashesAndLongNamesAreSafe) {
   EXPECT_STREQ(name, "A/B/Hero.Fpg");
   EXPECT_EQ(found(""), "");
   EXPECT_EQ(found(std::string(400, 'a') + ".fpg"), "") << "paths longer than full are not tried";
-  EXPECT_EQ(last_opened_path[0], 0);
+  EXPECT_EQ(res_last_opened_path[0], 0);
 }
 
 // The Info-ZIP archive as "data.mox" and appended to a program file.
@@ -94,8 +94,8 @@ TEST_F(ResourcesLookup, ZipArchiveMembers) {
   trailer[8] = 'D', trailer[9] = 'X';
   exe.insert(exe.end(), trailer, trailer + 10);
   put("runtime.bin", exe);
-  std::snprintf(archive_program, sizeof archive_program, "runtime.bin");
-  archive_offset = long(5000 + game.size());
+  std::snprintf(vm_archive_program, sizeof vm_archive_program, "runtime.bin");
+  vm_archive_offset = long(5000 + game.size());
   EXPECT_EQ(found("stored.txt"), "stored member\n");
   EXPECT_EQ(found("hero.fpg"), fpg);
 
@@ -130,8 +130,8 @@ TEST_F(ResourcesLookup, BrokenArchivesFindNothing) {
   }
   // An appended archive whose offset lies past the file's end.
   put("runtime.bin", zip);
-  std::snprintf(archive_program, sizeof archive_program, "runtime.bin");
-  archive_offset = 1 << 20;
+  std::snprintf(vm_archive_program, sizeof vm_archive_program, "runtime.bin");
+  vm_archive_offset = 1 << 20;
   EXPECT_EQ(found("stored.txt"), "");
 }
 
@@ -147,14 +147,14 @@ class ResourcesPackfile : public env {
  protected:
   void SetUp() override {
     env::SetUp();
-    std::memcpy(mem, header_words, sizeof header_words);
+    std::memcpy(vm_mem, header_words, sizeof header_words);
   }
   std::string member(const char *name) {
     int n = read_packfile(name);
     if (n <= 0) return "#" + std::to_string(n);
-    std::string s(reinterpret_cast<char *>(packfile_member), size_t(n));
-    std::free(packfile_member);
-    packfile_member = nullptr;
+    std::string s(reinterpret_cast<char *>(res_packfile_member), size_t(n));
+    std::free(res_packfile_member);
+    res_packfile_member = nullptr;
     return s;
   }
 };
@@ -162,7 +162,7 @@ class ResourcesPackfile : public env {
 }  // namespace
 
 TEST_F(ResourcesPackfile, FoundByTheGameIdentity) {
-  uint32_t identity = game_identity(mem);
+  uint32_t identity = game_identity(vm_mem);
   EXPECT_EQ(identity, identity_fold(header_words));
   header_words[3]++;
   EXPECT_NE(identity_fold(header_words), identity) << "the process limit enters the identity";
@@ -171,19 +171,19 @@ TEST_F(ResourcesPackfile, FoundByTheGameIdentity) {
   put("b.dat", packfile_for(identity, {{"gfx/hero.fpg", {'r', 'i', 'g', 'h', 't'}}, {"EMPTY.TXT", {}}}));
   put("c.dat", packfile_for(identity, {{"hero.fpg", {'t', 'h', 'i', 'r', 'd'}}}));
   find_packfile();
-  EXPECT_EQ(fs::path(packfile), fs::current_path() / "b.dat") << "the first file of the listing that names the game";
-  EXPECT_EQ(packfile_entries, 2);
+  EXPECT_EQ(fs::path(res_packfile), fs::current_path() / "b.dat") << "the first file of the listing that names the game";
+  EXPECT_EQ(res_packfile_entries, 2);
   EXPECT_EQ(member("graphics\\hero.fpg"), "right") << "directory ignored, case folded";
   EXPECT_EQ(member("Empty.txt"), "#0");
   EXPECT_EQ(member("other.fpg"), "#-1");
 }
 
 TEST_F(ResourcesPackfile, TheGameWritingAFileEndsThePackfileMember) {
-  uint32_t identity = game_identity(mem);
+  uint32_t identity = game_identity(vm_mem);
   put("game.dat", packfile_for(identity, {{"SCORE.SAV", {'p', 'a', 'c', 'k'}}, {"HERO.FPG", {'h'}}}));
   put("score.sav", std::string("disk"));
   find_packfile();
-  ASSERT_EQ(packfile_entries, 2);
+  ASSERT_EQ(res_packfile_entries, 2);
   uint8_t *img;
   size_t len;
   char name[] = "score.sav";
@@ -195,31 +195,31 @@ TEST_F(ResourcesPackfile, TheGameWritingAFileEndsThePackfileMember) {
   EXPECT_EQ(std::string(reinterpret_cast<char *>(img), len), "disk");
   std::free(img);
   // The deletion is kept in the packfile itself.
-  packfile_entries = 0;
+  res_packfile_entries = 0;
   find_packfile();
   EXPECT_EQ(member("score.sav"), "#-1");
   EXPECT_EQ(member("hero.fpg"), "h");
 }
 
 TEST_F(ResourcesPackfile, StaysTheSameFileAfterTheGameChangesDirectory) {
-  uint32_t identity = game_identity(mem);
+  uint32_t identity = game_identity(vm_mem);
   const res::bytes pack = packfile_for(identity, {{"SCORE.SAV", {'p'}}});
   put("game.dat", pack);
   find_packfile();
-  ASSERT_EQ(packfile_entries, 1);
+  ASSERT_EQ(res_packfile_entries, 1);
   // Another directory holds an unrelated file of the packfile's name.
   put("elsewhere/game.dat", res::bytes(200, 'x'));
   ASSERT_EQ(chdir("elsewhere"), 0);
   packfile_del("score.sav");
   EXPECT_EQ(res::read_file("game.dat"), res::bytes(200, 'x')) << "the unrelated file is untouched";
   ASSERT_EQ(chdir(".."), 0);
-  packfile_entries = 0;
+  res_packfile_entries = 0;
   find_packfile();
   EXPECT_EQ(member("score.sav"), "#-1") << "the deletion went to the real packfile";
 }
 
 TEST_F(ResourcesPackfile, LyingDirectoriesAreRefused) {
-  uint32_t identity = game_identity(mem);
+  uint32_t identity = game_identity(vm_mem);
   const res::bytes good = packfile_for(identity, {{"A.BIN", res::bytes(2000, 'a')}});
   struct lie {
     const char *what;
@@ -242,9 +242,9 @@ TEST_F(ResourcesPackfile, LyingDirectoriesAreRefused) {
     res::bytes f = good;
     write_le32(&f[l.at], l.value);
     put("game.dat", f);
-    packfile_entries = 0;
+    res_packfile_entries = 0;
     find_packfile();
-    EXPECT_EQ(packfile_entries, l.npack) << l.what;
+    EXPECT_EQ(res_packfile_entries, l.npack) << l.what;
     EXPECT_EQ(member("a.bin"), l.result == -1 ? "#-1" : "#-2") << l.what;
   }
 }
@@ -256,7 +256,7 @@ TEST_F(ResourcesPackfile, ToolMakesPackfilesForTheGameImage) {
   image[2] = 'j';
   for (int i = 0; i < 9; i++) write_le32(&image[602 + 4 * size_t(i)], uint32_t(header_words[i]));
   write_le32(&image[602], uint32_t(header_words[0] | 0x200 | 0x80));
-  EXPECT_EQ(res::game_image_identity(image), game_identity(mem));
+  EXPECT_EQ(res::game_image_identity(image), game_identity(vm_mem));
   EXPECT_THROW(res::game_image_identity(res::bytes(700, 0)), std::runtime_error);
   EXPECT_THROW(res::make_packfile({1}, {{"a_very_long_name.fpg", {}}}), std::runtime_error);
   EXPECT_THROW(res::make_packfile({1}, {{"a/x.fpg", {}}, {"X.FPG", {}}}), std::runtime_error);

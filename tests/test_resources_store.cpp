@@ -59,22 +59,22 @@ TEST_F(ResourcesStore, FpgSlotsAndGraphics) {
   EXPECT_EQ(load_fpg("A.FPG"), 1);
   uint8_t *rec = res_graphic(0, 5);
   ASSERT_TRUE(rec);
-  EXPECT_GT(rec, graphic_slots[0].fpg) << "used in place inside the file image";
-  EXPECT_LT(rec, graphic_slots[0].fpg + graphic_slots[0].fpg_len);
+  EXPECT_GT(rec, res_graphic_slots[0].fpg) << "used in place inside the file image";
+  EXPECT_LT(rec, res_graphic_slots[0].fpg + res_graphic_slots[0].fpg_len);
   EXPECT_EQ(pixels(rec), make_image(7, 5, 5).pixels);
   int cx, cy;
   grf_centre(rec, &cx, &cy);
   EXPECT_EQ(cx * 10 + cy, 32) << "no points: the middle, (3, 2)";
   grf_centre(res_graphic(1, 999), &cx, &cy);
   EXPECT_EQ(cx * 10 + cy, 10);
-  EXPECT_EQ(std::memcmp(game_palette, pal_.data(), 768), 0) << "the first file gives the palette";
-  EXPECT_EQ(palette_loaded, 1);
+  EXPECT_EQ(std::memcmp(gfx_game_palette, pal_.data(), 768), 0) << "the first file gives the palette";
+  EXPECT_EQ(gfx_palette_loaded, 1);
 
   call(builtin_unload_fpg, {0});
-  EXPECT_EQ(graphic_slots[0].fpg, nullptr);
+  EXPECT_EQ(res_graphic_slots[0].fpg, nullptr);
   EXPECT_EQ(load_fpg("a.fpg"), 0) << "the lowest free slot again";
   EXPECT_EQ(call(builtin_unload_fpg, {1}), 0);
-  EXPECT_EQ(graphic_slots[1].grf, nullptr);
+  EXPECT_EQ(res_graphic_slots[1].grf, nullptr);
 }
 
 TEST_F(ResourcesStore, MapsLiveBesideTheFpgOfSlotZero) {
@@ -92,17 +92,17 @@ TEST_F(ResourcesStore, MapsLiveBesideTheFpgOfSlotZero) {
   grf_centre(m, &cx, &cy);
   EXPECT_EQ(cx * 10 + cy, 12);
   call(builtin_unload_fpg, {0});
-  EXPECT_EQ(graphic_slots[0].grf[5], nullptr);
+  EXPECT_EQ(res_graphic_slots[0].grf[5], nullptr);
   EXPECT_EQ(res_graphic(0, 1000), m) << "unload_fpg of file 0 keeps the maps";
   EXPECT_EQ(call(builtin_unload_map, {5}), 5) << "other codes are ignored, the argument stays";
 
   // All 1000 codes in use: the map is refused, nothing is taken.
   for (int c = 1000; c < 2000; c++)
-    if (!graphic_slots[0].grf[c]) graphic_slots[0].grf[c] = m;
+    if (!res_graphic_slots[0].grf[c]) res_graphic_slots[0].grf[c] = m;
   EXPECT_EQ(call(builtin_new_map, {1, 1, 0, 0, 0}), 0);
   EXPECT_GAME_ERROR(100, call(builtin_new_map, {1, 1, 0, 0, 0}));
   for (int c = 1000; c < 2000; c++)
-    if (graphic_slots[0].grf[c] == m && c != 1000) graphic_slots[0].grf[c] = nullptr;
+    if (res_graphic_slots[0].grf[c] == m && c != 1000) res_graphic_slots[0].grf[c] = nullptr;
 }
 
 TEST_F(ResourcesStore, LookupAndBuiltInErrors) {
@@ -143,25 +143,25 @@ TEST_F(ResourcesStore, LookupAndBuiltInErrors) {
   };
   for (const call_error &c : calls) {
     auto run = [&] {
-      for (int32_t a : c.args) eval_stack[++sp] = a;
+      for (int32_t a : c.args) vm_eval_stack[++vm_sp] = a;
       c.routine();
     };
     run();
-    EXPECT_EQ(eval_stack[sp], 0) << c.what << ": the neutral result";
-    sp = 0;
+    EXPECT_EQ(vm_eval_stack[vm_sp], 0) << c.what << ": the neutral result";
+    vm_sp = 0;
     EXPECT_GAME_ERROR(c.error, run()) << c.what;
   }
-  EXPECT_EQ(graphic_slots[1].fpg, nullptr) << "failed loads take no slot";
+  EXPECT_EQ(res_graphic_slots[1].fpg, nullptr) << "failed loads take no slot";
   EXPECT_EQ(call(builtin_new_map, {32768, 1, 0, 0, 0}), 1000) << "the largest width is accepted";
 
-  for (int i = 1; i < 64; i++) graphic_slots[i].fpg = graphic_slots[0].fpg;
+  for (int i = 1; i < 64; i++) res_graphic_slots[i].fpg = res_graphic_slots[0].fpg;
   EXPECT_GAME_ERROR(104, load_fpg("a.fpg"));
-  for (int i = 1; i < 64; i++) graphic_slots[i].fpg = nullptr;
+  for (int i = 1; i < 64; i++) res_graphic_slots[i].fpg = nullptr;
 }
 
 TEST_F(ResourcesStore, WritersReadBack) {
-  std::memcpy(game_palette, pal_.data(), 768);
-  palette_loaded = 1;
+  std::memcpy(gfx_game_palette, pal_.data(), 768);
+  gfx_palette_loaded = 1;
   fpg_file("a.fpg", {make_image(33, 7, 5, {{3, 3}})}, pal_);
   ASSERT_EQ(load_fpg("a.fpg"), 0);
   const res::bytes px = make_image(33, 7, 5).pixels;
@@ -177,8 +177,8 @@ TEST_F(ResourcesStore, WritersReadBack) {
     EXPECT_EQ(pixels(rec), px);
   }
   // The PCX writer's bytes for 5, 5, 200: header, runs, 12, palette x 4.
-  std::memset(game_palette, 0, 768);
-  game_palette[3] = 63;
+  std::memset(gfx_game_palette, 0, 768);
+  gfx_game_palette[3] = 63;
   int tiny = call(builtin_new_map, {3, 1, 0, 0, 5});
   grf_pixels(res_graphic(0, tiny))[2] = 200;
   ASSERT_EQ(call(builtin_save_pcx, {0, tiny, str("tiny.pcx")}), 1);
@@ -214,7 +214,7 @@ TEST_F(ResourcesStore, PaletteAdoptionAndLoadPal) {
 
   ASSERT_EQ(load_fpg("first.fpg"), 0);
   ASSERT_GE(load_map("second.map"), 1000) << "loaded: its palette was seen and passed over";
-  EXPECT_EQ(std::memcmp(game_palette, pal_.data(), 768), 0) << "a later file keeps the palette";
+  EXPECT_EQ(std::memcmp(gfx_game_palette, pal_.data(), 768), 0) << "a later file keeps the palette";
   struct pal_case {
     const char *file;
     const res::palette *expect;
@@ -223,13 +223,13 @@ TEST_F(ResourcesStore, PaletteAdoptionAndLoadPal) {
                             {"first.fpg", &pal_}, {"pcx.pcx", &other}};
   for (const pal_case &c : cases) {
     EXPECT_EQ(call(builtin_load_pal, {str(c.file)}), 1) << c.file;
-    EXPECT_EQ(std::memcmp(game_palette, c.expect->data(), 768), 0) << c.file;
+    EXPECT_EQ(std::memcmp(gfx_game_palette, c.expect->data(), 768), 0) << c.file;
   }
   EXPECT_GAME_ERROR(102, call(builtin_load_pal, {str("none.pal")}));
   EXPECT_GAME_ERROR(103, call(builtin_load_pal, {str("text.txt")}));
   EXPECT_GAME_ERROR(103, call(builtin_load_pal, {str("rgb.pcx")}));
   EXPECT_GAME_ERROR(144, load_map("rgb.pcx"));
-  forced_palette = 1;
+  gfx_forced_palette = 1;
   EXPECT_GAME_ERROR(183, call(builtin_load_pal, {str("other.pal")}));
   EXPECT_EQ(call(builtin_load_pal, {str("other.pal")}), 0);
 }
@@ -269,7 +269,7 @@ TEST_F(ResourcesStore, MalformedFilesAreRefusedSafely) {
       call(builtin_unload_map, {code});
     }
   }
-  for (int c = 1000; c < 2000; c++) EXPECT_EQ(graphic_slots[0].grf[c], nullptr);
+  for (int c = 1000; c < 2000; c++) EXPECT_EQ(res_graphic_slots[0].grf[c], nullptr);
 }
 
 TEST_F(FileSafety, ImageWritersOnAFullDiskKeepTheOldFile) {

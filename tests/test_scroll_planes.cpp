@@ -70,7 +70,7 @@ struct ScrollTest : ::testing::Test {
 TEST_F(ScrollTest, OneMapWindowAfterMovesOfEverySizeIsWhatAFullRedrawShows) {
   const pattern_map m = make_pattern(300, 170, 1);
   add(7, m);
-  region[1] = {20, 120, 10, 70};  // 100 x 60
+  gfx_region[1] = {20, 120, 10, 70};  // 100 x 60
   ASSERT_EQ(call(builtin_start_scroll, {0, 0, 7, 0, 1, 3}), 0);
   s.frames(1);
   EXPECT_TRUE(window_shows(20, 10, 100, 60, m, 0, 0));
@@ -84,7 +84,7 @@ TEST_F(ScrollTest, OneMapWindowAfterMovesOfEverySizeIsWhatAFullRedrawShows) {
     scroll_word(0, 6) = int32_t(x), scroll_word(0, 7) = int32_t(y);
     s.frames(1);
     ASSERT_TRUE(window_shows(20, 10, 100, 60, m, x, y)) << "at " << x << ", " << y;
-    EXPECT_EQ(scroll_planes[0].pos0_x, x);
+    EXPECT_EQ(gfx_scroll_planes[0].pos0_x, x);
   }
 }
 
@@ -93,8 +93,8 @@ TEST_F(ScrollTest, TwoMapsShowTheBackgroundThroughTheForegroundsColourZero) {
   add(1, fg);
   add(2, bg);
   ASSERT_EQ(call(builtin_start_scroll, {2, 0, 1, 2, 0, 0}), 0);  // the whole screen
-  EXPECT_EQ(scroll_planes[2].on, 2);
-  const int W = screen_width, H = screen_height;
+  EXPECT_EQ(gfx_scroll_planes[2].on, 2);
+  const int W = gfx_screen_width, H = gfx_screen_height;
   s.frames(1);
   ASSERT_TRUE(window_shows(0, 0, W, H, fg, 0, 0, &bg, 0, 0));
   // The foreground tiles (smaller than the screen); single steps keep the
@@ -170,10 +170,10 @@ TEST_F(ScrollTest, EveryWindowShowsItsMapsAfterEveryMove) {
     const pattern_map bg = make_pattern(c.bg_w ? c.bg_w : 1, c.bg_w ? c.bg_h : 1, unsigned(k) + 100);
     add(fg_code, fg);
     if (c.bg_w) add(bg_code, bg);
-    region[1] = c.reg;
+    gfx_region[1] = c.reg;
     s.clear(outside);
     ASSERT_EQ(call(builtin_start_scroll, {n, 0, fg_code, c.bg_w ? bg_code : 0, 1, c.flags}), 0);
-    const plane_rt &pl = scroll_planes[n];
+    const plane_rt &pl = gfx_scroll_planes[n];
     const int wx = std::max(c.reg.x0, 0), wy = std::max(c.reg.y0, 0);
     const int w = std::min(c.reg.x1, 320) - wx, h = std::min(c.reg.y1, 200) - wy;
     ASSERT_EQ(pl.on, c.bg_w ? 2 : 1);
@@ -216,7 +216,7 @@ TEST_F(ScrollTest, EveryWindowShowsItsMapsAfterEveryMove) {
 TEST_F(ScrollTest, MapsNotTilingKeepTheirPositionOnTheMap) {
   const pattern_map m = make_pattern(100, 50, 4);
   add(3, m);
-  region[2] = {0, 64, 0, 32};
+  gfx_region[2] = {0, 64, 0, 32};
   call(builtin_start_scroll, {1, 0, 3, 0, 2, 0});
   for (auto [x, y, wx, wy] : std::vector<std::array<int, 4>>{{1000, 1000, 36, 18}, {-5, 7, 0, 7}, {20, -1, 20, 0}}) {
     scroll_word(1, 6) = x, scroll_word(1, 7) = y;
@@ -236,13 +236,13 @@ TEST_F(ScrollTest, MapsNotTilingKeepTheirPositionOnTheMap) {
 TEST_F(ScrollTest, StartPositionIsTheMapsFirstControlPointAndForegroundZeroMeansOneMap) {
   s.add(5, 400, 300, [](int i, int j) { return (i + j) % 200 + 1; }, 33, 44);
   call(builtin_start_scroll, {0, 0, 0, 5, 0, 0});
-  EXPECT_EQ(scroll_planes[0].on, 1);
+  EXPECT_EQ(gfx_scroll_planes[0].on, 1);
   EXPECT_EQ(scroll_word(0, 6), 33);
   EXPECT_EQ(scroll_word(0, 7), 44);
   s.frames(1);
   EXPECT_EQ(s.at(0, 0), (33 + 44) % 200 + 1);
   EXPECT_EQ(call(builtin_stop_scroll, {0}), 0);
-  EXPECT_EQ(scroll_planes[0].on, 0);
+  EXPECT_EQ(gfx_scroll_planes[0].on, 0);
   EXPECT_EQ(scroll_word(0, 6), 0);
 }
 
@@ -252,7 +252,7 @@ TEST_F(ScrollTest, CameraIsCentredOrKeptInItsRegionsAndTheBackgroundFollowsByRat
   call(builtin_start_scroll, {0, 0, 1, 2, 0, 0});
   const int cam = s.kid(0);
   spr::place(cam, 0, 500, 300);
-  mem[cam + pr::coord_type] = 1;
+  vm_mem[cam + pr::coord_type] = 1;
   scroll_word(0, 1) = cam;
   s.frames(1);
   EXPECT_EQ(scroll_word(0, 6), 340);
@@ -261,34 +261,34 @@ TEST_F(ScrollTest, CameraIsCentredOrKeptInItsRegionsAndTheBackgroundFollowsByRat
   EXPECT_EQ(scroll_word(0, 8), 170);
   EXPECT_EQ(scroll_word(0, 9), 100);
   // ratio 200: a move of 10 moves the background 5, a move of 1 moves it 0.
-  mem[cam + pr::x] += 10;
+  vm_mem[cam + pr::x] += 10;
   s.frames(1);
   EXPECT_EQ(scroll_word(0, 8), 175);
-  mem[cam + pr::x] += 1;
+  vm_mem[cam + pr::x] += 1;
   s.frames(1);
   EXPECT_EQ(scroll_word(0, 6), 351);
   EXPECT_EQ(scroll_word(0, 8), 175);
   // Clamped to the map.
-  mem[cam + pr::x] = 990;
+  vm_mem[cam + pr::x] = 990;
   s.frames(1);
   EXPECT_EQ(scroll_word(0, 6), 680);
   // Region 1: the camera moves freely inside it; region 2 with speed 4: the
   // plane moves at most 4 a frame while the camera is inside it, at once
   // when it leaves.
-  region[3] = {100, 220, 50, 150};
-  region[4] = {20, 300, 20, 180};
+  gfx_region[3] = {100, 220, 50, 150};
+  gfx_region[4] = {20, 300, 20, 180};
   scroll_word(0, 4) = 3, scroll_word(0, 5) = 4, scroll_word(0, 3) = 4;
-  mem[cam + pr::x] = 680 + 150;  // screen column 150: inside region 3
+  vm_mem[cam + pr::x] = 680 + 150;  // screen column 150: inside region 3
   s.frames(1);
   EXPECT_EQ(scroll_word(0, 6), 680);
-  mem[cam + pr::x] = 680 + 240;  // screen column 240: 21 beyond region 3, inside region 2
+  vm_mem[cam + pr::x] = 680 + 240;  // screen column 240: 21 beyond region 3, inside region 2
   s.frames(1);
   EXPECT_EQ(scroll_word(0, 6), 680);  // clamped: 680 is the map's limit
-  mem[cam + pr::x] = 680 + 150, mem[cam + pr::y] = 200 + 160;  // row 160: 11 below region 3, inside region 2
+  vm_mem[cam + pr::x] = 680 + 150, vm_mem[cam + pr::y] = 200 + 160;  // row 160: 11 below region 3, inside region 2
   s.frames(1);
   EXPECT_EQ(scroll_word(0, 6), 680);
   EXPECT_EQ(scroll_word(0, 7), 204);
-  mem[cam + pr::y] = 204 + 195;  // row 195: beyond region 2's bottom (180) by 16
+  vm_mem[cam + pr::y] = 204 + 195;  // row 195: beyond region 2's bottom (180) by 16
   s.frames(1);
   EXPECT_EQ(scroll_word(0, 7), 204 + 16);
   // A camera that is not a live process leaves the plane where it is.
@@ -302,14 +302,14 @@ TEST_F(ScrollTest, ProcessesAreDrawnInTheirPlanesWindowInDepthOrder) {
   s.add(1, 400, 400, [](int, int) { return 9; });
   s.add(2, 10, 10, [](int, int) { return 50; });
   s.add(3, 10, 10, [](int, int) { return 60; });
-  region[1] = {100, 200, 40, 140};
+  gfx_region[1] = {100, 200, 40, 140};
   call(builtin_start_scroll, {0, 0, 1, 0, 1, 0});
   scroll_word(0, 6) = 30, scroll_word(0, 7) = 20;
   const int a = s.kid(0), b = s.kid(1), c = s.kid(2);
   spr::place(a, 2, 30 + 20, 20 + 20, 10);  // screen (120, 60), centre (5, 5)
   spr::place(b, 3, 30 + 24, 20 + 20, 0);   // overlaps a, nearer: on top
   spr::place(c, 3, 30 - 2, 20 + 50, 0);    // half left of the window
-  for (int p : {a, b, c}) mem[p + pr::coord_type] = 1;
+  for (int p : {a, b, c}) vm_mem[p + pr::coord_type] = 1;
   s.frames(1);
   EXPECT_EQ(s.at(115, 55), 50);
   EXPECT_EQ(s.at(121, 58), 60);
@@ -318,7 +318,7 @@ TEST_F(ScrollTest, ProcessesAreDrawnInTheirPlanesWindowInDepthOrder) {
   EXPECT_EQ(s.at(99, 90), 0);    // its left half is clipped away
   EXPECT_EQ(s.at(150, 100), 9);
   // plane_mask 2: only in plane 1, which is not active.
-  mem[b + pr::plane_mask] = 2;
+  vm_mem[b + pr::plane_mask] = 2;
   s.frames(1);
   EXPECT_EQ(s.at(121, 58), 50);
 }
@@ -338,7 +338,7 @@ TEST_F(ScrollTest, PlanesTakeTheirPlaceInTheDepthOrder) {
   scroll_word(0, 0) = 5;  // plane 0 deeper: plane 3 covers it
   s.frames(1);
   EXPECT_EQ(s.at(10, 10), 22);
-  mem[s.kid(0) + pr::z] = 1;  // the process deeper than plane 3: hidden
+  vm_mem[s.kid(0) + pr::z] = 1;  // the process deeper than plane 3: hidden
   s.frames(1);
   EXPECT_EQ(s.at(50, 50), 22);
 }
@@ -348,15 +348,15 @@ TEST_F(ScrollTest, StoppingAndRestartingRemovesTheProcessesNoPlaneShows) {
   call(builtin_start_scroll, {0, 0, 1, 0, 0, 0});
   call(builtin_start_scroll, {1, 0, 1, 0, 0, 0});
   const int a = s.kid(0), b = s.kid(1);
-  mem[a + pr::coord_type] = 1;                              // shown by every plane
-  mem[b + pr::coord_type] = 1, mem[b + pr::plane_mask] = 1;  // plane 0 only
+  vm_mem[a + pr::coord_type] = 1;                           // shown by every plane
+  vm_mem[b + pr::coord_type] = 1, vm_mem[b + pr::plane_mask] = 1;  // plane 0 only
   call(builtin_start_scroll, {0, 0, 1, 0, 0, 0});
-  EXPECT_EQ(mem[a + pr::status], st_alive);
-  EXPECT_EQ(mem[b + pr::status], st_killed);
+  EXPECT_EQ(vm_mem[a + pr::status], st_alive);
+  EXPECT_EQ(vm_mem[b + pr::status], st_killed);
   call(builtin_stop_scroll, {1});
-  EXPECT_EQ(mem[a + pr::status], st_alive);
+  EXPECT_EQ(vm_mem[a + pr::status], st_alive);
   call(builtin_stop_scroll, {0});
-  EXPECT_EQ(mem[a + pr::status], st_killed);
+  EXPECT_EQ(vm_mem[a + pr::status], st_killed);
 }
 
 TEST_F(ScrollTest, UnloadingAShownMapStopsThePlane) {
@@ -367,12 +367,12 @@ TEST_F(ScrollTest, UnloadingAShownMapStopsThePlane) {
   EXPECT_EQ(s.at(100, 100), 7);
   call(builtin_unload_map, {code});
   s.frames(1);
-  EXPECT_EQ(scroll_planes[0].on, 0);
+  EXPECT_EQ(gfx_scroll_planes[0].on, 0);
 }
 
 TEST_F(ScrollTest, BadArgumentsGiveTheirErrors) {
   s.add(1, 50, 50, [](int, int) { return 1; });
-  region[5] = {10, 10, 0, 50};  // no width
+  gfx_region[5] = {10, 10, 0, 50};  // no width
   planes::expect_errors({
       {107, builtin_start_scroll, {10, 0, 1, 0, 0, 0}}, {107, builtin_start_scroll, {-1, 0, 1, 0, 0, 0}},
       {107, builtin_stop_scroll, {10}},                 {107, builtin_move_scroll, {-3}},
@@ -397,7 +397,7 @@ TEST_F(ScrollTest, RefreshShowsChangesToTheMapAndMoveScrollMovesAtOnce) {
   EXPECT_EQ(s.at(0, 0), 77);
   scroll_word(0, 6) = 30;
   call(builtin_move_scroll, {0});
-  EXPECT_EQ(scroll_planes[0].pos0_x, 30);
+  EXPECT_EQ(gfx_scroll_planes[0].pos0_x, 30);
 }
 
 }  // namespace
@@ -409,16 +409,16 @@ namespace {
 TEST(PlaneTies, ScrollPlaneCoversTextsAndDrawingsAtEqualDepth) {
   spr::Screen s(1, ".strvar msg[8] = \"\\xDB\"\n");
   s.add(1, 320, 200, [](int, int) { return 11; });
-  std::memset(fonts[0] + 5452 + 48 * 0xDB, 1, 48);
+  std::memset(gfx_fonts[0] + 5452 + 48 * 0xDB, 1, 48);
   call(builtin_start_scroll, {0, 0, 1, 0, 0, 0});
   call(builtin_write, {0, 200, 100, 0, s.addr("msg")});
   call(builtin_draw, {3, 9, 15, 0, 10, 10, 20, 20});
   scroll_word(0, 0) = 0;
-  mem[gw::text_z] = 0, mem[gw::draw_z] = 0;
+  vm_mem[gw::text_z] = 0, vm_mem[gw::draw_z] = 0;
   s.frames(1);
   EXPECT_EQ(s.at(202, 102), 11);  // the text behind the plane
   EXPECT_EQ(s.at(15, 15), 11);    // the drawing behind the plane
-  mem[gw::text_z] = -1, mem[gw::draw_z] = -1;
+  vm_mem[gw::text_z] = -1, vm_mem[gw::draw_z] = -1;
   s.frames(1);
   EXPECT_EQ(s.at(202, 102), 1);
   EXPECT_EQ(s.at(15, 15), 9);

@@ -127,7 +127,7 @@ TEST(SoundEffect, MatchesThePlainReadingForEverySpeedLengthAndPosition) {
   // Frames in groups where the processor allows, then frame by frame always
   // (what a processor without those instructions runs).
   for (bool groups : {true, false}) {
-    resample_in_groups = groups;
+    snd_resample_in_groups = groups;
     for (uint32_t length : lengths) {
       std::vector<int16_t> sound(size_t(length) * 2);
       for (size_t i = 0; i < sound.size(); i++) sound[i] = int16_t(i * 40503u + 7);
@@ -156,7 +156,7 @@ TEST(SoundEffect, MatchesThePlainReadingForEverySpeedLengthAndPosition) {
             }
     }
   }
-  resample_in_groups = true;
+  snd_resample_in_groups = true;
 }
 
 // ---- the sound file reader ----
@@ -272,7 +272,7 @@ class SoundBuiltins : public BuiltinsFileTest {
     BuiltinsFileTest::SetUp();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     init_sound();
-    ASSERT_TRUE(audio_open);
+    ASSERT_TRUE(snd_audio_open);
     write_file("blip.pcm", "\x80\xff");                      // two samples of raw PCM
     write_file("long.pcm", std::string(11025, '\x90'));     // one second
     const std::vector<uint8_t> w = riff({{"fmt ", fmt_body(1, 2, 22050, 16)}, {"data", std::vector<uint8_t>(400, 1)}});
@@ -326,15 +326,15 @@ TEST_F(SoundBuiltins, ChannelsVolumesAndSpeeds) {
   const int s = load("long.pcm", 1);
   // volume above 511 plays at the mixer's full 128; speed below 8 is 8
   EXPECT_EQ(call(builtin_sound, {s, 600, 0}), 0);
-  EXPECT_EQ(channels[0].volume.load(), 511);
-  EXPECT_EQ(channels[0].freq.load(), 8);
+  EXPECT_EQ(snd_channels[0].volume.load(), 511);
+  EXPECT_EQ(snd_channels[0].freq.load(), 8);
   EXPECT_EQ(Mix_Volume(0, -1), 128);
   // a negative volume is silence; a speed above 1024 is cut by the effect
   EXPECT_EQ(call(builtin_sound, {s, -5, 5000}), 1);
   EXPECT_EQ(Mix_Volume(1, -1), 0);
-  EXPECT_TRUE(within_a_second([] { return channels[1].freq.load() == 1024; }));
+  EXPECT_TRUE(within_a_second([] { return snd_channels[1].freq.load() == 1024; }));
   EXPECT_EQ(call(builtin_change_sound, {1, 100, 3}), 1);
-  EXPECT_EQ(channels[1].freq.load(), 8);
+  EXPECT_EQ(snd_channels[1].freq.load(), 8);
   EXPECT_EQ(Mix_Volume(1, -1), 50);
   EXPECT_EQ(call(builtin_change_sound, {99, 100, 300}), 99);   // no such channel: nothing
   EXPECT_EQ(call(builtin_change_channel, {1, 900, -4}), 1);
@@ -367,9 +367,9 @@ TEST_F(SoundBuiltins, SoundsEndByThemselvesOrWhenUnloaded) {
 }
 
 TEST_F(SoundBuiltins, VolumesCdAndSongQueriesAnswerWithoutHardware) {
-  mem[gw::setup + 5] = 20, mem[gw::setup + 6] = -3, mem[gw::setup + 7] = 9;
+  vm_mem[gw::setup + 5] = 20, vm_mem[gw::setup + 6] = -3, vm_mem[gw::setup + 7] = 9;
   EXPECT_EQ(call(builtin_set_volume, {}), 0);
-  EXPECT_EQ(std::vector<int>({mem[gw::setup + 5], mem[gw::setup + 6], mem[gw::setup + 7]}), std::vector<int>({15, 0, 9}));
+  EXPECT_EQ(std::vector<int>({vm_mem[gw::setup + 5], vm_mem[gw::setup + 6], vm_mem[gw::setup + 7]}), std::vector<int>({15, 0, 9}));
   EXPECT_EQ(call(builtin_reset_sound, {}), 0);
   EXPECT_EQ(call(builtin_play_cd, {1, 0}), 1);
   EXPECT_EQ(call(builtin_stop_cd, {}), 0);
@@ -459,7 +459,7 @@ TEST(MuteKey, CtrlAltMSwitchesOncePerPress) {
   harness::Game g("process main\nloop:\n frame\n jump loop\n");
   ASSERT_TRUE(g.ok);
   keyboard_setup();  // the program's own start does this before the game
-  sound_muted = false;
+  snd_muted = false;
   auto key = [](Uint8 type, int mod) {
     SDL_Event ev{};
     ev.type = type;
@@ -473,9 +473,9 @@ TEST(MuteKey, CtrlAltMSwitchesOncePerPress) {
 
   key(SDL_KEYDOWN, ctrl_alt);
   g.frames(1);
-  EXPECT_TRUE(sound_muted);
+  EXPECT_TRUE(snd_muted);
   g.frames(3);  // still held
-  EXPECT_TRUE(sound_muted);
+  EXPECT_TRUE(snd_muted);
   std::copy(loud, loud + 4, mix);
   scale_final_mix(mix, 4);
   EXPECT_EQ(std::vector<int16_t>(mix, mix + 4), std::vector<int16_t>(4, 0));
@@ -485,17 +485,17 @@ TEST(MuteKey, CtrlAltMSwitchesOncePerPress) {
   g.frames(2);
   key(SDL_KEYUP, KMOD_LCTRL);
   g.frames(1);
-  EXPECT_TRUE(sound_muted);
+  EXPECT_TRUE(snd_muted);
 
   key(SDL_KEYDOWN, ctrl_alt);
   g.frames(1);
   key(SDL_KEYUP, ctrl_alt);
   g.frames(1);
-  EXPECT_FALSE(sound_muted);
+  EXPECT_FALSE(snd_muted);
   std::copy(loud, loud + 4, mix);
   scale_final_mix(mix, 4);
   EXPECT_EQ(std::vector<int16_t>(mix, mix + 4), std::vector<int16_t>(loud, loud + 4));
-  std::fill(std::begin(key_held), std::end(key_held), 0);
+  std::fill(std::begin(in_key_held), std::end(in_key_held), 0);
 }
 
 }  // namespace

@@ -149,9 +149,9 @@ TEST(SpritesExact, EveryDrawingMatchesTheTable) {
     s.add(k + 1, g.w, g.h, g.pixel, g.cx, g.cy);
   }
   std::vector<uint8_t> mix = test_mix();
-  uint8_t *const old_ghost = ghost;
-  const region_t old_region = region[5];
-  ghost = mix.data();
+  uint8_t *const old_ghost = gfx_ghost;
+  const region_t old_region = gfx_region[5];
+  gfx_ghost = mix.data();
 
   const std::vector<Case> cases = make_cases();
   const bool write = std::getenv("MOX_WRITE_SPRITE_CHECKSUMS") != nullptr;
@@ -169,8 +169,8 @@ TEST(SpritesExact, EveryDrawingMatchesTheTable) {
     uint8_t *buf = bytes.data() + guard;
     for (int i = 0; i < c.an * c.al; i++) buf[i] = uint8_t(i * 13 + 5);
     const std::vector<uint8_t> before(buf, buf + size_t(c.an) * size_t(c.al));
-    if (c.reg == 5) region[5] = c.rect;
-    drawn_x0 = drawn_y0 = drawn_x1 = drawn_y1 = 12345;
+    if (c.reg == 5) gfx_region[5] = c.rect;
+    gfx_drawn_x0 = gfx_drawn_y0 = gfx_drawn_x1 = gfx_drawn_y1 = 12345;
     put_sprite(0, c.shape + 1, c.x, c.y, c.angle, c.size, c.flags, c.reg, buf, c.an, c.al);
     // Nothing outside the buffer, nothing outside the clip rectangle.
     bool guards = true;
@@ -187,7 +187,7 @@ TEST(SpritesExact, EveryDrawingMatchesTheTable) {
     EXPECT_EQ(outside, 0) << "case " << n << ": " << describe(c);
     uint32_t h = 2166136261u;
     fnv(&h, buf, size_t(c.an) * size_t(c.al));
-    const int32_t box[4] = {drawn_x0, drawn_y0, drawn_x1, drawn_y1};
+    const int32_t box[4] = {gfx_drawn_x0, gfx_drawn_y0, gfx_drawn_x1, gfx_drawn_y1};
     fnv(&h, reinterpret_cast<const uint8_t *>(box), sizeof box);
     got.push_back(h);
     if (!write && h != want[n] && ++failures <= 20)
@@ -197,22 +197,22 @@ TEST(SpritesExact, EveryDrawingMatchesTheTable) {
     if (c.angle != 0 && c.reg < 0 && (c.flags & 4) == 0 && box[0] >= 0 && box[1] >= 0 && box[2] < c.an &&
         box[3] < c.al) {
       int bx = c.x, by = c.y, bw = shapes[c.shape].w, bh = shapes[c.shape].h, cx, cy;
-      grf_centre(graphic_slots[0].grf[c.shape + 1], &cx, &cy);
+      grf_centre(res_graphic_slots[0].grf[c.shape + 1], &cx, &cy);
       rotated_box(&bx, &by, &bw, &bh, cx, cy, c.angle, c.size, c.flags);
       std::vector<uint8_t> filled(before);
-      uint8_t *const old_buffer = frame_buffer;
-      const int old_an = screen_width, old_al = screen_height;
-      frame_buffer = filled.data(), screen_width = c.an, screen_height = c.al;
-      clipx0 = 0, clipy0 = 0, clipx1 = c.an, clipy1 = c.al;
-      fill_sprite_polygon(grf_pixels(graphic_slots[0].grf[c.shape + 1]), shapes[c.shape].w, shapes[c.shape].h,
+      uint8_t *const old_buffer = gfx_frame_buffer;
+      const int old_an = gfx_screen_width, old_al = gfx_screen_height;
+      gfx_frame_buffer = filled.data(), gfx_screen_width = c.an, gfx_screen_height = c.al;
+      gfx_clipx0 = 0, gfx_clipy0 = 0, gfx_clipx1 = c.an, gfx_clipy1 = c.al;
+      fill_sprite_polygon(grf_pixels(res_graphic_slots[0].grf[c.shape + 1]), shapes[c.shape].w, shapes[c.shape].h,
                           c.flags);
-      frame_buffer = old_buffer, screen_width = old_an, screen_height = old_al;
+      gfx_frame_buffer = old_buffer, gfx_screen_width = old_an, gfx_screen_height = old_al;
       EXPECT_TRUE(std::equal(filled.begin(), filled.end(), buf)) << "case " << n << ": " << describe(c);
     }
   }
   EXPECT_EQ(failures, 0);
-  ghost = old_ghost;
-  region[5] = old_region;
+  gfx_ghost = old_ghost;
+  gfx_region[5] = old_region;
   if (write) {
     std::ofstream f(table_path);
     for (size_t n = 0; n < got.size(); n++) {

@@ -48,10 +48,10 @@ TEST(SpritesRaster, CornerAndMirrorPlacement) {
   for (auto &[flags, left, top, want] : cases) {
     Guarded b(320, 200);
     b.put(1, 100, 100, 0, 100, flags);
-    EXPECT_EQ(drawn_x0, left);
-    EXPECT_EQ(drawn_y0, top);
-    EXPECT_EQ(drawn_x1, left + 15);
-    EXPECT_EQ(drawn_y1, top + 15);
+    EXPECT_EQ(gfx_drawn_x0, left);
+    EXPECT_EQ(gfx_drawn_y0, top);
+    EXPECT_EQ(gfx_drawn_x1, left + 15);
+    EXPECT_EQ(gfx_drawn_y1, top + 15);
     int wrong = 0;
     for (int j = 0; j < 16; j++)
       for (int i = 0; i < 16; i++) wrong += b.at(left + i, top + j) != want(i, j);
@@ -68,7 +68,7 @@ TEST(SpritesRaster, ControlPointIsTheCentre) {
   b.put(2, 50, 60, 0, 100, 0);
   EXPECT_EQ(b.at(47, 55), tile(0, 0));
   b.put(2, 50, 60, 0, 100, 1);  // mirrored: left = 50 - (16 - 3 - 1)
-  EXPECT_EQ(drawn_x0, 38);
+  EXPECT_EQ(gfx_drawn_x0, 38);
 }
 
 TEST(SpritesRaster, ScaledHalfAndDegenerateSizes) {
@@ -76,10 +76,10 @@ TEST(SpritesRaster, ScaledHalfAndDegenerateSizes) {
   s.add(1, 16, 16, tile);
   Guarded b(320, 200);
   b.put(1, 100, 100, 0, 50, 0);
-  EXPECT_EQ(drawn_x0, 96);
-  EXPECT_EQ(drawn_y0, 96);
-  EXPECT_EQ(drawn_x1, 103);
-  EXPECT_EQ(drawn_y1, 103);
+  EXPECT_EQ(gfx_drawn_x0, 96);
+  EXPECT_EQ(gfx_drawn_y0, 96);
+  EXPECT_EQ(gfx_drawn_x1, 103);
+  EXPECT_EQ(gfx_drawn_y1, 103);
   int wrong = 0, drawn = 0;
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 320; x++) drawn += b.at(x, y) != 0;
@@ -89,11 +89,11 @@ TEST(SpritesRaster, ScaledHalfAndDegenerateSizes) {
   EXPECT_EQ(drawn, 64);
   // mirrored scaling samples from the far edge: u starts at 16 * 256 - 1
   b.put(1, 100, 100, 0, 50, 1);
-  EXPECT_EQ(b.at(drawn_x0, 96), tile(15, 0));
+  EXPECT_EQ(b.at(gfx_drawn_x0, 96), tile(15, 0));
   for (int size : {0, -50, 1}) {
     Guarded z(320, 200);
     z.put(1, 100, 100, 0, size, 0);
-    EXPECT_LT(drawn_x1, drawn_x0) << size;
+    EXPECT_LT(gfx_drawn_x1, gfx_drawn_x0) << size;
     EXPECT_TRUE(z.guards_intact());
   }
 }
@@ -101,7 +101,7 @@ TEST(SpritesRaster, ScaledHalfAndDegenerateSizes) {
 TEST(SpritesRaster, ClippedToTheRegionAndTheBuffer) {
   spr::Screen s;
   s.add(1, 16, 16, tile);
-  region[3] = {95, 200, 0, 98};
+  gfx_region[3] = {95, 200, 0, 98};
   Guarded b(320, 200);
   b.put(1, 100, 100, 0, 100, 0, 3);
   EXPECT_EQ(b.at(94, 92), 0);
@@ -109,15 +109,15 @@ TEST(SpritesRaster, ClippedToTheRegionAndTheBuffer) {
   EXPECT_EQ(b.at(95, 97), tile(3, 5));
   EXPECT_EQ(b.at(95, 98), 0);
   // the same through a process: the stored box is clipped to the region
-  spr::place(main_id, 1, 100, 100);
-  mem[main_id + pr::region_no] = 3;
-  draw_process_sprite(main_id, 0);
-  const int32_t *box = mem + main_id + pr::drawn_box;
+  spr::place(vm_main_id, 1, 100, 100);
+  vm_mem[vm_main_id + pr::region_no] = 3;
+  draw_process_sprite(vm_main_id, 0);
+  const int32_t *box = vm_mem + vm_main_id + pr::drawn_box;
   EXPECT_EQ(box[0], 95);
   EXPECT_EQ(box[1], 92);
   EXPECT_EQ(box[2], 107);
   EXPECT_EQ(box[3], 98);  // the exclusive bound: one row more is marked
-  region[3] = {0, screen_width, 0, screen_height};
+  gfx_region[3] = {0, gfx_screen_width, 0, gfx_screen_height};
 }
 
 TEST(SpritesRaster, RotationByNinetyTurnsTheTopEdgeLeft) {
@@ -126,12 +126,12 @@ TEST(SpritesRaster, RotationByNinetyTurnsTheTopEdgeLeft) {
   Guarded b(320, 200);
   b.put(1, 100, 100, 90000, 100, 0);
   // corners: A(-8,-8) goes to (-8, 8): the top edge runs down the left side
-  EXPECT_EQ(drawn_x0, 92);
-  EXPECT_EQ(drawn_x1, 107);
+  EXPECT_EQ(gfx_drawn_x0, 92);
+  EXPECT_EQ(gfx_drawn_x1, 107);
   int left7 = 0, other7 = 0;
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 320; x++)
-      if (b.at(x, y) == 7) (x == drawn_x0 ? left7 : other7)++;
+      if (b.at(x, y) == 7) (x == gfx_drawn_x0 ? left7 : other7)++;
   EXPECT_GE(left7, 14);
   EXPECT_EQ(other7, 0);
   // a half turn through a negative size equals the angle of 180 degrees
@@ -144,7 +144,7 @@ TEST(SpritesRaster, RotationByNinetyTurnsTheTopEdgeLeft) {
 TEST(SpritesRaster, TransparencyLeavesTheBackgroundUnderColourZero) {
   spr::Screen s;
   s.add(1, 16, 16, [](int i, int) { return i < 8 ? 0 : 40; });
-  const uint8_t mixed = ghost[40 * 256 + 9];
+  const uint8_t mixed = gfx_ghost[40 * 256 + 9];
   ASSERT_NE(mixed, 9);
   for (int angle : {0, 45000}) {
     Guarded b(320, 200);
@@ -174,20 +174,20 @@ TEST(SpritesRaster, DirectionTableChoosesTheGraphic) {
       {-45000, 18, 1, 315000}, {720000 + 45000, 12, 0, 45000}, {315000, 18, 1, 315000},
   };
   for (auto &[angle, graph, mirrored, norm] : cases) {
-    spr::place(main_id, 1, 50, 50, 0, 1, 100, angle);
-    mem[main_id + pr::graph_table] = dirs;
-    draw_process_sprite(main_id, 0);
-    EXPECT_EQ(mem[main_id + pr::graph], graph) << angle;
-    EXPECT_EQ(mem[main_id + pr::flags] & 1, mirrored) << angle;
-    EXPECT_EQ(mem[main_id + pr::angle], norm) << angle;
+    spr::place(vm_main_id, 1, 50, 50, 0, 1, 100, angle);
+    vm_mem[vm_main_id + pr::graph_table] = dirs;
+    draw_process_sprite(vm_main_id, 0);
+    EXPECT_EQ(vm_mem[vm_main_id + pr::graph], graph) << angle;
+    EXPECT_EQ(vm_mem[vm_main_id + pr::flags] & 1, mirrored) << angle;
+    EXPECT_EQ(vm_mem[vm_main_id + pr::angle], norm) << angle;
     EXPECT_EQ(s.at(50, 50), graph) << angle;  // drawn unrotated
   }
   s.clear(0);
-  for (int table : {s.addr("bad"), mem_words + 5}) {
-    spr::place(main_id, 11, 50, 50);
-    mem[main_id + pr::graph_table] = table;
-    draw_process_sprite(main_id, 0);
-    EXPECT_EQ(s.count(0), screen_width * screen_height);
+  for (int table : {s.addr("bad"), vm_mem_words + 5}) {
+    spr::place(vm_main_id, 11, 50, 50);
+    vm_mem[vm_main_id + pr::graph_table] = table;
+    draw_process_sprite(vm_main_id, 0);
+    EXPECT_EQ(s.count(0), gfx_screen_width * gfx_screen_height);
   }
 }
 
@@ -209,8 +209,8 @@ TEST(SpritesRaster, HostileValuesDrawSafely) {
     Guarded b(320, 200);
     b.put(c[0], c[1], c[2], c[3], c[4], c[5]);
     EXPECT_TRUE(b.guards_intact()) << c[0] << " " << c[1] << " " << c[3] << " " << c[4];
-    spr::place(main_id, c[0], c[1], c[2], 0, c[5], c[4], c[3]);
-    draw_process_sprite(main_id, 0);  // into the frame buffer: must not crash
+    spr::place(vm_main_id, c[0], c[1], c[2], 0, c[5], c[4], c[3]);
+    draw_process_sprite(vm_main_id, 0);  // into the frame buffer: must not crash
   }
   // a huge sprite fills the screen in whole
   Guarded b(320, 200);
@@ -222,13 +222,13 @@ TEST(SpritesRaster, BadCodesAreSkippedByTheProcessPainter) {
   spr::Screen s;
   s.add(1, 16, 16, tile);
   for (auto [file, graph] : {std::pair{-1, 1}, {64, 1}, {65, 1}, {0, 0}, {0, 2000}, {0, 5}, {7, 1}}) {
-    spr::place(main_id, graph, 100, 100);
-    mem[main_id + pr::file] = file;
-    mem[main_id + pr::drawn_box + 2] = -1;
-    draw_process_sprite(main_id, 0);
-    EXPECT_EQ(mem[main_id + pr::drawn_box + 2], -1);
+    spr::place(vm_main_id, graph, 100, 100);
+    vm_mem[vm_main_id + pr::file] = file;
+    vm_mem[vm_main_id + pr::drawn_box + 2] = -1;
+    draw_process_sprite(vm_main_id, 0);
+    EXPECT_EQ(vm_mem[vm_main_id + pr::drawn_box + 2], -1);
   }
-  EXPECT_EQ(s.count(0), screen_width * screen_height);
+  EXPECT_EQ(s.count(0), gfx_screen_width * gfx_screen_height);
 }
 
 TEST(SpritesRaster, ExtentsMatchTheDrawing) {
@@ -244,15 +244,15 @@ TEST(SpritesRaster, ExtentsMatchTheDrawing) {
   rotated_box(&x, &y, &w, &h, 8, 8, 30000, 150, 1);
   Guarded b(320, 200);
   b.put(1, 100, 100, 30000, 150, 1);
-  EXPECT_EQ(std::tie(x, y, w, h), std::tie(drawn_x0, drawn_y0, drawn_x1, drawn_y1));
+  EXPECT_EQ(std::tie(x, y, w, h), std::tie(gfx_drawn_x0, gfx_drawn_y0, gfx_drawn_x1, gfx_drawn_y1));
   // the opaque polygon fill paints the same pixels as the drawing
   Guarded c(320, 200);
-  uint8_t *old = frame_buffer;
-  const int an = screen_width, al = screen_height;
-  frame_buffer = c.buf(), screen_width = 320, screen_height = 200;
-  clipx0 = 0, clipy0 = 0, clipx1 = 320, clipy1 = 200;
-  fill_sprite_polygon(grf_pixels(graphic_slots[0].grf[1]), 16, 16, 1);
-  frame_buffer = old, screen_width = an, screen_height = al;
+  uint8_t *old = gfx_frame_buffer;
+  const int an = gfx_screen_width, al = gfx_screen_height;
+  gfx_frame_buffer = c.buf(), gfx_screen_width = 320, gfx_screen_height = 200;
+  gfx_clipx0 = 0, gfx_clipy0 = 0, gfx_clipx1 = 320, gfx_clipy1 = 200;
+  fill_sprite_polygon(grf_pixels(res_graphic_slots[0].grf[1]), 16, 16, 1);
+  gfx_frame_buffer = old, gfx_screen_width = an, gfx_screen_height = al;
   EXPECT_EQ(c.bytes, b.bytes);
 }
 
@@ -260,7 +260,7 @@ TEST(SpritesRaster, ExtentsMatchTheDrawing) {
 
 // Ghost rows are mixed 16 pixels at a time with a pixel loop for the rest:
 // every pixel of a wide graphic, straight, mirrored and cut by the left
-// edge, must be ghost[source][destination] of the pixel that was there.
+// edge, must be gfx_ghost[source][destination] of the pixel that was there.
 TEST(SpritesRaster, GhostRowsMixEveryPixelOfWideGraphics) {
   spr::Screen s;
   const int w = 37, h = 3;
@@ -276,7 +276,7 @@ TEST(SpritesRaster, GhostRowsMixEveryPixelOfWideGraphics) {
       for (int c = std::max(left, 0); c < left + w; c++) {
         const int i = flags & 1 ? w - 1 - (c - left) : c - left;
         const uint8_t d = before[(10 + j) * 320 + c];
-        ASSERT_EQ(b.at(c, 10 + j), ghost[src(i, j) * 256 + d]) << x << " " << flags << " " << c << "," << j;
+        ASSERT_EQ(b.at(c, 10 + j), gfx_ghost[src(i, j) * 256 + d]) << x << " " << flags << " " << c << "," << j;
       }
     EXPECT_EQ(b.at(std::max(left, 0) + w, 10), before[10 * 320 + std::max(left, 0) + w]);
     EXPECT_TRUE(b.guards_intact());
@@ -311,22 +311,22 @@ TEST(SpritesRaster, SpanStepQuotientsAreExact) {
 TEST(Regions, DefineRegionClampsAndRefuses) {
   spr::Screen s;
   EXPECT_EQ(call(builtin_define_region, {1, -10, -10, 50, 50}), 1);
-  EXPECT_EQ(region[1].x0, 0);
-  EXPECT_EQ(region[1].x1, 40);
-  EXPECT_EQ(region[1].y0, 0);
-  EXPECT_EQ(region[1].y1, 40);
+  EXPECT_EQ(gfx_region[1].x0, 0);
+  EXPECT_EQ(gfx_region[1].x1, 40);
+  EXPECT_EQ(gfx_region[1].y0, 0);
+  EXPECT_EQ(gfx_region[1].y1, 40);
   EXPECT_EQ(call(builtin_define_region, {2, 300, 190, 100, 100}), 1);
-  EXPECT_EQ(region[2].x1, 320);
-  EXPECT_EQ(region[2].y1, 200);
+  EXPECT_EQ(gfx_region[2].x1, 320);
+  EXPECT_EQ(gfx_region[2].y1, 200);
   EXPECT_EQ(call(builtin_define_region, {4, 10, 10, 0, 0}), 1);  // empty: clips everything
   s.add(1, 4, 4, [](int, int) { return 9; });
-  put_sprite(0, 1, 11, 11, 0, 100, 0, 4, frame_buffer, screen_width, screen_height);
+  put_sprite(0, 1, 11, 11, 0, 100, 0, 4, gfx_frame_buffer, gfx_screen_width, gfx_screen_height);
   EXPECT_EQ(s.count(9), 0);
-  ignore_errors = 1;
-  const region_t before = region[1];
+  vm_ignore_errors = 1;
+  const region_t before = gfx_region[1];
   EXPECT_EQ(call(builtin_define_region, {1, 400, 0, 10, 10}), 1);  // error 120: first argument
   EXPECT_EQ(call(builtin_define_region, {32, 0, 0, 10, 10}), 0);   // error 108
-  EXPECT_EQ(std::memcmp(&region[1], &before, sizeof before), 0);
-  ignore_errors = 0;
+  EXPECT_EQ(std::memcmp(&gfx_region[1], &before, sizeof before), 0);
+  vm_ignore_errors = 0;
   init_regions();
 }

@@ -102,22 +102,22 @@ TEST(Superinstructions, EachDoesWhatItsInstructionsDoOneByOne) {
   const std::string source = every_superinstruction();
   std::vector<int32_t> results[2];
   for (int dispatch : {1, 0}) {  // the switch build runs the instructions one by one
-    use_switch_dispatch = dispatch;
+    vm_use_switch_dispatch = dispatch;
     harness::Game g(source);
     ASSERT_TRUE(g.ok);
     g.frames(1);
     const int r = g.addr("r");
-    results[dispatch].assign(mem + r, mem + r + super::count * pairs);
+    results[dispatch].assign(vm_mem + r, vm_mem + r + super::count * pairs);
     if (dispatch == 0) {
       // Each snippet's pattern was run as its superinstruction: the decoded
       // copy names it at the snippet's first instruction.
       for (int k = 0; k < super::count; k++) {
         const int at = g.addr("s" + std::to_string(k * pairs));
-        EXPECT_EQ(decoded_copy[at], super::first_entry + uint32_t(k)) << "superinstruction " << k;
+        EXPECT_EQ(vm_decoded_copy[at], super::first_entry + uint32_t(k)) << "superinstruction " << k;
       }
     }
   }
-  use_switch_dispatch = 0;
+  vm_use_switch_dispatch = 0;
   for (int k = 0; k < super::count; k++)
     for (int v = 0; v < pairs; v++)
       EXPECT_EQ(results[0][size_t(k * pairs + v)], results[1][size_t(k * pairs + v)])
@@ -209,16 +209,16 @@ again:
 
 TEST(Superinstructions, AGameThatWritesIntoItsCodeRunsTheNewInstructions) {
   for (int dispatch : {0, 1}) {
-    use_switch_dispatch = dispatch;
+    vm_use_switch_dispatch = dispatch;
     harness::Game g(self_modifying_game);
     ASSERT_TRUE(g.ok);
     g.frames(1);
-    EXPECT_EQ(process_count, 0);
+    EXPECT_EQ(vm_process_count, 0);
     const int r = g.addr("r");
-    const std::vector<int32_t> runs(mem + r, mem + r + 6), want{10, 3, 4, 0, 4, -4};
+    const std::vector<int32_t> runs(vm_mem + r, vm_mem + r + 6), want{10, 3, 4, 0, 4, -4};
     EXPECT_EQ(runs, want) << (dispatch ? "switch" : "goto") << " build";
   }
-  use_switch_dispatch = 0;
+  vm_use_switch_dispatch = 0;
 }
 
 }  // namespace

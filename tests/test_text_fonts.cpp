@@ -1,4 +1,4 @@
-// Fonts and texts: placement and alignment, slots, integer texts, the demo_notice
+// Fonts and texts: placement and alignment, slots, integer texts, the vm_demo_notice
 // notice, clipping, FNT loading (good and malformed files) and bdf2fnt.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,10 +15,10 @@ using spr::call;
 
 // Bounding box of the pixels that differ from the background colour bg.
 std::array<int, 4> ink_box(int bg) {
-  std::array<int, 4> b{screen_width, screen_height, -1, -1};
-  for (int y = 0; y < screen_height; y++)
-    for (int x = 0; x < screen_width; x++)
-      if (frame_buffer[y * screen_width + x] != bg) b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+  std::array<int, 4> b{gfx_screen_width, gfx_screen_height, -1, -1};
+  for (int y = 0; y < gfx_screen_height; y++)
+    for (int x = 0; x < gfx_screen_width; x++)
+      if (gfx_frame_buffer[y * gfx_screen_width + x] != bg) b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
   return b;
 }
 
@@ -30,13 +30,13 @@ TEST(TextFonts, AlignmentCodesPlaceTheBox) {
   const int want[9][2] = {{100, 50}, {94, 50}, {88, 50}, {100, 46}, {94, 46}, {88, 46}, {100, 42}, {94, 42}, {88, 42}};
   for (int code = 0; code < 9; code++) {
     int t = call(builtin_write, {0, 100, 50, code, s.addr("full")});
-    std::memset(fonts[0] + fntf::pixels + 48 * 0xDB, 1, 48);
+    std::memset(gfx_fonts[0] + fntf::pixels + 48 * 0xDB, 1, 48);
     s.clear(0);
     s.frames(1);
-    EXPECT_EQ(text_slots[t].px, want[code][0]);
-    EXPECT_EQ(text_slots[t].py, want[code][1]);
-    EXPECT_EQ(text_slots[t].pw, 12);
-    EXPECT_EQ(text_slots[t].ph, 8);
+    EXPECT_EQ(gfx_text_slots[t].px, want[code][0]);
+    EXPECT_EQ(gfx_text_slots[t].py, want[code][1]);
+    EXPECT_EQ(gfx_text_slots[t].pw, 12);
+    EXPECT_EQ(gfx_text_slots[t].ph, 8);
     auto box = ink_box(0);
     EXPECT_EQ(box, (std::array<int, 4>{want[code][0], want[code][1], want[code][0] + 11, want[code][1] + 7})) << code;
     call(builtin_delete_text, {0});
@@ -51,73 +51,73 @@ TEST(TextFonts, SlotsReplacementAndExhaustion) {
   EXPECT_EQ(call(builtin_write, {0, 10, 10, 0, ab}), 2);  // slot 2 is
   EXPECT_EQ(call(builtin_write, {0, 10, 10, 1, ab}), 3);
   for (int i = 4; i <= 255; i++) EXPECT_EQ(call(builtin_write, {0, i, 0, 0, ab}), i);
-  ignore_errors = 1;
+  vm_ignore_errors = 1;
   EXPECT_EQ(call(builtin_write, {0, 999, 0, 0, ab}), 0);  // error 118
   EXPECT_EQ(call(builtin_write, {40, 10, 10, 1, ab}), 3);  // error 116: the system font
   EXPECT_EQ(call(builtin_delete_text, {300}), 300);          // error 119
   EXPECT_EQ(call(builtin_move_text, {0, 5, 5}), 0);
-  ignore_errors = 0;
+  vm_ignore_errors = 0;
   EXPECT_EQ(call(builtin_move_text, {7, 1, 2}), 7);
-  EXPECT_EQ(text_slots[7].x, 1);
+  EXPECT_EQ(gfx_text_slots[7].x, 1);
   EXPECT_EQ(call(builtin_delete_text, {7}), 7);
-  EXPECT_EQ(text_slots[7].font, nullptr);
+  EXPECT_EQ(gfx_text_slots[7].font, nullptr);
   EXPECT_EQ(call(builtin_write_int, {0, 1, 1, 0, s.addr("n")}), 7);
   call(builtin_delete_text, {0});
-  for (int i = 1; i < 256; i++) EXPECT_EQ(text_slots[i].font, nullptr);
+  for (int i = 1; i < 256; i++) EXPECT_EQ(gfx_text_slots[i].font, nullptr);
 }
 
 TEST(TextFonts, IntegerTextShowsTheCurrentValue) {
   spr::Screen s(0, ".strvar want[8] = \"-42\"\n.global n = 7\n");
   int t = call(builtin_write_int, {0, 20, 20, 0, s.addr("n")});
   s.frames(1);
-  EXPECT_EQ(text_slots[t].pw, 6);
+  EXPECT_EQ(gfx_text_slots[t].pw, 6);
   s.word("n") = -42;
   s.frames(1);
-  EXPECT_EQ(text_slots[t].pw, 18);
-  std::vector<uint8_t> shown(frame_buffer, frame_buffer + screen_width * screen_height);
+  EXPECT_EQ(gfx_text_slots[t].pw, 18);
+  std::vector<uint8_t> shown(gfx_frame_buffer, gfx_frame_buffer + gfx_screen_width * gfx_screen_height);
   call(builtin_delete_text, {t});
   call(builtin_write, {0, 20, 20, 0, s.addr("want")});
   s.clear(0);
   s.frames(1);
-  EXPECT_EQ(shown, std::vector<uint8_t>(frame_buffer, frame_buffer + screen_width * screen_height));
+  EXPECT_EQ(shown, std::vector<uint8_t>(gfx_frame_buffer, gfx_frame_buffer + gfx_screen_width * gfx_screen_height));
 }
 
 TEST(TextFonts, ClippingAtTheScreenEdges) {
   spr::Screen s(0, texts_game);
-  std::memset(fonts[0] + fntf::pixels + 48 * 0xDB, 1, 48);
+  std::memset(gfx_fonts[0] + fntf::pixels + 48 * 0xDB, 1, 48);
   const int full = s.addr("full");
   // x, y -> painted, ink box
   int above = call(builtin_write, {0, 5, -3, 0, full});
   s.frames(1);
-  EXPECT_EQ(text_slots[above].pw, 12);
+  EXPECT_EQ(gfx_text_slots[above].pw, 12);
   EXPECT_EQ(ink_box(0), (std::array<int, 4>{5, 0, 16, 4}));
   call(builtin_delete_text, {0});
-  int below = call(builtin_write, {0, 5, screen_height, 0, full});
+  int below = call(builtin_write, {0, 5, gfx_screen_height, 0, full});
   int left = call(builtin_write, {0, -8, 100, 0, full});
-  int right = call(builtin_write, {0, screen_width - 3, 120, 0, full});
+  int right = call(builtin_write, {0, gfx_screen_width - 3, 120, 0, full});
   s.clear(0);
   s.frames(1);
-  EXPECT_EQ(text_slots[below].pw, 0);
-  EXPECT_EQ(ink_box(0), (std::array<int, 4>{0, 100, screen_width - 1, 127}));
+  EXPECT_EQ(gfx_text_slots[below].pw, 0);
+  EXPECT_EQ(ink_box(0), (std::array<int, 4>{0, 100, gfx_screen_width - 1, 127}));
   (void)left, (void)right;
-  text_out("\xDB", screen_width - 2, screen_height - 2);  // clipped, no write outside
+  text_out("\xDB", gfx_screen_width - 2, gfx_screen_height - 2);  // clipped, no write outside
   text_out("\xDB\xDB", -20, -3);
 }
 
 TEST(TextFonts, DemoNoticeSurvivesDeleteAll) {
   spr::Screen s(0, texts_game);
-  demo_notice = 1;
+  vm_demo_notice = 1;
   system_font();
-  EXPECT_NE(text_slots[256].font, nullptr);
+  EXPECT_NE(gfx_text_slots[256].font, nullptr);
   call(builtin_delete_text, {0});
-  EXPECT_NE(text_slots[256].font, nullptr);
-  const char *old = message_text[91];
-  message_text[91] = "Demo";
+  EXPECT_NE(gfx_text_slots[256].font, nullptr);
+  const char *old = vm_message_text[91];
+  vm_message_text[91] = "Demo";
   s.frames(1);
-  EXPECT_EQ(text_slots[256].pw, 24);
-  message_text[91] = old;
-  demo_notice = 0;
-  text_slots[256].font = nullptr;
+  EXPECT_EQ(gfx_text_slots[256].pw, 24);
+  vm_message_text[91] = old;
+  vm_demo_notice = 0;
+  gfx_text_slots[256].font = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -161,8 +161,8 @@ struct FontFiles : ::testing::Test {
   }
   void TearDown() override {
     for (int i = 1; i < max_fonts; i++)
-      if (fonts[i]) call(builtin_unload_fnt, {i});
-    ignore_errors = 0;
+      if (gfx_fonts[i]) call(builtin_unload_fnt, {i});
+    vm_ignore_errors = 0;
     EXPECT_EQ(chdir(old_cwd.c_str()), 0);
   }
 };
@@ -182,14 +182,14 @@ TEST_F(FontFiles, ConvertedFontLoadsMeasuresAndDraws) {
   dir.write("t.fnt", fnt);
   int slot = call(builtin_load_fnt, {s.addr("name")});
   ASSERT_EQ(slot, 1);
-  EXPECT_EQ(font_infos[1].avg_width, 4);  // (5 + 3) / 2
-  EXPECT_EQ(font_infos[1].blank_width, 2);
-  EXPECT_EQ(font_infos[1].line_height, 6);
-  EXPECT_EQ(font_infos[1].len, int(fnt.size()));
-  EXPECT_STREQ(font_infos[1].name, "t.fnt");
+  EXPECT_EQ(gfx_font_infos[1].avg_width, 4);  // (5 + 3) / 2
+  EXPECT_EQ(gfx_font_infos[1].blank_width, 2);
+  EXPECT_EQ(gfx_font_infos[1].line_height, 6);
+  EXPECT_EQ(gfx_font_infos[1].len, int(fnt.size()));
+  EXPECT_STREQ(gfx_font_infos[1].name, "t.fnt");
   int t = call(builtin_write, {1, 10, 10, 0, s.addr("txt")});
   s.frames(1);
-  EXPECT_EQ(text_slots[t].pw, 13);
+  EXPECT_EQ(gfx_text_slots[t].pw, 13);
   EXPECT_EQ(s.at(11, 10), 15);  // top of the A
   EXPECT_EQ(s.at(10, 10), 0);
   EXPECT_EQ(s.at(16, 14), 15);  // the dot
@@ -197,8 +197,8 @@ TEST_F(FontFiles, ConvertedFontLoadsMeasuresAndDraws) {
   call(builtin_unload_fnt, {1});
   s.clear(0);
   s.frames(1);
-  EXPECT_EQ(text_slots[t].pw, 0);  // its font is gone: not painted
-  EXPECT_EQ(s.count(0), screen_width * screen_height);
+  EXPECT_EQ(gfx_text_slots[t].pw, 0);  // its font is gone: not painted
+  EXPECT_EQ(s.count(0), gfx_screen_width * gfx_screen_height);
 }
 
 TEST_F(FontFiles, MalformedFilesAreRefused) {
@@ -223,11 +223,11 @@ TEST_F(FontFiles, MalformedFilesAreRefused) {
       with_entry('E', {0x7FFFFFFF, 0x7FFFFFFF, 0, 0x7FFFFFFF}),
       std::vector<uint8_t>(good.size(), 0x41),
   };
-  ignore_errors = 1;
+  vm_ignore_errors = 1;
   for (auto &bytes : cases) {
     dir.write("bad.fnt", bytes);
     EXPECT_EQ(call(builtin_load_fnt, {s.addr("name")}), 0) << bytes.size();
-    EXPECT_EQ(fonts[1], nullptr);
+    EXPECT_EQ(gfx_fonts[1], nullptr);
   }
   // a character of width 256 draws nothing (only the low 8 bits count)
   dir.write("bad.fnt", with_entry('A', {256, 1000000, 7, 0x7FFFFFF0}));
@@ -248,19 +248,19 @@ TEST_F(FontFiles, ReReadOnlyAFileOfTheSameLength) {
   ASSERT_EQ(call(builtin_load_fnt, {s.addr("name")}), 1);
   static int hook_calls;
   hook_calls = 0;
-  process_fnt = [](uint8_t *, int) { hook_calls++; };
+  gfx_process_fnt = [](uint8_t *, int) { hook_calls++; };
   fnt.push_back(0);
   dir.write("t.fnt", fnt);
-  font_infos[1].crc_pix = palette_checksum + 1;  // fitted to some other palette
+  gfx_font_infos[1].crc_pix = gfx_palette_checksum + 1;  // fitted to some other palette
   checkpal_font(1);
   EXPECT_EQ(hook_calls, 0);
-  EXPECT_NE(font_infos[1].crc_pix, palette_checksum);
+  EXPECT_NE(gfx_font_infos[1].crc_pix, gfx_palette_checksum);
   fnt.pop_back();
   dir.write("t.fnt", fnt);
   checkpal_font(1);
   EXPECT_EQ(hook_calls, 1);
-  EXPECT_EQ(font_infos[1].crc_pix, palette_checksum);
-  process_fnt = nullptr;
+  EXPECT_EQ(gfx_font_infos[1].crc_pix, gfx_palette_checksum);
+  gfx_process_fnt = nullptr;
 }
 
 // A font file that memory cannot hold is error 118 (the other loaders say
@@ -283,8 +283,8 @@ TEST_F(FontFiles, NoMemoryForTheFileIsError118) {
   auto load_limited = [&] {
     const rlimit rl{limit, limit};
     setrlimit(RLIMIT_AS, &rl);
-    ignored_error_numbers[0] = 118, ignored_error_count = 1;  // any other error ends the game
-    _exit(call(builtin_load_fnt, {s.addr("name")}) == 0 && !fonts[1] ? 0 : 1);
+    vm_ignored_error_numbers[0] = 118, vm_ignored_error_count = 1;  // any other error ends the game
+    _exit(call(builtin_load_fnt, {s.addr("name")}) == 0 && !gfx_fonts[1] ? 0 : 1);
   };
   EXPECT_EXIT(load_limited(), ::testing::ExitedWithCode(0), "");
 #endif

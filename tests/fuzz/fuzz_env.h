@@ -30,7 +30,7 @@ inline scratch_image &image() {
 
 inline void start() {
   image();
-  ignore_errors = 1;
+  vm_ignore_errors = 1;
   char dir[] = "/tmp/moxfuzzXXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
   int null = open("/dev/null", O_WRONLY);

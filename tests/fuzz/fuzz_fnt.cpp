@@ -8,13 +8,13 @@ int32_t screen_a[64 * 48], screen_b[64 * 48];
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   fuzzenv::start();
-  frame_buffer = reinterpret_cast<uint8_t *>(screen_a);
-  background_buffer = reinterpret_cast<uint8_t *>(screen_b);
-  screen_width = 64 * 4, screen_height = 48;
+  gfx_frame_buffer = reinterpret_cast<uint8_t *>(screen_a);
+  gfx_background_buffer = reinterpret_cast<uint8_t *>(screen_b);
+  gfx_screen_width = 64 * 4, gfx_screen_height = 48;
   system_font();
   // a string of every character code 1..255 at word 300
-  for (int c = 1; c < 256; c++) memb[300 * 4 + c - 1] = uint8_t(c);
-  memb[300 * 4 + 255] = 0;
+  for (int c = 1; c < 256; c++) vm_memb[300 * 4 + c - 1] = uint8_t(c);
+  vm_memb[300 * 4 + 255] = 0;
   return 0;
 }
 

@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   platform_init();
   int null = open("/dev/null", O_WRONLY);
   dup2(null, 1);
-  mox_fatal_hook = fatal_hook;
-  unpaced = 1;
-  long_run_interval_ms = 2;
+  vm_fatal_hook = fatal_hook;
+  eng_unpaced = 1;
+  vm_long_run_interval_ms = 2;
   return 0;
 }
 
@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (mox_load_image(data, size) == 0) {
       mox_set_args(0, nullptr);
       start_up();
-      long_run_check = fatal_hook;  // after start-up, which sets the engine's own
-      for (int k = 0; k < 3 && process_count > 0; k++) run_frame();
+      vm_long_run_check = fatal_hook;  // after start-up, which sets the engine's own
+      for (int k = 0; k < 3 && vm_process_count > 0; k++) run_frame();
     }
   } catch (const game_ended &) {
   }

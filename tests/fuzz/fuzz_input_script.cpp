@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   set_input_script(parse_input_script(std::string(reinterpret_cast<const char *>(data), size), "script", &report));
   feed_scripted_input(LONG_MAX);
   read_mouse();
-  fuzzenv::sink = unsigned(report.size()) + key_held[0];
+  fuzzenv::sink = unsigned(report.size()) + in_key_held[0];
   return 0;
 }

@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) { return fuzzenv::start(), 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzzenv::write_file("game.sav", data, size);
-  mem[gw::unit_size] = size ? data[0] % 9 : 4;
+  vm_mem[gw::unit_size] = size ? data[0] % 9 : 4;
   fuzzenv::call(builtin_load, {fuzzenv::str("game.sav"), 9000});
   int block = fuzzenv::call(builtin_malloc, {16});
   fuzzenv::call(builtin_load, {fuzzenv::str("GAME.SAV"), block});

@@ -5,10 +5,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) { return fuzzenv::start(), 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzzenv::write_file("f.map", data, size);
-  palette_loaded = 0;
+  gfx_palette_loaded = 0;
   int code = fuzzenv::call(builtin_load_map, {fuzzenv::str("f.map")});
   unsigned sum = 0;
-  if (code) sum += fuzzenv::touch(graphic_slots[0].grf[code]);
+  if (code) sum += fuzzenv::touch(res_graphic_slots[0].grf[code]);
   fuzzenv::call(builtin_unload_map, {code});
   fuzzenv::sink = sum;
   return 0;

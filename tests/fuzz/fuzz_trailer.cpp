@@ -13,10 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   fuzzenv::write_file("game", data, size);
   const uint64_t start = image_format::image_offset(tail, size);
-  archive_offset = tail.archive_bytes ? long(start + tail.image_bytes) : 0;
-  std::snprintf(archive_program, sizeof archive_program, "game");
+  vm_archive_offset = tail.archive_bytes ? long(start + tail.image_bytes) : 0;
+  std::snprintf(vm_archive_program, sizeof vm_archive_program, "game");
   fuzzenv::read_zip_members({"a.txt", "HERO.FPG", "fpg\\hero.fpg"});
-  archive_offset = 0;
-  archive_program[0] = 0;
+  vm_archive_offset = 0;
+  vm_archive_program[0] = 0;
   return 0;
 }

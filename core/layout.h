@@ -87,6 +87,17 @@
   X(plane_mask, 37)                                                               \
   X(resolution, 38)
 
+// Words inside the predefined blocks (offsets from the block's first word).
+#define MOX_MOUSE_WORDS(X)                                              \
+  X(x, 0) X(y, 1) X(z, 2) X(file, 3) X(graph, 4) X(angle, 5) X(size, 6) \
+  X(flags, 7) X(region, 8) X(left, 9) X(middle, 10) X(right, 11)
+#define MOX_SCROLL_WORDS(X)                                                      \
+  X(z, 0) X(camera, 1) X(ratio, 2) X(speed, 3) X(region1, 4) X(region2, 5)       \
+  X(x0, 6) X(y0, 7) X(x1, 8) X(y1, 9)
+#define MOX_M7_WORDS(X)                                                          \
+  X(z, 0) X(camera, 1) X(height, 2) X(distance, 3) X(horizon, 4) X(focus, 5)     \
+  X(outside_color, 6)
+
 #define MOX_LAYOUT_CONSTANT(name, word) constexpr int name = word;
 namespace hdr {
 MOX_HEADER_WORDS(MOX_LAYOUT_CONSTANT)
@@ -95,6 +106,19 @@ namespace gw {
 MOX_GLOBAL_WORDS(MOX_LAYOUT_CONSTANT)
 constexpr int first_game_word = 1597;  // the game's own globals start here
 }  // namespace gw
+namespace mouse_word {
+MOX_MOUSE_WORDS(MOX_LAYOUT_CONSTANT)
+constexpr int count = 14;  // words of the mouse block (12 and 13 have no name)
+}  // namespace mouse_word
+namespace scroll_word {
+MOX_SCROLL_WORDS(MOX_LAYOUT_CONSTANT)
+constexpr int count = 10;  // words of one scroll plane's block
+}  // namespace scroll_word
+namespace m7_word {
+MOX_M7_WORDS(MOX_LAYOUT_CONSTANT)
+constexpr int count = 7;  // words of one mode-7 plane's block
+}  // namespace m7_word
+constexpr int m8_block_words = 4;  // words of one m8 block
 namespace pr {
 MOX_RECORD_WORDS(MOX_LAYOUT_CONSTANT)
 constexpr int drawn_box_x1 = drawn_box + 2;  // x1 of the drawn box: -1 when nothing was drawn

@@ -48,7 +48,7 @@ int held_keys() {
 // Activity fingerprints over words the game can write: wrapping sums.
 int mouse_sum() {
   const int32_t *m = vm_mem + gw::mouse;
-  return int(uint32_t(m[0]) + uint32_t(m[1]) + uint32_t(m[9]) + uint32_t(m[10]) + uint32_t(m[11]));
+  return int(uint32_t(m[mouse_word::x]) + uint32_t(m[mouse_word::y]) + uint32_t(m[mouse_word::left]) + uint32_t(m[mouse_word::middle]) + uint32_t(m[mouse_word::right]));
 }
 
 int joy_sum() {

@@ -146,16 +146,16 @@ void start_up() {
   init_mouse();
   // 15. scroll, mode-7 and m8 blocks
   for (int i = 0; i < 10; i++) {
-    int32_t *s = vm_mem + gw::scroll + 10 * i;
-    s[0] = 512;
-    s[2] = 200;
-    s[4] = s[5] = -1;
-    int32_t *m7 = vm_mem + gw::m7 + 7 * i;
-    m7[0] = 256;
-    m7[2] = 32;
-    m7[3] = 64;
-    m7[5] = 256;
-    vm_mem[gw::m8 + 4 * i] = 256;
+    int32_t *s = vm_mem + gw::scroll + scroll_word::count * i;
+    s[scroll_word::z] = 512;
+    s[scroll_word::ratio] = 200;
+    s[scroll_word::region1] = s[scroll_word::region2] = -1;
+    int32_t *m7 = vm_mem + gw::m7 + m7_word::count * i;
+    m7[m7_word::z] = 256;
+    m7[m7_word::height] = 32;
+    m7[m7_word::distance] = 64;
+    m7[m7_word::focus] = 256;
+    vm_mem[gw::m8 + m8_block_words * i] = 256;
   }
   // 16. frame clock
   eng_frame_length = eng_next_frame_due = 100.0 / 24;

@@ -186,7 +186,7 @@ bool touches_mask(const sprite_place &s, const sp_polygon &pg) {
 // through, -1 for screen coordinates. Answers a process or 0.
 int search(int caller, int from, int32_t t, int plane, const sprite_box &box, int64_t reach0) {
   if (t == 0) {
-    const int64_t mx = vm_mem[gw::mouse], my = vm_mem[gw::mouse + 1];
+    const int64_t mx = vm_mem[gw::mouse + mouse_word::x], my = vm_mem[gw::mouse + mouse_word::y];
     if (mx < box.x0 || mx > box.x1 || my < box.y0 || my > box.y1) return 0;
     if (mx < mask_x0 || mx >= mask_x0 + mask_w || my < mask_y0 || my >= mask_y0 + mask_h) return 0;
     return mask[size_t((my - mask_y0) * mask_w + (mx - mask_x0))] ? caller : 0;

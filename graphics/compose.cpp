@@ -65,7 +65,7 @@ void paint_mouse() {
   gfx_drawn_x1 = -1;
   const int old_function = vm_current_builtin;
   vm_current_builtin = -1;
-  put_sprite(m[3], m[4], m[0], m[1], m[5], m[6], m[7], m[8], gfx_frame_buffer, gfx_screen_width, gfx_screen_height);
+  put_sprite(m[mouse_word::file], m[mouse_word::graph], m[mouse_word::x], m[mouse_word::y], m[mouse_word::angle], m[mouse_word::size], m[mouse_word::flags], m[mouse_word::region], gfx_frame_buffer, gfx_screen_width, gfx_screen_height);
   vm_current_builtin = old_function;
   mouse_x0 = gfx_drawn_x0, mouse_y0 = gfx_drawn_y0, mouse_x1 = gfx_drawn_x1, mouse_y1 = gfx_drawn_y1;
 }
@@ -116,11 +116,11 @@ void paint_in_order() {
   std::sort(process_keys.begin(), process_keys.end());
   other_keys.clear();
   other_keys.push_back(order_key(vm_mem[gw::draw_z], k_drawings));
-  other_keys.push_back(order_key(vm_mem[gw::mouse + 2], k_mouse));
+  other_keys.push_back(order_key(vm_mem[gw::mouse + mouse_word::z], k_mouse));
   other_keys.push_back(order_key(vm_mem[gw::text_z], k_texts));
   for (int i = 0; i < 10; i++) {
-    if (gfx_scroll_planes[i].on) other_keys.push_back(order_key(vm_mem[gw::scroll + 10 * i], 12 - i));
-    if (gfx_mode7_planes[i].on) other_keys.push_back(order_key(vm_mem[gw::m7 + 7 * i], 22 - i));
+    if (gfx_scroll_planes[i].on) other_keys.push_back(order_key(vm_mem[gw::scroll + scroll_word::count * i + scroll_word::z], 12 - i));
+    if (gfx_mode7_planes[i].on) other_keys.push_back(order_key(vm_mem[gw::m7 + m7_word::count * i + m7_word::z], 22 - i));
   }
   std::sort(other_keys.begin(), other_keys.end());
   const int old_ide = vm_scheduled_id;

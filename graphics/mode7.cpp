@@ -46,7 +46,7 @@ struct mode7_state {
 
 mode7_state floors[10];
 
-int32_t *block_of(int n) { return vm_mem + gw::m7 + 7 * n; }
+int32_t *block_of(int n) { return vm_mem + gw::m7 + m7_word::count * n; }
 
 bool power_of_two_side(int v) { return v >= 1 && v <= 8192 && (v & (v - 1)) == 0; }
 
@@ -100,13 +100,13 @@ void paint_floor(int n, int32_t ex, int32_t ey, int a) {
   const plane_rt &pl = gfx_mode7_planes[n];
   const int32_t *b = block_of(n);
   const int w = pl.win_width, h = pl.win_height;
-  const int64_t height = b[2], horizon = b[4];
+  const int64_t height = b[m7_word::height], horizon = b[m7_word::horizon];
   if (height == 0 || h <= 0) return;
-  const int64_t focus = int64_t(b[5]) * w / 320;
+  const int64_t focus = int64_t(b[m7_word::focus]) * w / 320;
   const mode7_graphic &fl = floors[n].floor, &ext = floors[n].exterior;
   const uint32_t fw = uint32_t(fl.width), fh = uint32_t(fl.height);
   const uint8_t *const map = fl.pixels;
-  const uint8_t outside = uint8_t(b[6]);
+  const uint8_t outside = uint8_t(b[m7_word::outside_color]);
   const bool has_ext = ext.rec != nullptr;
   const int32_t ext_mx = ext.width - 1, ext_my = ext.height - 1;
   auto outside_pixels = [&](uint8_t *dst, int i0, int i1, uint32_t u, uint32_t v, int32_t s, int32_t c) {
@@ -192,7 +192,7 @@ void draw_floor_process(int n, int p, int x, int y, int s, int dir) {
 void paint_floor_processes(int n, const std::vector<int> &shown, double theta) {
   const plane_rt &pl = gfx_mode7_planes[n];
   const int32_t *b = block_of(n);
-  const int64_t w = pl.win_width, k = w * b[5] / 20;
+  const int64_t w = pl.win_width, k = w * b[m7_word::focus] / 20;
   struct entry {
     int32_t depth, z;
     int p;
@@ -207,9 +207,9 @@ void paint_floor_processes(int n, const std::vector<int> &shown, double theta) {
     vm_mem[e.p + pr::plane_drawn] = 1;
     if (e.depth <= 31) continue;
     const int32_t *r = vm_mem + e.p;
-    const int64_t depth = e.depth, hr = int64_t(b[2]) - r[pr::m7_height], hr2 = hr + 1000;
+    const int64_t depth = e.depth, hr = int64_t(b[m7_word::height]) - r[pr::m7_height], hr2 = hr + 1000;
     const int64_t t1 = hr - mul_div(hr, depth - k, depth), t2 = hr2 - mul_div(hr2, depth - k, depth);
-    const int64_t y = int64_t(pl.win_y) + b[4] + t1 / 4;
+    const int64_t y = int64_t(pl.win_y) + b[m7_word::horizon] + t1 / 4;
     const int64_t x = int64_t(pl.win_x) + (w >> 1) + mul_div(k, r[pr::m7_side], 16 * depth);
     const int64_t s = mul_div(r[pr::size], t2 / 4 - t1 / 4, 1000);
     const double beta = double(float(r[pr::angle])) / thousandths_per_radian;
@@ -251,7 +251,7 @@ void paint_mode7(int n) {
   }
   if (st.exterior.rec && !still_loaded(st.exterior)) st.exterior = mode7_graphic{};
   int32_t *b = block_of(n);
-  const int cam = live_camera(b[1]);
+  const int cam = live_camera(b[m7_word::camera]);
   if (!cam) return;
   int32_t &angle = vm_mem[cam + pr::angle];
   if (angle > 360000) angle = (angle - 1) % 360000 + 1;
@@ -261,7 +261,7 @@ void paint_mode7(int n) {
   }
   const int a = int(int64_t(angle) * 4096 / 360000);
   const float rad = radians_of(angle);
-  const float back = float(int64_t(b[3]) * 65536);
+  const float back = float(int64_t(b[m7_word::distance]) * 65536);
   // The eye stands `distance` pixels behind the camera, against its direction.
   const int32_t back_x = trunc_to_int32(std::cos(rad) * back);
   const int32_t back_y = clamp_to_int32(-int64_t(trunc_to_int32(std::sin(rad) * back)));
@@ -283,7 +283,7 @@ void builtin_start_mode7() {
   const int32_t n = args[1], file = args[2], g0 = args[3], g1 = args[4], reg = args[5], horizon = args[6];
   args.result(0);
   if (n < 0 || n > 9) return game_error(game::error_invalid_mode7);
-  block_of(n)[4] = horizon;
+  block_of(n)[m7_word::horizon] = horizon;
   if (gfx_mode7_planes[n].on) {
     stop_mode7_plane(n);
     kill_invisible();

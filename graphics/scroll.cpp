@@ -70,7 +70,7 @@ struct scroll_state {
 
 scroll_state planes[10];
 
-int32_t *block_of(int n) { return vm_mem + gw::scroll + 10 * n; }
+int32_t *block_of(int n) { return vm_mem + gw::scroll + scroll_word::count * n; }
 
 // v mod n in 0..n - 1 for any v.
 int wrap_to(int64_t v, int n) {
@@ -97,13 +97,14 @@ int64_t limit_position(int64_t v, int window, int size, bool tiles) {
 // the other map's words for this frame's update, and they must survive.
 void copy_position_to_block(int n, int p) {
   int32_t *b = block_of(n);
-  b[6 + 2 * p] = pos_x(n, p), b[7 + 2 * p] = pos_y(n, p);
+  b[scroll_word::x0 + 2 * p] = pos_x(n, p), b[scroll_word::y0 + 2 * p] = pos_y(n, p);
 }
 
 void copy_positions_to_block(int n) {
   int32_t *b = block_of(n);
   const plane_rt &pl = gfx_scroll_planes[n];
-  b[6] = pl.pos0_x, b[7] = pl.pos0_y, b[8] = pl.pos1_x, b[9] = pl.pos1_y;
+  b[scroll_word::x0] = pl.pos0_x, b[scroll_word::y0] = pl.pos0_y;
+  b[scroll_word::x1] = pl.pos1_x, b[scroll_word::y1] = pl.pos1_y;
 }
 
 // Window row r of a map's ring.
@@ -394,28 +395,29 @@ void update_plane(int n) {
   const plane_rt &pl = gfx_scroll_planes[n];
   const int32_t *b = block_of(n);
   const bool two = pl.on == 2;
-  if (b[1] == 0) {
-    if (b[6] != pl.pos0_x || b[7] != pl.pos0_y) move_map(n, 0, int64_t(b[6]) - pl.pos0_x, int64_t(b[7]) - pl.pos0_y);
-    if (two && (b[8] != pl.pos1_x || b[9] != pl.pos1_y))
-      move_map(n, 1, int64_t(b[8]) - pl.pos1_x, int64_t(b[9]) - pl.pos1_y);
+  if (b[scroll_word::camera] == 0) {
+    if (b[scroll_word::x0] != pl.pos0_x || b[scroll_word::y0] != pl.pos0_y)
+      move_map(n, 0, int64_t(b[scroll_word::x0]) - pl.pos0_x, int64_t(b[scroll_word::y0]) - pl.pos0_y);
+    if (two && (b[scroll_word::x1] != pl.pos1_x || b[scroll_word::y1] != pl.pos1_y))
+      move_map(n, 1, int64_t(b[scroll_word::x1]) - pl.pos1_x, int64_t(b[scroll_word::y1]) - pl.pos1_y);
     return;
   }
-  const int cam = live_camera(b[1]);
+  const int cam = live_camera(b[scroll_word::camera]);
   if (!cam) return;
   int64_t x = vm_mem[cam + pr::x], y = vm_mem[cam + pr::y];
   const int32_t res = vm_mem[cam + pr::resolution];
   if (res != 0) x /= res, y /= res;
   const int64_t tx = x + pl.win_x - pl.pos0_x, ty = y + pl.win_y - pl.pos0_y;
   int64_t dx, dy;
-  if (b[4] >= 0 && b[4] <= 31) {
-    const region_t &r1 = gfx_region[b[4]];
+  if (b[scroll_word::region1] >= 0 && b[scroll_word::region1] <= 31) {
+    const region_t &r1 = gfx_region[b[scroll_word::region1]];
     dx = into_range(tx, r1.x0, r1.x1), dy = into_range(ty, r1.y0, r1.y1);
   } else {
     dx = x - pl.win_width / 2 - pl.pos0_x, dy = y - pl.win_height / 2 - pl.pos0_y;
   }
-  if (b[5] >= 0 && b[5] <= 31) {
-    const region_t &r2 = gfx_region[b[5]];
-    const int64_t speed = b[3];
+  if (b[scroll_word::region2] >= 0 && b[scroll_word::region2] <= 31) {
+    const region_t &r2 = gfx_region[b[scroll_word::region2]];
+    const int64_t speed = b[scroll_word::speed];
     auto bound = [speed](int64_t t, int lo, int hi, int64_t d) {
       if (t < lo || t >= hi) return into_range(t, lo, hi);
       return speed > 0 ? std::clamp(d, -speed, speed) : d;
@@ -424,7 +426,7 @@ void update_plane(int n) {
   }
   const int64_t old_x = pl.pos0_x, old_y = pl.pos0_y;
   move_map(n, 0, dx, dy);
-  const int32_t ratio = b[2];
+  const int32_t ratio = b[scroll_word::ratio];
   if (two && ratio != 0)
     move_map(n, 1, (pl.pos0_x - old_x) * 100 / ratio, (pl.pos0_y - old_y) * 100 / ratio);
 }
@@ -439,7 +441,7 @@ void stop_plane(int n) {
   release_plane(n);
   kill_invisible();
   int32_t *b = block_of(n);
-  b[6] = b[7] = b[8] = b[9] = 0;
+  b[scroll_word::x0] = b[scroll_word::y0] = b[scroll_word::x1] = b[scroll_word::y1] = 0;
 }
 
 // True while the store still holds every map plane n reads; a plane whose

@@ -80,7 +80,10 @@ void release_key(const SDL_keysym &k) {
 }
 
 void mouse_button(const SDL_MouseButtonEvent &b, int32_t state) {
-  int word = b.button == SDL_BUTTON_LEFT ? 9 : b.button == SDL_BUTTON_MIDDLE ? 10 : b.button == SDL_BUTTON_RIGHT ? 11 : 0;
+  int word = b.button == SDL_BUTTON_LEFT     ? mouse_word::left
+             : b.button == SDL_BUTTON_MIDDLE ? mouse_word::middle
+             : b.button == SDL_BUTTON_RIGHT  ? mouse_word::right
+                                             : 0;
   if (word) vm_mem[gw::mouse + word] = state;
 }
 
@@ -113,8 +116,8 @@ void handle_event(const SDL_Event &ev) {
     case SDL_KEYDOWN: press_key(ev.key.keysym); break;
     case SDL_KEYUP: release_key(ev.key.keysym); break;
     case SDL_MOUSEMOTION:
-      vm_mem[gw::mouse] = game_coord(ev.motion.x, gfx_video_offset_x, gfx_video_scale);
-      vm_mem[gw::mouse + 1] = game_coord(ev.motion.y, gfx_video_offset_y, gfx_video_scale_y);
+      vm_mem[gw::mouse + mouse_word::x] = game_coord(ev.motion.x, gfx_video_offset_x, gfx_video_scale);
+      vm_mem[gw::mouse + mouse_word::y] = game_coord(ev.motion.y, gfx_video_offset_y, gfx_video_scale_y);
       break;
     case SDL_MOUSEBUTTONDOWN: mouse_button(ev.button, 1); break;
     case SDL_MOUSEBUTTONUP: mouse_button(ev.button, 0); break;

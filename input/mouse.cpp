@@ -17,23 +17,23 @@ static SDL_Joystick *moxjoy = nullptr;
 void read_mouse() {
   pump_events();
   int32_t *m = vm_mem + gw::mouse;
-  in_mouse_read_x = m[0];
-  in_mouse_read_y = m[1];
+  in_mouse_read_x = m[mouse_word::x];
+  in_mouse_read_y = m[mouse_word::y];
   int x = std::clamp(in_mouse_read_x, 0, std::max(gfx_screen_width - 1, 0));
   int y = std::clamp(in_mouse_read_y, 0, std::max(gfx_screen_height - 1, 0));
-  in_mouse_read_x = m[0] = x;
-  in_mouse_read_y = m[1] = y;
+  in_mouse_read_x = m[mouse_word::x] = x;
+  in_mouse_read_y = m[mouse_word::y] = y;
 }
 
 void init_mouse() {
   int32_t *m = vm_mem + gw::mouse;
-  m[0] = gfx_screen_width / 2;
-  m[1] = gfx_screen_height / 2;
-  m[2] = -512;
-  m[6] = 100;
+  m[mouse_word::x] = gfx_screen_width / 2;
+  m[mouse_word::y] = gfx_screen_height / 2;
+  m[mouse_word::z] = -512;
+  m[mouse_word::size] = 100;
   m[13] = 2;
-  in_mouse_read_x = m[0];
-  in_mouse_read_y = m[1];
+  in_mouse_read_x = m[mouse_word::x];
+  in_mouse_read_y = m[mouse_word::y];
 }
 
 // ---------------------------------------------------------------------------

@@ -223,6 +223,22 @@ if log sprites; then
       "$(fmt "Allegro draw_trans_sprite: %s ns, $(pictures W4)" "$(ns_of W4 allegro-draw_trans_sprite)")" \
       "$(fmt '%sx' "$q")" "at most 0.8x" "$q" "<=" 0.8
   fi
+  # The games against their whole-frame peers: "W2 peer game-ns peer-ns ratio" lines, the fastest peer of the run.
+  for wg in "W2 0.6 colour-key sprites" "W3 0.6 rotated and scaled sprites" "W4 0.8 translucent sprites"; do
+    read -r w goal what <<<"$wg"
+    read -r v g pn q < <(awk -v w="$w" '$1 == w && NF == 5 && $5 ~ /^[0-9.]+$/ && (best == "" || $4 < best) {
+        best = $4; line = $2 " " $3 " " $4 " " $5 } END { if (line != "") print line }' "$s") || true
+    [ -n "${v:-}" ] || continue
+    if [ $w = W3 ]; then
+      same="pictures compared, sampled otherwise"
+    else
+      same=$(awk -v w="$w" '$1 == w && $2 == "same" { n++; if ($NF != "yes") bad++ }
+        END { print n ? (bad ? "**pictures differ**" : "same last frames") : "pictures not checked" }' "$s")
+    fi
+    row "$w $what as a game, 2000 processes, whole frames" "$(fmt '%s ns/sprite' "$g")" \
+      "$(fmt "fastest whole-frame peer in the run ($v): %s ns, $same" "$pn")" "$(fmt '%sx' "$q")" \
+      "at most ${goal}x" "$q" "<=" "$goal"
+  done
   # The whole-frame table: "name sprites median (min-max) fps ns/sprite x60".
   fps=$(awk '$1 == "10k-whole" && NF == 7 { print $5 }' "$s")
   partial=$(awk '$1 == "10k-partial" && NF == 7 { print $5 }' "$s")

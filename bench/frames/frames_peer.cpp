@@ -3,7 +3,8 @@
 // background. Each frame moves every sprite (the positions of the shared
 // sprite set-up, as the game's processes take them), puts the background
 // back where the sprites of the last frame were, draws the list in order,
-// copies the changed rectangles of the back buffer to the display surface
+// copies the changed rectangles (or the whole frame, when that is less to
+// copy) of the back buffer to the display surface
 // of SDL's dummy video driver and updates them there.
 //   bench_frames_peer W2|W3|W4 VARIANT NSPR FRAMES
 //     draws the game's frames 1 .. FRAMES + 1 (the first untimed) and prints
@@ -192,7 +193,13 @@ int main(int argc, char **argv) {
   for (int n = 1; n <= frames + 1; n++) {
     if (n == 2) t0 = cpu_now();
     move(n);
-    for (SDL_Rect r : last) SDL_BlitSurface(sbg, &r, sback, &r);  // the background back
+    // The background back where the last sprites were, or wholly when
+    // that is less to copy (2000 sprites cover the screen many times).
+    if (int64_t(last.size()) * box * box < int64_t(W) * H) {
+      for (SDL_Rect r : last) SDL_BlitSurface(sbg, &r, sback, &r);
+    } else {
+      SDL_BlitSurface(sbg, nullptr, sback, nullptr);
+    }
     now.clear();
     for (const sprite &s : list) {
       draw(s);
@@ -201,7 +208,7 @@ int main(int argc, char **argv) {
     }
     changed = last;
     changed.insert(changed.end(), now.begin(), now.end());
-    if (n == 1) changed.assign(1, SDL_Rect{0, 0, W, H});
+    if (n == 1 || int64_t(changed.size()) * box * box >= int64_t(W) * H) changed.assign(1, SDL_Rect{0, 0, W, H});
     for (SDL_Rect r : changed) SDL_BlitSurface(sback, &r, display, &r);
     SDL_UpdateRects(display, int(changed.size()), changed.data());
     last.swap(now);

@@ -253,7 +253,7 @@ if log game; then
   calls=$(sed -n 's/^meteors system_calls .*: \([0-9.-]*\) a frame$/\1/p' "$g")
   row "Meteors, played by its input script, whole frames (for the trend)" "$(fmt '%s us/frame (CPU)' "$us")" \
     "" "" "" "$us" "<=" 0
-  row "system calls a frame, Meteors headless (strace)" "$(fmt '%s' "$calls")" "" "" "none in the frame loop" \
+  row "system calls a frame, Meteors headless (strace)" "$(fmt "%s a frame" "$calls")" "" "" "none in the frame loop" \
     "$calls" "<=" 0.5
 fi
 

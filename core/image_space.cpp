@@ -193,8 +193,16 @@ void run_with_fault_guard(void (*work)()) {
   // The interpreter reaches words without comparing their index: it may run
   // only on an image inside the reservation.
   if (!in_image_space(vm_mem)) fatal_error(4);
-  if (const int fault = sigsetjmp(fault_return, 1)) {
+  // The signal mask is not saved here (that is a system call every frame):
+  // the only way back is from on_fault, which ran with the fault's signal
+  // blocked, so the fault path unblocks it.
+  if (const int fault = sigsetjmp(fault_return, 0)) {
     fault_guard_armed = 0;
+    sigset_t fault_signals;
+    sigemptyset(&fault_signals);
+    sigaddset(&fault_signals, SIGSEGV);
+    sigaddset(&fault_signals, SIGBUS);
+    sigprocmask(SIG_UNBLOCK, &fault_signals, nullptr);
     vm_error_instruction_unknown = true;  // the faulting instruction's place was in a register
     if (fault == 2) fatal_error(3);    // a push past the top of the evaluation stack
     if (fault == 3) fatal_error(6);    // a pop far below its bottom

@@ -262,6 +262,28 @@ void begin_watched_frame() {
 void end_watched_frame() { __atomic_store_n(&in_frame, 0, __ATOMIC_RELAXED); }
 
 // ===================================================================
+// Removal from outside the running chain
+// ===================================================================
+
+void remove_process_at_once(int p) {
+  if (!valid_record(p) || p == vm_root_id || vm_mem[p + pr::status] == st_free) return;
+  // While processes run, the interpreter still works on the running process
+  // and on the callers waiting in this run for it (odd caller links): those
+  // are only marked killed, for the next frame start to remove.
+  if (__atomic_load_n(&in_frame, __ATOMIC_RELAXED)) {
+    int c = vm_id;
+    for (int64_t steps = int64_t(vm_process_count) + 2; (c & 1) && valid_record(c) && steps > 0; steps--) {
+      if (c == p) {
+        vm_mem[p + pr::status] = st_killed;
+        return;
+      }
+      c = vm_mem[c + pr::caller];
+    }
+  }
+  remove_process(p);
+}
+
+// ===================================================================
 // Instructions that call out of the dispatch loop
 // ===================================================================
 

@@ -21,6 +21,10 @@ inline int vm_process_count = 0;    // records in use, root not counted
 // ---- running ----
 void run_process_code();                  // run processes until the chain ends its turn
 void remove_process(int p);         // remove record p
+// Remove record p now, its identifier free for a new process; the running
+// process and the callers waiting for it in this run are marked killed
+// instead, for the next frame start to remove.
+void remove_process_at_once(int p);
 void save_stack(int p, int low, int high);  // save vm_eval_stack[low..high] for p
 void restore_stack(int p);              // restore p's saved stack and vm_sp
 void replace_saved_top(int p, int v);   // replace the top of p's saved stack

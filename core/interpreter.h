@@ -33,6 +33,10 @@ void run_process_code_switch();           // the switch build of run_process_cod
 void run_process_code_goto();             // the computed-goto build of run_process_code
 void begin_watched_frame();  // processes start running: the long-run watch looks at this frame
 void end_watched_frame();    // they are done for this frame
+// The vm_ip of the instruction that was running when a memory fault at image
+// word fault_word stopped it, from places (word indices) one of which is the
+// interpreter's pc: 0 when no instruction, or more than one, fits.
+int running_instruction_of(const int *places, int count, int64_t fault_word);
 void create_root_and_main();            // root and main process records (init step 5)
 void alloc_eval_stack();                   // a fresh, zeroed evaluation stack
 

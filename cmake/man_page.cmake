@@ -3,6 +3,7 @@
 # lines, then paragraphs separated by blank lines, indented lines kept as
 # they are.
 #   cmake -DTOOL=path/to/moxasm -DNAME=moxasm -DOUT=moxasm.1 -P man_page.cmake
+cmake_minimum_required(VERSION 3.20)  # lists keep their empty elements: the blank lines
 execute_process(COMMAND ${TOOL} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR help STREQUAL "")
   message(FATAL_ERROR "${TOOL} --help failed (${status})")
@@ -21,7 +22,7 @@ function(troff_line text out)
   string(REPLACE "\\" "\\e" text "${text}")
   string(REPLACE "-" "\\-" text "${text}")
   string(REGEX REPLACE "^([.'])" "\\\\&\\1" text "${text}")
-  string(REPLACE "@SEMICOLON@" "\;" text "${text}")
+  string(REPLACE "@SEMICOLON@" ";" text "${text}")
   string(REPLACE "@OPEN@" "[" text "${text}")
   string(REPLACE "@CLOSE@" "]" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)

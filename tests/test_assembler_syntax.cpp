@@ -209,8 +209,8 @@ TEST(AssemblerChecks, StackDepthsAreFollowedThroughEveryPath) {
        " drop\n end_process\nfunction f(n)\n push_local n\n return_value\n",
        {}},
       {"both ends of a clone, a case and a loop with break",
-       "process main\n clone c\n push_const 1\n drop\nc: push_const2 2, 2\n case_eq x\n drop\n loop\n frame\n"
-       " break\n end\n end_process\nx: drop\n end_process\n",
+       "process main\n clone c\n push_const 1\n drop\nc: push_const2 2, 2\n case_eq skip\n drop\n loop\n frame\n"
+       " break\n end\n end_process\nskip: drop\n end_process\n",
        {}},
       {"a plug-in call stops the following until the next frame",
        "process main\n call_plugin 3\n drop\n frame\n push_const 1\n frame\n end_process\n",

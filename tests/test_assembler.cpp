@@ -37,8 +37,8 @@ Loaded load(const std::vector<uint8_t> &image) {
   return l;
 }
 
-masm::AsmResult ok(const std::string &src) {
-  masm::AsmResult r = masm::assemble(src, "t.mxs");
+masm::AsmResult ok(const std::string &src, const masm::AsmOptions &options = {}) {
+  masm::AsmResult r = masm::assemble(src, "t.mxs", options);
   EXPECT_TRUE(r.ok) << r.error;
   return r;
 }
@@ -292,6 +292,9 @@ TEST(Assembler, HelloExampleAssembles) {
 }
 
 TEST(Disassembler, ListingAssemblesBackIntoTheSameImage) {
+  // The code jumps into data words on purpose: the checks' errors are warnings here.
+  masm::AsmOptions lenient;
+  lenient.refuse_faults = false;
   masm::AsmResult r = ok(R"(
 .loader 0x90
 .header image_flags = 0x201
@@ -320,9 +323,9 @@ out:
 function helper
     push_const 0
     return_value
-)");
+)", lenient);
   std::string listing = masm::disassemble(r.image);
-  masm::AsmResult again = masm::assemble(listing, "listing");
+  masm::AsmResult again = masm::assemble(listing, "listing", lenient);
   ASSERT_TRUE(again.ok) << again.error << "\n" << listing;
   EXPECT_EQ(again.image, r.image) << listing;
   int helper = r.symbols.at("helper"), loop = r.symbols.at("loop");

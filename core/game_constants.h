@@ -1,5 +1,5 @@
 // The named numbers a game works with, written once: key codes, process
-// flags, signals, text alignment codes, process statuses, shift-state bits
+// flags, scroll tiling flags, signals, text alignment codes, process statuses, shift-state bits
 // and error numbers. Each list is X(name, value) in value order. The shipped
 // include file (key_esc, flag_mirror_x, ...), the reference pages, the key
 // names of scripted input, the keyboard table and the constants the run-time
@@ -102,6 +102,14 @@
   X(mirror_x, 1)         \
   X(mirror_y, 2)         \
   X(transparent, 4)
+
+// Bits of start_scroll's last argument: which maps of a scroll plane repeat
+// in which direction.
+#define TILING_FLAGS(X)       \
+  X(foreground_across, 1)     \
+  X(foreground_down, 2)       \
+  X(background_across, 4)     \
+  X(background_down, 8)
 
 // Second argument of signal: 0..3 act on the target, 100..103 on the target
 // and all its descendants.
@@ -212,11 +220,12 @@
 
 // The run-time's own names for the numbers, in namespace game under the
 // include file's names: game::key_esc, game::flag_mirror_x,
-// game::signal_kill_tree, game::align_centre, game::shift_ctrl,
+// game::tile_foreground_across, game::signal_kill_tree, game::align_centre, game::shift_ctrl,
 // game::error_file_not_found. (Process statuses are st_free ... in
 // core/core.h.)
 #define MOX_KEY_CONSTANT(name, value, ...) constexpr int key_##name = value;
 #define MOX_FLAG_CONSTANT(name, value) constexpr int flag_##name = value;
+#define MOX_TILING_CONSTANT(name, value) constexpr int tile_##name = value;
 #define MOX_SIGNAL_CONSTANT(name, value) constexpr int signal_##name = value;
 #define MOX_ALIGNMENT_CONSTANT(name, value) constexpr int align_##name = value;
 #define MOX_SHIFT_CONSTANT(name, value) constexpr int shift_##name = value;
@@ -224,6 +233,7 @@
 namespace game {
 KEY_CODES(MOX_KEY_CONSTANT)
 PROCESS_FLAGS(MOX_FLAG_CONSTANT)
+TILING_FLAGS(MOX_TILING_CONSTANT)
 SIGNALS(MOX_SIGNAL_CONSTANT)
 ALIGNMENTS(MOX_ALIGNMENT_CONSTANT)
 SHIFT_BITS(MOX_SHIFT_CONSTANT)
@@ -231,6 +241,7 @@ ERROR_NUMBERS(MOX_ERROR_CONSTANT)
 }  // namespace game
 #undef MOX_KEY_CONSTANT
 #undef MOX_FLAG_CONSTANT
+#undef MOX_TILING_CONSTANT
 #undef MOX_SIGNAL_CONSTANT
 #undef MOX_ALIGNMENT_CONSTANT
 #undef MOX_SHIFT_CONSTANT
@@ -244,6 +255,7 @@ struct game_constant {
 #define MOX_GAME_CONSTANT(name, value, ...) game_constant{#name, value},
 inline constexpr game_constant key_codes[] = {KEY_CODES(MOX_GAME_CONSTANT)};
 inline constexpr game_constant process_flags[] = {PROCESS_FLAGS(MOX_GAME_CONSTANT)};
+inline constexpr game_constant tiling_flags[] = {TILING_FLAGS(MOX_GAME_CONSTANT)};
 inline constexpr game_constant signal_codes[] = {SIGNALS(MOX_GAME_CONSTANT)};
 inline constexpr game_constant alignment_codes[] = {ALIGNMENTS(MOX_GAME_CONSTANT)};
 inline constexpr game_constant process_statuses[] = {PROCESS_STATUSES(MOX_GAME_CONSTANT)};
@@ -258,7 +270,8 @@ constexpr bool in_value_order(const game_constant (&list)[N]) {
     if (list[i - 1].value >= list[i].value) return false;
   return true;
 }
-static_assert(in_value_order(key_codes) && in_value_order(process_flags) && in_value_order(signal_codes) &&
+static_assert(in_value_order(key_codes) && in_value_order(process_flags) && in_value_order(tiling_flags) &&
+                  in_value_order(signal_codes) &&
                   in_value_order(alignment_codes) && in_value_order(process_statuses) && in_value_order(shift_bits) &&
                   in_value_order(error_numbers),
               "each list of named numbers must run in increasing value order");

@@ -21,9 +21,13 @@
 
 namespace harness {
 
-// Assembles src; a failure fails the test with the assembler's message.
+// Assembles src; a failure fails the test with the assembler's message. The
+// games of the run-time's tests may call with the wrong argument count or run
+// past a block's end on purpose, so those are not refused here.
 inline masm::AsmResult assemble(const std::string &src) {
-  masm::AsmResult r = masm::assemble(src, "test.mxs");
+  masm::AsmOptions options;
+  options.refuse_faults = false;
+  masm::AsmResult r = masm::assemble(src, "test.mxs", options);
   EXPECT_TRUE(r.ok) << r.error;
   return r;
 }

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Makes the Debian package of the build in $1, unpacks it into a scratch
 # folder with dpkg -x and runs the demo from there headless; the installed
-# program must still carry its message table, and the installed assembler
-# must make images it runs.
+# program must still carry its message table, the installed assembler
+# must make images it runs, and the tools' manual pages must be there.
 set -e
 build=$(cd "$1" && pwd)
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy MOX_NO_SPLASH=1
@@ -15,9 +15,13 @@ dpkg -x "$deb" "$scratch/root"
 usr=$scratch/root/usr
 for f in bin/mox bin/moxasm bin/moxpng share/man/man1/mox.1 share/doc/mox/README.md share/mox/examples/demo.img \
          share/mox/examples/demo.fpg share/mox/examples/demo.fnt share/mox/include/mox.inc \
-         share/doc/mox/reference/builtins.md; do
+         share/doc/mox/reference/builtins.md share/man/man1/moxasm.1 share/man/man1/moxdis.1 \
+         share/man/man1/moxpng.1 share/man/man1/moxpack.1; do
   [ -e "$usr/$f" ] || { echo "missing in the package: /usr/$f"; exit 1; }
 done
+# The tools' pages are made from their --help: the installed moxasm's usage is on its page.
+usage=$("$usr/bin/moxasm" --help | sed -n 's/^usage: //p' | sed 's/-/\\-/g')
+grep -qF "$usage" "$usr/share/man/man1/moxasm.1" || { echo "moxasm.1 lacks the usage line '$usage'"; exit 1; }
 "$usr/bin/mox" --version | grep -q '^mox [0-9]'
 
 # The demo, from its installed folder, for 60 frames with two captured.

@@ -37,8 +37,8 @@ Loaded load(const std::vector<uint8_t> &image) {
   return l;
 }
 
-masm::AsmResult ok(const std::string &src) {
-  masm::AsmResult r = masm::assemble(src, "t.mxs");
+masm::AsmResult ok(const std::string &src, const masm::AsmOptions &options = {}) {
+  masm::AsmResult r = masm::assemble(src, "t.mxs", options);
   EXPECT_TRUE(r.ok) << r.error;
   return r;
 }
@@ -69,7 +69,7 @@ TEST(Assembler, HeaderAtTheOffsetOfTheLoaderCode) {
   } cases[] = {{"0x90", 0x90, 11984}, {"'j'", 'j', 602}, {"'s'", 's', 602}, {"'D'", 'D', 602}};
   for (const Case &c : cases) {
     masm::AsmResult r = ok(std::string(".loader ") + c.loader + "\n.header process_limit = 12\n"
-                           ".header image_flags = 0x601\nprocess main\n  frame\n");
+                           ".header image_flags = 0x601\nprocess main\n  frame\n  end_process\n");
     ASSERT_GT(r.image.size(), c.offset + 40) << c.loader;
     EXPECT_EQ(r.image[2], c.code);
     EXPECT_EQ(read_le32(&r.image[c.offset + 4 * hdr::image_flags]), 0x601u);
@@ -135,6 +135,7 @@ process main
     push_const "inline"
     push_const "inline"
     push_const "other\"q"
+    end_process
 )");
   Loaded l = load(r.image);
   int msg = r.symbols.at("msg"), name = r.symbols.at("name"), empty = r.symbols.at("empty");
@@ -172,6 +173,7 @@ process main
     init_private 1, 2, 3
     init_private
     frame
+    end_process
 function helper 9
     param_count 1
     param_to_local count
@@ -221,8 +223,10 @@ TEST(Assembler, TemplateDefaultsAndOverriddenHeaderFields) {
   masm::AsmResult r = ok(R"(
 process first
     frame
+    end_process
 process main
     frame
+    end_process
 .header imem = 5000
 .header body_len = 8
 .header 4 = -7
@@ -288,6 +292,9 @@ TEST(Assembler, HelloExampleAssembles) {
 }
 
 TEST(Disassembler, ListingAssemblesBackIntoTheSameImage) {
+  // The code jumps into data words on purpose: the checks' errors are warnings here.
+  masm::AsmOptions lenient;
+  lenient.refuse_faults = false;
   masm::AsmResult r = ok(R"(
 .loader 0x90
 .header image_flags = 0x201
@@ -316,9 +323,9 @@ out:
 function helper
     push_const 0
     return_value
-)");
+)", lenient);
   std::string listing = masm::disassemble(r.image);
-  masm::AsmResult again = masm::assemble(listing, "listing");
+  masm::AsmResult again = masm::assemble(listing, "listing", lenient);
   ASSERT_TRUE(again.ok) << again.error << "\n" << listing;
   EXPECT_EQ(again.image, r.image) << listing;
   int helper = r.symbols.at("helper"), loop = r.symbols.at("loop");
@@ -331,7 +338,7 @@ function helper
 }
 
 TEST(Disassembler, DamagedImagesAreRefused) {
-  masm::AsmResult r = ok("process main\n  frame\n");
+  masm::AsmResult r = ok("process main\n  frame\n  end_process\n");
   std::string listing, error;
   std::vector<uint8_t> cut(r.image.begin(), r.image.end() - 6);
   EXPECT_FALSE(masm::disassemble(cut, listing, error));

@@ -54,8 +54,10 @@ TEST(AssemblerSyntax, FormsAndHeadersGiveTheImageOfTheWrittenOutCode) {
        " return_value\nprocess p\n param_count 1\n param_to_local n\n frame\n"},
       {"a header without parentheses is unchanged", "process main 4\n frame\n", "process main 4\n frame\n"},
   };
+  masm::AsmOptions options;
+  options.refuse_faults = false;  // the expansions are compared; whether the blocks end is not the point here
   for (const Case &c : cases) {
-    masm::AsmResult with_forms = assembled(c.with_forms), written_out = assembled(c.written_out);
+    masm::AsmResult with_forms = assembled(c.with_forms, options), written_out = assembled(c.written_out, options);
     EXPECT_EQ(with_forms.image, written_out.image) << c.what;
   }
 }
@@ -75,6 +77,8 @@ TEST(AssemblerSyntax, UnbalancedFormsAndBadHeadersAreErrorsAtTheirLine) {
       {"process main\n break\n", "t.mxs:2: 'break' outside 'while' or 'loop'"},
       {"process main\n if\n continue\n end\n", "t.mxs:3: 'continue' outside 'while' or 'loop'"},
       {"process main\n if 1\n end\n", "t.mxs:2: 'if' stands alone on its line"},
+      {"process main\n    loop\n        if\n            frame\n    end\n",
+       "t.mxs:3: 'if' is not closed with 'end' (the 'end' of line 5 lines up with the 'loop' of line 2)"},
       {" loop\n", "t.mxs:1: 'loop' outside a process or function block"},
       {" jump @x\n", "t.mxs:1: local label '@x' outside a process or function block"},
       {"process a\n@x: frame\nprocess b\n jump @x\n", "t.mxs:4: unknown local label '@x' in block b"},
@@ -137,38 +141,117 @@ TEST(AssemblerSyntax, WarningsForUncountedParametersStrayValuesAndUnknownBuiltin
     const char *what, *src;
     std::vector<std::string> warnings;
   } cases[] = {
-      {"parameters without param_count, once a block", "process main\n param_to_local x\n param_to_local y\n frame\n",
+      {"parameters without param_count, once a block", "process main\n param_to_local x\n param_to_local y\n frame\n end_process\n",
        {"t.mxs:2: warning: 'param_to_local" + uncounted}},
-      {"param_to_addr too", "process main\n push_const fps\n param_to_addr\n frame\n",
+      {"param_to_addr too", "process main\n push_const fps\n param_to_addr\n frame\n end_process\n",
        {"t.mxs:3: warning: 'param_to_addr" + uncounted}},
-      {"counted by hand", "process main\n param_count 1\n param_to_local x\n frame\n", {}},
-      {"counted by the header", "process main(x)\n frame\n", {}},
-      {"a value before frame", "process main\n push_const 1\n frame\n",
+      {"counted by hand", "process main\n param_count 1\n param_to_local x\n frame\n end_process\n", {}},
+      {"counted by the header", "process main(x)\n frame\n end_process\n", {}},
+      {"a value before frame", "process main\n push_const 1\n frame\n end_process\n",
        {"t.mxs:3: warning: 1 value left on the stack before 'frame', which drops it"}},
-      {"the value of a call not dropped", "process main\n push_const 3\n call_process ship\n frame\nprocess ship(a)\n frame\n",
+      {"the value of a call not dropped", "process main\n push_const 3\n call_process ship\n frame\n end_process\nprocess ship(a)\n frame\n end_process\n",
        {"t.mxs:4: warning: 1 value left on the stack before 'frame', which drops it"}},
-      {"the value of a call dropped", "process main\n push_const 3\n call_process ship\n drop\n frame\nprocess ship(a)\n frame\n",
+      {"the value of a call dropped", "process main\n push_const 3\n call_process ship\n drop\n frame\n end_process\nprocess ship(a)\n frame\n end_process\n",
        {}},
-      {"a built-in's result", "process main\n push_const2 1, 0\n call_builtin key\n frame\n",
-       {"t.mxs:4: warning: 2 values left on the stack before 'frame', which drops it"}},
-      {"a built-in's result dropped", "process main\n push_const 1\n call_builtin_drop key\n frame\n", {}},
-      {"frame_percent takes its percentage", "process main\n push_const 100\n frame_percent\n", {}},
-      {"a value before frame_percent", "process main\n push_const2 7, 100\n frame_percent\n",
+      {"a built-in's result", "process main\n push_const 1\n call_builtin key\n frame\n end_process\n",
+       {"t.mxs:4: warning: 1 value left on the stack before 'frame', which drops it"}},
+      {"a built-in's result dropped", "process main\n push_const 1\n call_builtin_drop key\n frame\n end_process\n", {}},
+      {"frame_percent takes its percentage", "process main\n push_const 100\n frame_percent\n end_process\n", {}},
+      {"a value before frame_percent", "process main\n push_const2 7, 100\n frame_percent\n end_process\n",
        {"t.mxs:3: warning: 1 value left on the stack before 'frame_percent', which drops it"}},
-      {"a value left by an if body", "process main\n push_const 1\n if\n push_const 2\n end\n frame\n",
-       {"t.mxs:6: warning: 1 value left on the stack before 'frame', which drops it"}},
+      {"a value left by an if body", "process main\n push_const 1\n if\n push_const 2\n end\n frame\n end_process\n",
+       {"t.mxs:6: warning: paths with different stacks meet here: 0 values coming from line 3, 1 value from line 4"}},
       {"once a turn of a loop", "process main\n loop\n push_const 1\n frame\n end\n",
        {"t.mxs:4: warning: 1 value left on the stack before 'frame', which drops it"}},
-      {"not checked after a jump", "process main\n push_const 1\n jump l\n push_const 2\nl: frame\n", {}},
+      {"followed through a jump", "process main\n push_const 1\n jump l\n push_const 2\nl: frame\n end_process\n",
+       {"t.mxs:5: warning: 1 value left on the stack before 'frame', which drops it"}},
       {"nor after a call of a block without declared parameters",
-       "process main\n call_process ship\n frame\nprocess ship\n frame\n", {}},
-      {"a built-in number outside the table", "process main\n call_builtin 200\n call_builtin_drop -1\n frame\n",
+       "process main\n call_process ship\n frame\n end_process\nprocess ship\n frame\n end_process\n", {}},
+      {"a built-in number outside the table", "process main\n call_builtin 200\n call_builtin_drop -1\n frame\n end_process\n",
        {"t.mxs:2: warning: 'call_builtin 200': no built-in has this number (they are 0 to 165)",
         "t.mxs:3: warning: 'call_builtin_drop -1': no built-in has this number (they are 0 to 165)"}},
   };
   for (const Case &c : cases) {
     masm::AsmResult r = assembled(c.src);
     EXPECT_EQ(r.warnings, c.warnings) << c.what;
+  }
+}
+
+// The stack followed through every path of a block: where paths meet,
+// around loops, past exit, and values a block leaves when it ends.
+TEST(AssemblerChecks, StackDepthsAreFollowedThroughEveryPath) {
+  struct Case {
+    const char *what, *src;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"else leaves more than if",
+       "process main\n push_global c\n if\n push_const 1\n else\n push_const2 1, 2\n end\n drop\n frame\n"
+       " end_process\n.global c\n",
+       {"t.mxs:8: warning: paths with different stacks meet here: 1 value coming from line 5, 2 values from line 6"}},
+      {"a loop that grows the stack every turn", "process main\n loop\n push_const 1\n end\n",
+       {"t.mxs:3: warning: paths with different stacks meet here: 0 values coming from line 1, 1 value from line 4"}},
+      {"a while whose condition is balanced and body is not",
+       "process main\n while\n push_global c\n do\n push_const 1\n frame\n end\n end_process\n.global c\n",
+       {"t.mxs:6: warning: 1 value left on the stack before 'frame', which drops it"}},
+      {"more values taken than the stack holds", "process main\n push_const 1\n add\n drop\n drop\n drop\n end_process\n",
+       {"t.mxs:3: warning: 'add' takes 2 values from the stack, which holds 1 here"}},
+      {"exit does not return, even inside an if",
+       "process main\n push_global c\n if\n push_const2 0, 0\n call_builtin exit\n end\n frame\n end_process\n"
+       ".global c\n",
+       {}},
+      {"a value left at end_process", "process main\n push_const 1\n call_builtin key\n end_process\n",
+       {"t.mxs:4: warning: 1 value left on the stack at 'end_process'"}},
+      {"a value below the one returned",
+       "process main\n call_process f\n drop\n end_process\nfunction f()\n push_const2 1, 2\n return_value\n",
+       {"t.mxs:7: warning: 1 value left on the stack below the value of 'return_value'"}},
+      {"a value pushed before a call and used after it",
+       ".strvar m[9]\nprocess main\n push_const m\n push_const 5\n call_process f\n call_builtin itoa\n string_append\n"
+       " drop\n end_process\nfunction f(n)\n push_local n\n return_value\n",
+       {}},
+      {"both ends of a clone, a case and a loop with break",
+       "process main\n clone c\n push_const 1\n drop\nc: push_const2 2, 2\n case_eq skip\n drop\n loop\n frame\n"
+       " break\n end\n end_process\nskip: drop\n end_process\n",
+       {}},
+      {"a plug-in call stops the following until the next frame",
+       "process main\n call_plugin 3\n drop\n frame\n push_const 1\n frame\n end_process\n",
+       {"t.mxs:6: warning: 1 value left on the stack before 'frame', which drops it"}},
+  };
+  for (const Case &c : cases) {
+    masm::AsmResult r = assembled(c.src);
+    EXPECT_EQ(r.warnings, c.warnings) << c.what;
+  }
+}
+
+// What the code cannot mean: a built-in or a block with declared parameters
+// given another number of values, and a block that runs on past its end.
+TEST(AssemblerChecks, WrongArgumentCountsAndBlocksRunningPastTheirEndAreErrors) {
+  const std::string past = " can run past its last instruction here (end it with end_process, return_value, a jump or "
+                           "a loop)";
+  const char *ship = "process ship(a, b, c)\n loop\n frame\n end\n";
+  struct Case {
+    std::string src, error;
+  } cases[] = {
+      {"process main\n push_const \"a.wav\"\n call_builtin_drop load_pcm\n end_process\n",
+       "t.mxs:3: 'load_pcm/wav' takes 2 arguments, got 1"},
+      {"process main\n push_const4 0, 0, 0, 0\n call_builtin_drop write\n end_process\n",
+       "t.mxs:3: 'write' takes 5 arguments, got 4"},
+      {"process main\n push_const2 1, 0\n call_builtin key\n drop\n frame\n end_process\n",
+       "t.mxs:3: 'key' takes 1 argument, got 2"},
+      {std::string("process main\n push_const4 1, 2, 3, 4\n call_process ship\n drop\n loop\n frame\n end\n") + ship,
+       "t.mxs:3: 'ship' takes 3 arguments, got 4"},
+      {std::string("process main\n push_const2 1, 2\n call_process ship\n drop\n end_process\n") + ship,
+       "t.mxs:3: 'ship' takes 3 arguments, got 2"},
+      {std::string("process main\n push_const 9\n push_const3 1, 2, 3\n call_process ship\n end_process\n") + ship,
+       "t.mxs:4: 'ship' takes 3 arguments, got 4"},
+      {"process main\n frame\n", "t.mxs:2: block main" + past},
+      {"process main\n frame\nprocess other\n end_process\n", "t.mxs:2: block main" + past},
+      {"process main\n push_global c\n if\n end_process\n end\n.global c\n", "t.mxs:3: block main" + past},
+      {"process main\n frame\n.string \"data\"\n", "t.mxs:2: block main" + past},
+  };
+  for (const Case &c : cases) {
+    masm::AsmResult r = masm::assemble(c.src, "t.mxs");
+    EXPECT_FALSE(r.ok) << c.src;
+    EXPECT_EQ(r.error, c.error) << c.src;
   }
 }
 
@@ -306,7 +389,7 @@ TEST(ErrorLocation, OneLineAfterTheErrorWhenTheMapIsBesideTheImage) {
   };
   for (const Case &c : cases) {
     std::string src = std::string("process main()\n push_const 4\n call_process ship\n loop\n frame\n end\n") +
-                      "process ship(speed)\n frame\n" + c.code + " frame\n";
+                      "process ship(speed)\n frame\n" + c.code + " frame\n end_process\n";
     masm::AsmResult a = masm::assemble(src, "game.mxs");
     ASSERT_TRUE(a.ok) << a.error;
     harness::TempDir dir;

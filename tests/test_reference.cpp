@@ -117,6 +117,17 @@ TEST(Reference, PagesInDocsAreUpToDate) {
   }
 }
 
+// The scroll-plane page names the tiling flags as the include file does,
+// each with its value, so it cannot drift from the table.
+TEST(Reference, PlanesPageGivesTheTilingFlagsOfTheTable) {
+  std::string page = read_text(MOX_SOURCE_DIR "/docs/planes.md");
+  std::replace(page.begin(), page.end(), '\n', ' ');
+  for (const game_constant &f : tiling_flags) {
+    const std::string entry = "`tile_" + std::string(f.name) + "` (" + std::to_string(f.value) + ")";
+    EXPECT_NE(page.find(entry), std::string::npos) << "docs/planes.md lacks " << entry;
+  }
+}
+
 // A text a description list may not hold in place of a description.
 bool is_placeholder(const std::string &text) {
   static const std::regex placeholder(R"(^\s*$|TODO|TBD|FIXME|XXX|\?\?|^\.\.\.$)");

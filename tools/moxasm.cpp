@@ -12,9 +12,10 @@
 #include <string>
 
 #include "tools/lib/assembler.h"
+#include "tools/lib/tool_help.h"
 
 static int usage() {
-  fprintf(stderr, "usage: moxasm SRC -o OUT [-I DIR]... [--self-contained RUNTIME [--zip ZIP]]\n");
+  fputs(tool_help::moxasm, stderr);
   return 2;
 }
 
@@ -34,6 +35,7 @@ static bool write_text(const std::string &path, const std::string &text) {
 int main(int argc, char **argv) {
   std::string src, out, runtime, zip;
   masm::AsmOptions options;
+  if (argc == 2 && strcmp(argv[1], "--help") == 0) return fputs(tool_help::moxasm, stdout), 0;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     bool has_value = i + 1 < argc;

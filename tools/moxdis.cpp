@@ -2,15 +2,18 @@
 // assembles back into the same image), with the author's names when the
 // image's source map (IMAGE without its extension + ".srcmap") is beside it.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/source_map.h"
 #include "tools/lib/disassembler.h"
 #include "tools/lib/image.h"
+#include "tools/lib/tool_help.h"
 
 int main(int argc, char **argv) {
+  if (argc == 2 && strcmp(argv[1], "--help") == 0) return fputs(tool_help::moxdis, stdout), 0;
   if (argc != 2) {
-    fprintf(stderr, "usage: moxdis IMAGE\n");
+    fputs(tool_help::moxdis, stderr);
     return 2;
   }
   std::vector<uint8_t> image, map_text;

@@ -11,14 +11,12 @@
 
 #include "resources/formats.h"
 #include "tools/lib/resimage.h"
+#include "tools/lib/tool_help.h"
 
 namespace {
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: moxpack -o OUT -g GAME [-g GAME]... FILE...\n"
-               "       moxpack -l PACKFILE\n"
-               "GAME is a game image, or a run-time with a game appended.\n");
+  std::fputs(tool_help::moxpack, stderr);
   return 2;
 }
 
@@ -45,6 +43,7 @@ int main(int argc, char **argv) {
     std::vector<res::pack_member> members;
     for (int i = 1; i < argc; i++) {
       std::string a = argv[i];
+      if (a == "--help" && argc == 2) return std::fputs(tool_help::moxpack, stdout), 0;
       if (a == "-l" && i + 1 < argc) return list(argv[i + 1]);
       if (a == "-o" && i + 1 < argc) {
         out = argv[++i];

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tools/lib/resimage.h"
+#include "tools/lib/tool_help.h"
 
 namespace {
 
@@ -87,11 +88,7 @@ void info(const std::string &path) {
 }
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: moxpng IN OUT                 (PNG, MAP, PCX to PNG, MAP, PCX by extension)\n"
-               "       moxpng fpg OUT.FPG [-p PAL] CODE=IN[@X,Y]...\n"
-               "       moxpng unfpg IN.FPG DIR\n"
-               "       moxpng info FILE\n");
+  std::fputs(tool_help::moxpng, stderr);
   return 2;
 }
 
@@ -99,6 +96,7 @@ int usage() {
 
 int main(int argc, char **argv) {
   try {
+    if (argc == 2 && std::string(argv[1]) == "--help") return std::fputs(tool_help::moxpng, stdout), 0;
     if (argc < 3) return usage();
     std::string cmd = argv[1];
     if (cmd == "fpg") {

@@ -1,5 +1,6 @@
 #include "tools/lib/assembler.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <optional>
@@ -271,6 +272,7 @@ struct Assembler {
   std::vector<std::string> files;
   std::vector<Position> positions{{0, 0}};
   std::vector<std::string> include_dirs;
+  bool refuse_faults = true;
   std::vector<std::string> open_files;  // the chain of .include being read, for loops
   std::vector<std::string> warnings;
 
@@ -284,9 +286,11 @@ struct Assembler {
     enum Type { if_then, if_else, while_loop, endless_loop } type;
     int number, line;
     bool has_do;
+    int indent;  // column of the opening word, -1 when a label comes before it
   };
   std::vector<Form> forms;
   int form_count = 0;
+  int line_indent = 0;  // column of the first character of the line being assembled
 
   // For the source map: the first word of each statement that emitted code
   // or data, and the blocks.
@@ -572,13 +576,27 @@ struct Assembler {
            w == "continue";
   }
 
-  void structured(const std::string &word, int line) {
+  // An 'end' that lines up with an open form further out than the innermost
+  // one: the innermost was left open, and is named at its own line rather
+  // than where the forms run out.
+  void check_end_lines_up(int indent, int line) {
+    const Form &inner = forms.back();
+    if (indent < 0 || inner.indent < 0 || inner.indent == indent) return;
+    for (auto f = forms.rbegin() + 1; f != forms.rend(); ++f)
+      if (f->indent == indent)
+        fail(inner.line, std::string("'") + form_word(inner.type) + "' is not closed with 'end' (the 'end' of line " +
+                             std::to_string(positions[size_t(line)].line) + " lines up with the '" +
+                             form_word(f->type) + "' of line " + std::to_string(positions[size_t(f->line)].line) +
+                             ")");
+  }
+
+  void structured(const std::string &word, int line, int indent) {
     if (block_name.empty()) fail(line, "'" + word + "' outside a process or function block");
     if (word == "if") {
-      forms.push_back({Form::if_then, ++form_count, line, false});
+      forms.push_back({Form::if_then, ++form_count, line, false, indent});
       jump_to(op::jump_false, form_count, "else", line);
     } else if (word == "while" || word == "loop") {
-      forms.push_back({word == "while" ? Form::while_loop : Form::endless_loop, ++form_count, line, false});
+      forms.push_back({word == "while" ? Form::while_loop : Form::endless_loop, ++form_count, line, false, indent});
       place(form_count, "top", line);
     } else if (word == "break" || word == "continue") {
       const Form &f = enclosing_loop(word, line);
@@ -596,6 +614,7 @@ struct Assembler {
         jump_to(op::jump_false, f.number, "end", line);
         f.has_do = true;
       } else {  // end
+        check_end_lines_up(indent, line);
         if (f.type == Form::while_loop && !f.has_do) fail(f.line, "'while' without 'do'");
         if (f.type == Form::while_loop || f.type == Form::endless_loop) jump_to(op::jump, f.number, "top", line);
         if (f.type == Form::if_then) place(f.number, "else", line);
@@ -741,7 +760,7 @@ struct Assembler {
     if (t[i].kind != Tok::Ident) fail(line, "expected a mnemonic");
     if (is_form_word(t[i].text)) {
       if (i + 1 != t.size()) fail(line, "'" + t[i].text + "' stands alone on its line");
-      return structured(t[i].text, line);
+      return structured(t[i].text, line, i == 0 ? line_indent : -1);
     }
     if (t[i].text == "process" || t[i].text == "function") return block(t, i + 1, line, t[i].text == "function");
     instruction(t, i, line);
@@ -789,6 +808,9 @@ struct Assembler {
       positions.push_back({file, number});
       int line = int(positions.size() - 1);
       Toks t = lex(text, line);
+      line_indent = 0;
+      for (char ch : text.substr(0, text.find_first_not_of(" \t")))
+        line_indent = ch == '\t' ? (line_indent / 8 + 1) * 8 : line_indent + 1;
       if (!t.empty() && t[0].kind == Tok::Directive && t[0].text == "include") {
         include(t, line);
         continue;
@@ -826,51 +848,252 @@ struct Assembler {
     return out;
   }
 
-  // Warnings on the finished code: call_builtin with a number outside the
-  // table, and values left on the stack before frame in straight-line code.
-  // The stack is empty at a block's entry and after a frame (which empties
-  // it), and follows the instructions' stack effects from there; code after
-  // a jump, or after an instruction whose effect cannot be told (a call of a
-  // block without declared parameters, a plug-in function), is not checked
-  // until the next frame or block.
-  void check_code(const std::vector<int32_t> &mem) {
+  // ---- the checks on the finished code
+
+  // "line 12" for a statement of the file of `relative_to`, else "file:12".
+  std::string line_name(int position, int relative_to) const {
+    const Position &p = positions[size_t(position)];
+    if (p.file == positions[size_t(relative_to)].file) return "line " + std::to_string(p.line);
+    return where(position);
+  }
+
+  // The operand word of an instruction (0 past the end of the image).
+  static int32_t operand_of(const std::vector<int32_t> &mem, const Emitted &e) {
+    return size_t(e.address) + 1 < mem.size() ? mem[size_t(e.address) + 1] : 0;
+  }
+
+  static std::string values(size_t n) { return std::to_string(n) + (n == 1 ? " value" : " values"); }
+
+  // A value on the stack as the checks follow it: the call whose arguments
+  // it lay just below, when it was pushed as part of that call (-1: none),
+  // and whether the stack has come back down to it since it was pushed
+  // (then it belongs to no later call).
+  struct Slot {
+    int below_call = -1;
+    bool settled = false;
+  };
+  // What is known where an instruction starts: whether any path reaches it,
+  // the stack from the block's entry (or its last frame) when the depth is
+  // the same on every path, and the statement of the first path that came.
+  struct Flow {
+    bool reached = false, known = false;
+    std::vector<Slot> stack;
+    int from = 0;
+  };
+
+  struct CodeChecks {
     std::map<int64_t, int> parameters_of_block;  // entry -> its param_count operand
+    std::map<int64_t, std::string> block_names;  // entry -> name
+    std::map<int, size_t> instruction_at;        // address -> index into instructions
+    std::vector<Flow> flows;                     // by index into instructions
+    std::vector<std::pair<int, std::string>> errors;
+    std::vector<std::pair<int, std::string>> warnings;
+  };
+
+  // The name of what call instruction `call` calls, and how many values it takes.
+  std::string callee(const CodeChecks &c, const std::vector<int32_t> &mem, size_t call, int &takes) const {
+    int32_t operand = operand_of(mem, instructions[call]);
+    if (instructions[call].opcode == op::call_process) {
+      takes = c.parameters_of_block.at(operand);
+      return c.block_names.at(operand);
+    }
+    takes = builtin_argument_counts[operand];
+    return fname[operand];
+  }
+
+  static std::string arguments(int n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
+
+  // Values left on the stack at `position`: the extra arguments of a call
+  // when they were pushed with it (an error at that call), else a warning.
+  void left_over(CodeChecks &c, const std::vector<int32_t> &mem, const std::vector<Slot> &slots, int position,
+                 const std::string &warning) {
+    std::map<int, int> extra;  // call -> its extra arguments among the slots
+    for (const Slot &s : slots)
+      if (s.below_call >= 0) extra[s.below_call]++;
+    for (const auto &[call, n] : extra) {
+      int takes;
+      std::string name = callee(c, mem, size_t(call), takes);
+      c.errors.push_back({instructions[size_t(call)].position,
+                          "'" + name + "' takes " + arguments(takes) + ", got " + std::to_string(takes + n)});
+    }
+    if (extra.empty()) c.warnings.push_back({position, warning});
+  }
+
+  // A path from the instruction at `from_position` reaches instruction
+  // `target` with the stack of `out`.
+  void arrive(CodeChecks &c, const std::vector<int32_t> &mem, std::vector<size_t> &work, size_t target,
+              const Flow &out, int from_position) {
+    Flow &f = c.flows[target];
+    if (!f.reached) {
+      f = out;
+      f.reached = true;
+      f.from = from_position;
+      work.push_back(target);
+      return;
+    }
+    if (!f.known) return;
+    if (out.known && out.stack.size() == f.stack.size()) return;
+    if (out.known) {
+      const std::vector<Slot> &deeper = out.stack.size() > f.stack.size() ? out.stack : f.stack;
+      size_t shallow = std::min(out.stack.size(), f.stack.size());
+      int at = instructions[target].position;
+      left_over(c, mem, std::vector<Slot>(deeper.begin() + long(shallow), deeper.end()), at,
+                "paths with different stacks meet here: " + values(f.stack.size()) + " coming from " +
+                    line_name(f.from, at) + ", " + values(out.stack.size()) + " from " + line_name(from_position, at));
+    }
+    f.known = false;
+    work.push_back(target);
+  }
+
+  // The stack after instruction i of a known stack: its effect, with the
+  // argument count of a built-in or of a block with declared parameters.
+  void take_effect(CodeChecks &c, const std::vector<int32_t> &mem, size_t i, Flow &out) {
+    const Emitted &e = instructions[i];
+    const int32_t operand = operand_of(mem, e);
+    StackEffect effect = stack_effects[e.opcode - 1];
+    bool counted_call = false;
+    if (e.opcode == op::call_builtin || e.opcode == op::call_builtin_drop) {
+      bool known = operand >= 0 && operand < num_builtins;
+      effect = known ? StackEffect{builtin_argument_counts[operand],
+                                   e.opcode == op::call_builtin && builtin_leaves_result[operand] ? 1 : 0}
+                     : StackEffect{-1, -1};
+      counted_call = known;
+    } else if (e.opcode == op::call_process) {
+      auto p = c.parameters_of_block.find(operand);
+      effect = p != c.parameters_of_block.end() ? StackEffect{p->second, 1} : StackEffect{-1, -1};
+      counted_call = p != c.parameters_of_block.end();
+    }
+    if (!out.known) return;
+    if (effect.pops < 0 || effect.pushes < 0) {
+      out.known = false;
+      return;
+    }
+    std::vector<Slot> &stack = out.stack;
+    const size_t depth = stack.size(), pops = size_t(effect.pops);
+    if (depth < pops) {
+      if (counted_call) {
+        int takes;
+        std::string name = callee(c, mem, i, takes);
+        c.errors.push_back({e.position, "'" + name + "' takes " + arguments(takes) + ", got " + std::to_string(depth)});
+      } else {
+        c.warnings.push_back({e.position, "'" + std::string(opcode_info(e.opcode).name) + "' takes " + values(pops) +
+                                              " from the stack, which holds " + std::to_string(depth) + " here"});
+      }
+      out.known = false;
+      return;
+    }
+    if (counted_call)  // the values pushed with the arguments, in case they are never used
+      for (size_t k = depth - pops; k-- > 0 && !stack[k].settled && stack[k].below_call < 0;)
+        stack[k].below_call = int(i);
+    stack.resize(depth - pops);
+    if (pops > 0 && !stack.empty()) stack.back().settled = true;
+    stack.resize(stack.size() + size_t(effect.pushes));
+  }
+
+  // Follows the stack through every path of each block from its entry: a
+  // call of a built-in or of a block with declared parameters given another
+  // number of values, and a block that can run past its last instruction,
+  // are errors; values left before frame, end_process or return_value, an
+  // instruction taking more than the stack holds, and paths that meet with
+  // different stacks are warnings. After an instruction whose effect cannot
+  // be told (a plug-in call, a call of a block without declared
+  // parameters) the stack is not followed until the next frame. Also warns
+  // of call_builtin with a number outside the table.
+  void check_code(const std::vector<int32_t> &mem) {
+    CodeChecks c;
     for (const BlockStart &b : block_starts) {
       size_t at = size_t(b.address) + (b.is_function ? 3 : 2);
-      if (at + 1 < mem.size() && mem[at] == op::param_count) parameters_of_block[b.address] = mem[at + 1];
+      if (at + 1 < mem.size() && mem[at] == op::param_count) c.parameters_of_block[b.address] = mem[at + 1];
+      c.block_names[b.address] = b.name;
     }
-    constexpr int unknown = -1;
-    int depth = unknown;
+    for (size_t i = 0; i < instructions.size(); i++) c.instruction_at[instructions[i].address] = i;
+    c.flows.resize(instructions.size());
+    const int exit_builtin = builtin_table().at("exit");
+
     for (const Emitted &e : instructions) {
-      const int32_t operand = size_t(e.address) + 1 < mem.size() ? mem[size_t(e.address) + 1] : 0;
+      const int32_t operand = operand_of(mem, e);
       if ((e.opcode == op::call_builtin || e.opcode == op::call_builtin_drop) &&
           (operand < 0 || operand >= num_builtins))
         warn(e.position, std::string("'") + opcode_info(e.opcode).name + " " + std::to_string(operand) +
                              "': no built-in has this number (they are 0 to " + std::to_string(num_builtins - 1) + ")");
-      if (e.opcode == op::begin_process) {
-        depth = 0;
-        continue;
+    }
+
+    for (size_t b = 0; b < block_starts.size(); b++) {
+      const BlockStart &block = block_starts[b];
+      const size_t first = c.instruction_at.at(block.address);
+      const int end = b + 1 < block_starts.size() ? block_starts[b + 1].address : loc;
+      // The instruction that starts at address a of this block, if any.
+      auto in_block = [&](int64_t a) -> std::optional<size_t> {
+        auto it = c.instruction_at.find(int(a));
+        if (a < block.address || a >= end || it == c.instruction_at.end()) return std::nullopt;
+        return it->second;
+      };
+      std::vector<size_t> work;
+      arrive(c, mem, work, first, Flow{false, true, {}, 0}, instructions[first].position);
+      while (!work.empty()) {
+        const size_t i = work.back();
+        work.pop_back();
+        const Emitted &e = instructions[i];
+        const int32_t operand = operand_of(mem, e);
+        const std::string name = opcode_info(e.opcode).name;
+        Flow out = c.flows[i];
+        std::vector<int64_t> jumps;
+        bool falls = true;
+        int64_t next = e.address + 1 + opcode_info(e.opcode).operands;
+        switch (e.opcode) {
+          case op::begin_process:
+            next = e.address + (block.is_function ? 3 : 2);
+            break;
+          case op::frame:
+          case op::frame_percent:
+          case op::end_process:
+          case op::return_value: {
+            // The stack is cut back here: what is left on it is lost.
+            const bool frame = e.opcode == op::frame || e.opcode == op::frame_percent;
+            if (e.opcode != op::frame && e.opcode != op::end_process) take_effect(c, mem, i, out);
+            if (out.known && !out.stack.empty())
+              left_over(c, mem, out.stack, e.position,
+                        values(out.stack.size()) + " left on the stack " +
+                            (frame                           ? "before '" + name + "', which drops it"
+                             : e.opcode == op::end_process ? "at '" + name + "'"
+                                                           : "below the value of '" + name + "'"));
+            if (frame) out = Flow{true, true, {}, 0};
+            else falls = false;
+            break;
+          }
+          case op::jump:
+          case op::init_private:  // continues after its data words
+            jumps.push_back(operand);
+            falls = false;
+            break;
+          default:
+            take_effect(c, mem, i, out);
+            if (e.opcode == op::jump_false || e.opcode == op::case_eq || e.opcode == op::case_range ||
+                e.opcode == op::clone)
+              jumps.push_back(operand);
+            if ((e.opcode == op::call_builtin || e.opcode == op::call_builtin_drop) && operand == exit_builtin)
+              falls = false;
+        }
+        // A jump out of the block is the author's; one to the block's end or
+        // into its data runs past its last instruction, as falling off does.
+        if (falls) jumps.push_back(next);
+        for (int64_t target : jumps) {
+          if (auto t = in_block(target)) arrive(c, mem, work, *t, out, e.position);
+          else if (target >= block.address && target <= end)
+            c.errors.push_back({e.position, "block " + block.name + " can run past its last instruction here (end "
+                                            "it with end_process, return_value, a jump or a loop)"});
+        }
       }
-      if ((e.opcode == op::frame || e.opcode == op::frame_percent) && depth != unknown) {
-        int left = depth - (e.opcode == op::frame_percent ? 1 : 0);
-        if (left > 0)
-          warn(e.position, std::to_string(left) + (left == 1 ? " value" : " values") + " left on the stack before '" +
-                               opcode_info(e.opcode).name + "', which drops it");
-      }
-      StackEffect effect = stack_effects[e.opcode - 1];
-      if (e.opcode == op::call_builtin || e.opcode == op::call_builtin_drop) {
-        bool known = operand >= 0 && operand < num_builtins;
-        effect = known ? StackEffect{builtin_argument_counts[operand],
-                                     e.opcode == op::call_builtin && builtin_leaves_result[operand] ? 1 : 0}
-                       : StackEffect{-1, -1};
-      } else if (e.opcode == op::call_process) {
-        auto p = parameters_of_block.find(operand);
-        effect = p != parameters_of_block.end() ? StackEffect{p->second, 1} : StackEffect{-1, -1};
-      }
-      if (e.opcode == op::frame || e.opcode == op::frame_percent) depth = 0;
-      else if (e.opcode == op::jump || e.opcode == op::end_process || e.opcode == op::return_value) depth = unknown;
-      else if (depth == unknown || effect.pops < 0 || effect.pushes < 0 || depth < effect.pops) depth = unknown;
-      else depth += effect.pushes - effect.pops;
+    }
+    // In source order, the first error stops the assembly.
+    if (!refuse_faults) c.warnings.insert(c.warnings.end(), c.errors.begin(), c.errors.end()), c.errors.clear();
+    std::stable_sort(c.warnings.begin(), c.warnings.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[position, message] : c.warnings) warn(position, message);
+    if (!c.errors.empty()) {
+      auto first = std::min_element(c.errors.begin(), c.errors.end(),
+                                    [](const auto &a, const auto &b) { return a.first < b.first; });
+      fail(first->first, first->second);
     }
   }
 
@@ -946,6 +1169,7 @@ AsmResult assemble(const std::string &source, const std::string &filename, const
   AsmResult r;
   Assembler a;
   a.include_dirs = options.include_dirs;
+  a.refuse_faults = options.refuse_faults;
   try {
     a.feed(source, filename);
     r.image = a.finish(r.symbols);

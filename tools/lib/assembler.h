@@ -18,6 +18,10 @@ struct AsmOptions {
   // Searched, in order, for an .include file not found beside the file
   // that includes it.
   std::vector<std::string> include_dirs;
+  // A call with the wrong number of arguments and a block that can run past
+  // its last instruction stop the assembly; false makes them warnings, for
+  // tests that give the run-time such images on purpose.
+  bool refuse_faults = true;
 };
 
 struct AsmResult {

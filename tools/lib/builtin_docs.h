@@ -26,8 +26,9 @@
     "Loads a graphic collection (FPG) into a free file slot.")                                                         \
   X(start_scroll, "plane, file, foreground graph, background graph, region, tiling flags", "0",                        \
     "100, 107, 108, 109, 110, 111, 112, 146",                                                                          \
-    "Starts scroll plane 0..9 in a region with one or two maps (foreground over background); flag bits 1 and 2 tile "  \
-    "the foreground across and down, 4 and 8 the background.")                                                         \
+    "Starts scroll plane 0..9 in a region with one or two maps (foreground over background); the tiling flags add "    \
+    "up the tile_* bits of mox.inc (constants.md): 1 and 2 tile the foreground across and down, 4 and 8 the "          \
+    "background.")                                                                                                     \
   X(stop_scroll, "plane", "the plane", "107",                                                                          \
     "Stops a scroll plane; processes shown only in that plane are removed.")                                            \
   X(out_region, "process, region", "1 when the process's graphic lies wholly outside the region, else 0",              \

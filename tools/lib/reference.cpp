@@ -47,14 +47,15 @@ constexpr constant_group group(const char *prefix, const game_constant (&list)[N
 
 const constant_group keys_group = group("key_", key_codes);
 const constant_group flags_group = group("flag_", process_flags);
+const constant_group tiling_group = group("tile_", tiling_flags);
 const constant_group signals_group = group("signal_", signal_codes);
 const constant_group alignments_group = group("align_", alignment_codes);
 const constant_group statuses_group = group("status_", process_statuses);
 const constant_group shift_group = group("shift_", shift_bits);
 const constant_group errors_group = group("error_", error_numbers);
 
-const constant_group *const constant_groups[] = {&keys_group,    &flags_group, &signals_group, &alignments_group,
-                                                 &statuses_group, &shift_group, &errors_group};
+const constant_group *const constant_groups[] = {&keys_group,       &flags_group,    &tiling_group, &signals_group,
+                                                 &alignments_group, &statuses_group, &shift_group,  &errors_group};
 
 std::string include_name(const constant_group &g, std::size_t i) { return g.prefix + std::string(g.first[i].name); }
 
@@ -285,6 +286,11 @@ std::string constants_page(const std::map<int, std::string> &messages) {
       "`.include \"mox.inc\"` defines every name below with `.equ` (key codes: [keys.md](keys.md)).\n\n"
       "## Process flags\n\nBits of a process's `flags` word; add them to combine.\n\n";
   constants_table(page, flags_group, "bit");
+  page +=
+      "\n## Scroll tiling flags\n\nThe last argument of `start_scroll`: which maps of the plane repeat in which "
+      "direction; add them to combine (15 tiles both maps both ways). A map smaller than the window always tiles "
+      "in that direction.\n\n";
+  constants_table(page, tiling_group, "bit");
   page +=
       "\n## Signals\n\nThe second argument of `signal`. The `_tree` forms act on the process and all its "
       "descendants.\n\n";

@@ -283,16 +283,20 @@ TEST(Disassembler, ListingWithTheAuthorsNamesAssemblesIntoTheSameImage) {
 }
 
 // The run-time's error line, then with a map beside the image one line
-// naming the process, its block and the source line.
+// naming the process, its block and the source line; a file not found adds
+// the file and the places looked to that line (or has a line of its own).
 TEST(ErrorLocation, OneLineAfterTheErrorWhenTheMapIsBesideTheImage) {
   struct Case {
     const char *what, *code, *error;
     int line;
+    std::string file;  // what a failed lookup adds
   } cases[] = {
       {"a game error in a built-in", " push_const \"missing.fpg\"\n call_builtin_drop load_fpg\n",
-       "Error 105 (load_fpg) File not found.\n\n", 10},
-      {"invalid memory access", " push_const 1\n push_global 0x7fffffff\n", "Error: Invalid memory access!\n", 0},
-      {"invalid jump", " push_const 1\n jump 0x7ffffff0\n", "Error: Invalid jump!\n", 10},
+       "Error 105 (load_fpg) File not found.\n\n", 10,
+       "file \"missing.fpg\" not found; looked for missing.fpg, fpg/missing.fpg, FPG/MISSING.FPG, MISSING.FPG and "
+       "in the archive data.mox"},
+      {"invalid memory access", " push_const 1\n push_global 0x7fffffff\n", "Error: Invalid memory access!\n", 0, ""},
+      {"invalid jump", " push_const 1\n jump 0x7ffffff0\n", "Error: Invalid jump!\n", 10, ""},
   };
   for (const Case &c : cases) {
     std::string src = std::string("process main()\n push_const 4\n call_process ship\n loop\n frame\n end\n") +
@@ -303,7 +307,7 @@ TEST(ErrorLocation, OneLineAfterTheErrorWhenTheMapIsBesideTheImage) {
     dir.write("game.img", a.image);
     harness::Run plain = harness::run_program({MOX_BINARY, "game.img"}, {{"MOX_QUIET", "1"}}, dir.path);
     EXPECT_EQ(plain.status, 26) << c.what;
-    EXPECT_EQ(plain.out, c.error) << c.what;
+    EXPECT_EQ(plain.out, c.error + (c.file.empty() ? "" : "  " + c.file + "\n")) << c.what;
 
     dir.write("game.srcmap", std::vector<uint8_t>(a.source_map.begin(), a.source_map.end()));
     harness::Run located = harness::run_program({MOX_BINARY, "game.img"}, {{"MOX_QUIET", "1"}}, dir.path);
@@ -311,6 +315,12 @@ TEST(ErrorLocation, OneLineAfterTheErrorWhenTheMapIsBesideTheImage) {
     std::smatch m;
     ASSERT_TRUE(located.out.rfind(c.error, 0) == 0) << located.out;
     std::string rest = located.out.substr(strlen(c.error));
+    if (!c.file.empty()) {
+      const std::string tail = "; " + c.file + "\n";
+      ASSERT_GT(rest.size(), tail.size()) << rest;
+      EXPECT_EQ(rest.substr(rest.size() - tail.size()), tail) << c.what;
+      rest = rest.substr(0, rest.size() - tail.size()) + "\n";
+    }
     if (c.line == 0) {  // a memory fault: the process is known, the instruction is not
       EXPECT_TRUE(std::regex_match(rest, m, std::regex("  in process ship \\(id ([0-9]+)\\)\n"))) << c.what << ": " << rest;
       continue;

@@ -27,3 +27,4 @@ extern int vm_stuck_frame_ms;
 // arguments from below that base. Set after the built-ins are bound.
 void start_stack_checks();
 extern void (*vm_frame_check)();  // called by every frame instruction when set (the checks)
+extern void (*vm_turn_begins)();  // called when set as a process resumes, its stack restored (the checks)

@@ -22,6 +22,7 @@ int vm_long_run_interval_ms = 50;
 void (*vm_long_run_check)() = nullptr;
 int vm_stuck_frame_ms = 2000;
 void (*vm_frame_check)() = nullptr;
+void (*vm_turn_begins)() = nullptr;
 
 namespace {
 

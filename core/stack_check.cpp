@@ -15,10 +15,22 @@ namespace {
 builtin_routine unchecked_routines[num_builtins];  // the routines the checks stand in front of
 std::set<int> reported_at;                         // instructions already reported: each once
 
-// The stack index just below the running process's first value (its
-// parameters, then what it pushes): at and below it lie its callers'. At
-// `frame` the top is back there, and the process's id goes just above.
-int64_t stack_base() { return int64_t(vm_mem[vm_id + pr::param_next]) - vm_mem[vm_id + pr::param_count] - 1; }
+int resumed_process = 0;     // the process the scheduler resumed last
+int64_t resumed_base = 0;    // its stack's top then
+
+void note_turn() {
+  resumed_process = vm_id;
+  resumed_base = vm_sp;
+}
+
+// The top of the running process's stack as its turn began: for a process
+// the scheduler resumed, where its stack was restored to; on the first run,
+// right after its call, the top of its parameters (they stay on the stack
+// below what it pushes: param_next has passed the last one). At `frame`
+// the top must be back there.
+int64_t stack_base() {
+  return vm_id == resumed_process ? resumed_base : int64_t(vm_mem[vm_id + pr::param_next]) - 1;
+}
 
 void report(const std::string &what) {
   if (!reported_at.insert(vm_ip).second) return;
@@ -49,6 +61,7 @@ void checked_builtin() {
 
 void start_stack_checks() {
   vm_frame_check = check_at_frame;
+  vm_turn_begins = note_turn;
   for (int i = 0; i < num_builtins; i++) {
     if (vm_builtin_routines[i] == checked_builtin) continue;
     unchecked_routines[i] = vm_builtin_routines[i];

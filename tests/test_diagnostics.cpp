@@ -75,7 +75,9 @@ TEST(Diagnostics, CheckingModeReportsStacksAwayFromTheirBase) {
        "  in process ship (id N), block ship, game.mxs:15\n"},
       {"a built-in short of arguments", " push_const 30\n call_builtin_drop set_fps\n frame\n",
        "Stack check: set_fps takes 2 values but the process has 1 value on its stack\n"
-       "  in process ship (id N), block ship, game.mxs:11\n"},
+       "  in process ship (id N), block ship, game.mxs:11\n"
+       "Stack check: the stack is 1 value below the process's base at frame\n"
+       "  in process ship (id N), block ship, game.mxs:12\n"},
   };
   for (const auto &c : cases) {
     const std::string src = caller + "process ship(speed)\n loop\n" + c.ship + " end\n";

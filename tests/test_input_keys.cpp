@@ -135,6 +135,7 @@ TEST_F(InputTest, ShiftStateBits) {
   pump_events();
   EXPECT_EQ(w(gw::shift_state), 6);
   EXPECT_EQ(in_key_held[29], 1);
+  keys_shown();  // a frame of the game has seen them
   // Releasing one Ctrl rebuilds the bits from the mask; the shared key flag drops.
   key(false, SDLK_RCTRL, KMOD_LSHIFT | KMOD_LCTRL);
   pump_events();

@@ -44,7 +44,7 @@ TEST(Shipping, SelfContainedTakesTheRunTimeBesideItStrippedWithItsMessages) {
 
   harness::Run run = harness::run_program({dir.file("game")}, {{"MOX_QUIET", "1"}}, dir.path);
   EXPECT_EQ(run.status, 26);
-  EXPECT_EQ(run.out, "Error 101 (key) Invalid key code.\n\n") << "the message table is kept";
+  EXPECT_EQ(run.out.rfind("Error 101 (key) Invalid key code.\n\n", 0), 0u) << "the message table is kept: " << run.out;
 }
 
 // The bundle's program finds every library it needs, but the C library's

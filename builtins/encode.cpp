@@ -13,6 +13,7 @@
 #include "core/builtin_arguments.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"
+#include "core/checks.h"
 #include "core/core.h"
 
 namespace {
@@ -129,7 +130,7 @@ bool convert_file(convert_op op, const std::string &path, const char *password) 
   std::vector<uint8_t> in, out;
   {
     std::unique_ptr<FILE, file_closer> f(std::fopen(path.c_str(), "rb"));
-    if (!f) return game_error(game::error_file_not_found), false;
+    if (!f) return note_failed_lookup("file \"" + path + "\" not found"), game_error(game::error_file_not_found), false;
     std::fseek(f.get(), 0, SEEK_END);
     long len = std::ftell(f.get());
     std::fseek(f.get(), 0, SEEK_SET);
@@ -146,7 +147,7 @@ bool convert_file(convert_op op, const std::string &path, const char *password) 
   // The converted file replaces the original in its own place, never a file
   // of the same name in a directory named after the extension.
   save_file target(path, save_file::exact_place{});
-  if (!target.stream()) return game_error(game::error_file_not_found), false;
+  if (!target.stream()) return note_failed_lookup("file \"" + path + "\" cannot be written"), game_error(game::error_file_not_found), false;
   bool ok = out.empty() || std::fwrite(out.data(), 1, out.size(), target.stream()) == out.size();
   if (!target.commit() || !ok) return game_error(game::error_file_not_found), false;
   return true;

@@ -7,6 +7,7 @@
 #include "core/builtin_arguments.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"
+#include "core/checks.h"
 #include "core/core.h"
 
 namespace {
@@ -45,6 +46,7 @@ void builtin_load() {
   file_ptr f(mox_open_file(text));
   if (!f) {
     diagnostic("not found\n");
+    note_failed_lookup("");  // no error: nothing to say later
     return;
   }
   std::fseek(f.get(), 0, SEEK_END);

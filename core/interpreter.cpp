@@ -3,13 +3,16 @@
 // computed-goto build of the dispatch loop.
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "core/builtin_table.h"
 #include "core/interpreter_private.h"
+#include "core/checks.h"
 #include "core/core.h"
 #include "core/opcodes.h"
 #include "core/superinstructions.h"
@@ -17,6 +20,9 @@
 int vm_use_switch_dispatch = 0;
 int vm_long_run_interval_ms = 50;
 void (*vm_long_run_check)() = nullptr;
+int vm_stuck_frame_ms = 2000;
+void (*vm_frame_check)() = nullptr;
+void (*vm_turn_begins)() = nullptr;
 
 namespace {
 
@@ -230,6 +236,20 @@ namespace {
 
 unsigned frames_begun = 0;  // counts frames; read by the watch thread
 int in_frame = 0;           // processes are running
+std::chrono::steady_clock::time_point frame_began;  // when this frame's processes started
+bool stuck_told = false;    // this frame has been reported as stuck
+
+// A frame running for vm_stuck_frame_ms: the process running is named once.
+void tell_stuck_frame() {
+  if (stuck_told) return;
+  const auto ran = std::chrono::steady_clock::now() - frame_began;
+  if (ran < std::chrono::milliseconds(vm_stuck_frame_ms)) return;
+  stuck_told = true;
+  std::string where = process_location_text();
+  if (where.empty()) where = "  in the process with id " + std::to_string(vm_id);
+  std::fprintf(stderr, "A process has run %.1f seconds without reaching frame (the game goes on):\n%s\n",
+               std::chrono::duration<double>(ran).count(), where.c_str());
+}
 
 // Every interval: a frame still running that was running at the last look
 // has run long, so the interpreter is asked to call long_run.
@@ -255,6 +275,8 @@ void begin_watched_frame() {
     std::thread(watch_long_runs).detach();
     watching = true;
   }
+  frame_began = std::chrono::steady_clock::now();
+  stuck_told = false;
   __atomic_store_n(&frames_begun, frames_begun + 1, __ATOMIC_RELAXED);
   __atomic_store_n(&in_frame, 1, __ATOMIC_RELAXED);
 }
@@ -309,6 +331,7 @@ void bad_jump() { fatal_error(5); }
 
 void long_run() {
   __atomic_store_n(&long_run_asked, 0, __ATOMIC_RELAXED);
+  tell_stuck_frame();
   if (vm_long_run_check) vm_long_run_check();
 }
 void bad_stack(int v) { fatal_error(v < 0 ? 6 : 3); }
@@ -332,6 +355,7 @@ bool proc_call(int32_t entry) {
 }
 
 bool proc_frame(bool percent, int32_t p) {
+  if (vm_frame_check) [[unlikely]] vm_frame_check();
   int P = vm_id;
   if (percent) {
     int32_t acc = wadd(vm_mem[P + pr::frame_accum], p);

@@ -9,6 +9,7 @@
 
 #include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
+#include "core/checks.h"
 #include "core/core.h"
 #include "core/cipher.h"
 #include "core/source_map.h"
@@ -113,19 +114,25 @@ void load_messages(const char *path) { load_messages_at(path, -1); }
 // Errors
 // ===================================================================
 
+namespace {
+std::string file_lookup_detail;  // a failed file lookup, said with the error that follows
+}
+
+void note_failed_lookup(const std::string &detail) { file_lookup_detail = detail; }
+
 void game_error(int n) {
-  if (vm_current_builtin == -1) return;
+  if (vm_current_builtin == -1 || vm_ignore_errors) return file_lookup_detail.clear();
   for (int i = 0; i < vm_ignored_error_count; i++)
-    if (vm_ignored_error_numbers[i] == n) return;
-  if (vm_ignore_errors) return;
+    if (vm_ignored_error_numbers[i] == n) return file_lookup_detail.clear();
   const char *name = vm_current_builtin >= 0 && vm_current_builtin < num_builtins ? fname[vm_current_builtin] : "";
   const char *msg = n >= 0 && n < 256 && vm_message_text[n] ? vm_message_text[n] : "";
   printf("Error %d (%s) %s\n\n", n, name, msg);
-  print_error_location();
+  const std::string where = error_location_text();
+  if (!where.empty()) printf("%s\n", where.c_str());
   if (vm_show_error_text) {
     char text[512];
     snprintf(text, sizeof text, "Error %d (%s) %s", n, name, msg);
-    vm_show_error_text(text);
+    vm_show_error_text((where.empty() ? std::string(text) : text + std::string("\n") + where).c_str());
   }
   mox_fatal_end();
 }
@@ -169,8 +176,21 @@ void load_source_map(const char *image_path) {
 bool vm_error_instruction_unknown = false;
 
 void print_error_location() {
+  const std::string where = error_location_text();
+  if (!where.empty()) printf("%s\n", where.c_str());
+}
+
+std::string error_location_text() {
+  std::string detail;
+  detail.swap(file_lookup_detail);  // said once, with this error
+  std::string where = process_location_text();
+  if (detail.empty()) return where;
+  return where.empty() ? "  " + detail : where + "; " + detail;
+}
+
+std::string process_location_text() {
   const source_map &map = game_source_map;
-  if (map.blocks.empty() || !vm_mem || vm_ip <= 0 || vm_id <= 0 || !valid_record(vm_id)) return;
+  if (map.blocks.empty() || !vm_mem || vm_ip <= 0 || vm_id <= 0 || !valid_record(vm_id)) return "";
   // vm_ip has moved past the instruction's first word (and past the operand
   // of a call_builtin), so the word before it lies inside the instruction.
   const int64_t at = int64_t(vm_ip) - 1;
@@ -182,7 +202,7 @@ void print_error_location() {
   text += " (id " + std::to_string(vm_id) + ")";
   if (block) text += ", block " + block->name;
   if (line) text += ", " + map.files[size_t(line->file)] + ":" + std::to_string(line->line);
-  printf("%s\n", text.c_str());
+  return text;
 }
 
 void diagnostic(const char *format, ...) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/checks.h"
 #include "core/core.h"
 
 void (*vm_fatal_hook)() = nullptr;
@@ -67,11 +68,12 @@ void mox_fatal_end() {
 
 void mox_fatal(const char *message) {
   printf("Error: %s\n", message);
-  print_error_location();
+  const std::string where = error_location_text();
+  if (!where.empty()) printf("%s\n", where.c_str());
   if (vm_show_error_text) {
-    char text[256];
-    snprintf(text, sizeof text, "Error: %s", message);
-    vm_show_error_text(text);
+    std::string text = std::string("Error: ") + message;
+    if (!where.empty()) text += "\n" + where;
+    vm_show_error_text(text.c_str());
   }
   mox_fatal_end();
 }

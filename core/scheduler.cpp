@@ -1,6 +1,7 @@
 // The scheduler of processes: each frame every live process gets its turn,
 // in record order, until it reaches its frame; a process whose frame
 // percentage is already 100 or more spends the frame from it instead.
+#include "core/checks.h"
 #include "core/core.h"
 
 int vm_clock_now = 0;
@@ -42,6 +43,7 @@ void run_processes_unguarded() {
       vm_id = p;
       vm_ip = vm_mem[p + pr::saved_ip];
       restore_stack(p);
+      if (vm_turn_begins) [[unlikely]] vm_turn_begins();
       run_process_code();
       vm_id = vm_scheduled_id;
       vm_ip = 0;  // no game code runs until the next turn: an error until then names no source line

@@ -21,12 +21,16 @@
   X("MOX_FULLSCREEN", "1",                                                                                           \
     "starts in full screen: the desktop's own size, the game at the largest whole scale with black bars, no "         \
     "change of video mode (Alt+Enter toggles it while running)")                                                      \
+  X("MOX_TITLE", "TEXT", "the window's caption (by default `MOX2015`)")                                               \
   X("MOX_ASPECT", "1",                                                                                               \
     "shows 320 x 200-type modes (16:10) at 4:3, each game pixel as a 5 x 6 block (or a multiple), in the window and " \
     "in full screen")                                                                                                 \
   X("MOX_ERROR_SCREEN", "1",                                                                                         \
     "keeps the text of an error that ends the game on the screen, in the system font, until a key is pressed "        \
     "(not under SDL's dummy driver, which has no keyboard); then the program ends as usual")                          \
+  X("MOX_CHECK", "1",                                                                                                \
+    "checking mode: reports on standard error, with the source line, a process's stack not at its own base at "     \
+    "`frame` (values left on it, or taken from below it) and a built-in taking arguments from below that base")      \
   X("MOX_VOLUME", "0..100",                                                                                          \
     "the player's volume, in percent of the final mix (effects and music, after the game's own volumes); a value "    \
     "that is not a whole number from 0 to 100 is ignored. Ctrl+Alt+M mutes and unmutes while running")               \

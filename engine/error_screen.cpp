@@ -17,19 +17,22 @@ namespace {
 
 constexpr int char_width = 6, line_height = 10;
 
-// The text cut into lines of at most `columns` characters, at spaces where it can.
+// The text cut into lines of at most `columns` characters, at its own line
+// ends and at spaces where it can.
 std::vector<std::string> wrap(const std::string &text, size_t columns) {
   std::vector<std::string> lines;
   size_t at = 0;
   while (at < text.size()) {
-    size_t end = std::min(text.size(), at + columns);
-    if (end < text.size()) {
+    const size_t line_end = std::min(text.find('\n', at), text.size());
+    size_t end = std::min(line_end, at + columns);
+    if (end < line_end) {
       size_t space = text.rfind(' ', end);
       if (space != std::string::npos && space > at) end = space;
     }
     lines.push_back(text.substr(at, end - at));
     at = end;
-    while (at < text.size() && text[at] == ' ') at++;
+    if (at < text.size() && text[at] == '\n') at++;
+    while (at < line_end && text[at] == ' ') at++;
   }
   return lines;
 }

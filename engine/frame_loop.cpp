@@ -114,6 +114,7 @@ int read_clock() {
 void frame_start() {
   vm_mem[gw::ascii] = 0;
   vm_mem[gw::scan_code] = 0;
+  release_shown_taps();
   feed_scripted_input(eng_frames_run + 1);
   pump_events();
 
@@ -171,6 +172,7 @@ void frame_start() {
     last_mouse_fingerprint = mouse_fingerprint;
     eng_ss_time_counter = read_clock() + eng_ss_time;
   }
+  keys_shown();
 }
 
 void run_frame() {

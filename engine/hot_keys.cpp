@@ -24,7 +24,7 @@ bool mute_key_down = false;  // Ctrl+Alt+M was held at the last frame: one press
 // Pumps events until the key is released (or the user asks to quit). An
 // input script releases it at once, or never: then nothing waits.
 void wait_key_release(int scan) {
-  while (in_key_held[scan] && !in_alt_x) {
+  while (!key_released(scan) && !in_alt_x) {
     if (feed_scripted_release(scan)) continue;
     if (input_script_active()) return;
     pump_events();

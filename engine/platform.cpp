@@ -11,6 +11,16 @@ void platform_init() {
   putenv(pos);
   atexit(SDL_Quit);
   SDL_Init(0xffff);
+  // An X server whose last client has just left resets and refuses
+  // connections for a moment. Without video now, SDL_SetVideoMode would
+  // start it later on its own: after the desktop size was asked for (the
+  // window at scale 1) and after the keyboard set-up (which SDL's start of
+  // video undoes). So it is tried again here, for up to two seconds, with
+  // the parts SDL_Init gave up on after it.
+  for (int tries = 0; !SDL_WasInit(SDL_INIT_VIDEO) && tries < 40; tries++) {
+    SDL_Delay(50);
+    SDL_Init(0xffff);
+  }
 }
 
 uint32_t platform_ticks() { return SDL_GetTicks(); }

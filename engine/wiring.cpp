@@ -1,5 +1,9 @@
 // The engine's wiring of the layers below it: the one place where it hands
 // them routines of its own or of the layers above them.
+#include <cstdlib>
+#include <cstring>
+
+#include "core/checks.h"
 #include "core/core.h"
 #include "engine/engine.h"
 #include "plugins/plugins.h"
@@ -13,4 +17,6 @@ void wire_layers() {
   vm_long_run_check = end_game_if_quit_asked;
   // MOX_ERROR_SCREEN=1: the error that ends the game stays on the screen.
   enable_error_screen();
+  // MOX_CHECK=1: the processes' stacks are checked at frame and at built-in calls.
+  if (const char *check = std::getenv("MOX_CHECK"); check && std::strcmp(check, "1") == 0) start_stack_checks();
 }

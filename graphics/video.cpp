@@ -290,7 +290,8 @@ void open_display() {
   add_shutdown_step(restore_window);
   use_layout(surface_layout());
   diagnostic("Set mode: %d,%d\n", gfx_video_surface->w, gfx_video_surface->h);
-  SDL_WM_SetCaption("MOX2015", "");
+  const char *title = std::getenv("MOX_TITLE");
+  SDL_WM_SetCaption(title && *title ? title : "MOX2015", "");
   if (gfx_splash_ms_left > 0) show_splash();
 }
 

@@ -19,6 +19,14 @@ void keyboard_setup();      // Unicode translation, key repeat, the scan-code ta
 void keyboard_reset();        // shutdown entry point (nothing to do here)
 void pump_events();           // the event pump: keys, mouse motion and buttons, window close
 void handle_event(const SDL_Event &ev);  // one event of the pump (real or scripted)
+// A tap (a press and its release between two frames) keeps the key held
+// for one frame: keys_shown marks the table as seen by the game (the frame's
+// processes are about to run), release_shown_taps lets go of the taps seen.
+void keys_shown();
+void release_shown_taps();
+// True once the key is up; a tap still kept for the game is let go here
+// (a hot key has used it).
+bool key_released(int scan);
 int key_symbol_of_scan(int scan);  // the first SDL key symbol with that scan code, 0 none
 // True when the user asks to quit (window close, Ctrl+C as a signal or as
 // keys, Alt+X, Esc with Ctrl); looks at SDL's queue without taking events.

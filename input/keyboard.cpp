@@ -19,6 +19,12 @@ int in_alt_x = 0;
 
 namespace {
 
+// A key pressed and let go between two frames stays held for one frame, so
+// no tap is lost: pressed_unseen marks keys pressed since the game last saw
+// the table, release_due the ones let go meanwhile (still held here).
+uint8_t pressed_unseen[128];
+uint8_t release_due[128];
+
 // An SDL code and the number the game sees for it.
 struct sdl_to_game {
   int sdl;
@@ -71,12 +77,16 @@ void press_key(const SDL_keysym &k) {
   apply_modifiers(k.mod);
   if (k.unicode <= 127) vm_mem[gw::ascii] = k.unicode;
   in_key_held[scan] = 1;
+  pressed_unseen[scan] = 1;
+  release_due[scan] = 0;
 }
 
 void release_key(const SDL_keysym &k) {
   vm_mem[gw::shift_state] = 0;
   apply_modifiers(k.mod);
-  in_key_held[scan_of(k.sym)] = 0;
+  const uint8_t scan = scan_of(k.sym);
+  if (pressed_unseen[scan]) release_due[scan] = 1;
+  else in_key_held[scan] = 0;
 }
 
 void mouse_button(const SDL_MouseButtonEvent &b, int32_t state) {
@@ -125,6 +135,8 @@ void handle_event(const SDL_Event &ev) {
       // Keys released while another window has the focus never arrive.
       if (ev.active.gain == 0 && (ev.active.state & SDL_APPINPUTFOCUS)) {
         std::fill(std::begin(in_key_held), std::end(in_key_held), uint8_t(0));
+        std::fill(std::begin(pressed_unseen), std::end(pressed_unseen), uint8_t(0));
+        std::fill(std::begin(release_due), std::end(release_due), uint8_t(0));
         vm_mem[gw::shift_state] = 0;
       }
       break;
@@ -136,6 +148,19 @@ void handle_event(const SDL_Event &ev) {
 void pump_events() {
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) handle_event(ev);
+}
+
+void keys_shown() { std::fill(std::begin(pressed_unseen), std::end(pressed_unseen), uint8_t(0)); }
+
+void release_shown_taps() {
+  for (int k = 0; k < 128; k++)
+    if (release_due[k] && !pressed_unseen[k]) in_key_held[k] = release_due[k] = 0;
+}
+
+bool key_released(int scan) {
+  if (scan < 0 || scan > 127) return true;
+  if (release_due[scan]) in_key_held[scan] = release_due[scan] = 0;
+  return !in_key_held[scan];
 }
 
 int key_symbol_of_scan(int scan) {

@@ -5,12 +5,15 @@
 #include <minizip/unzip.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "resources/resources.h"
+#include "core/checks.h"
 #include "core/core.h"
 
 char res_last_opened_path[145] = "";
@@ -223,6 +226,7 @@ FILE *zip_open_stream(char *name) {
 }
 
 FILE *mox_open_file(char *name) {
+  note_failed_lookup("");  // only this lookup's failure is told with an error
   if (!name || !*name) return nullptr;
   slashes(name);
   const std::string n = name;
@@ -240,6 +244,14 @@ FILE *mox_open_file(char *name) {
   }
   diagnostic("failed to load %s\n", lower(ext_dir + p.base).c_str());
   res_last_opened_path[0] = 0;
+  // What was tried, each path once, for the error that may follow.
+  std::string tried = "file \"" + n + "\" not found; looked for";
+  std::vector<std::string> paths;
+  for (const std::string &c : candidates)
+    if (c.size() <= full_max && std::find(paths.begin(), paths.end(), c) == paths.end()) paths.push_back(c);
+  for (size_t i = 0; i < paths.size(); i++) tried += (i ? ", " : " ") + paths[i];
+  tried += std::string(" and in the archive ") + (vm_archive_offset ? vm_archive_program : "data.mox");
+  note_failed_lookup(tried);
   return nullptr;
 }
 

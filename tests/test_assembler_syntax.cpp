@@ -367,15 +367,19 @@ TEST(Disassembler, ListingWithTheAuthorsNamesAssemblesIntoTheSameImage) {
 
 // The run-time's error line, then with a map beside the image one line
 // naming the process, its block and the source line, under both dispatch
-// builds. A memory fault is found where the hardware stops the instruction;
-// the goto build names the first line of a fused sequence (goto_line).
+// builds; a file not found adds the file and the places looked to that line.
+// A memory fault is found where the hardware stops the instruction; the goto
+// build names the first line of a fused sequence (goto_line).
 TEST(ErrorLocation, OneLineAfterTheErrorWhenTheMapIsBesideTheImage) {
   struct Case {
     const char *what, *code, *error;
     int line, goto_line = 0;
+    std::string file = "";  // what a failed lookup adds
   } cases[] = {
       {"a game error in a built-in", " push_const \"missing.fpg\"\n call_builtin_drop load_fpg\n",
-       "Error 105 (load_fpg) File not found.\n\n", 10},
+       "Error 105 (load_fpg) File not found.\n\n", 10, 0,
+       "file \"missing.fpg\" not found; looked for missing.fpg, fpg/missing.fpg, FPG/MISSING.FPG, MISSING.FPG and "
+       "in the archive data.mox"},
       {"invalid memory access", " push_const 1\n push_global 0x7fffffff\n", "Error: Invalid memory access!\n", 10, 9},
       {"a store far past the image", " push_const 3\n push_const2 0x10000000, 1\n assign_drop\n",
        "Error: Invalid memory access!\n", 11},
@@ -396,7 +400,7 @@ TEST(ErrorLocation, OneLineAfterTheErrorWhenTheMapIsBesideTheImage) {
     dir.write("game.img", a.image);
     harness::Run plain = harness::run_program({MOX_BINARY, "game.img"}, {{"MOX_QUIET", "1"}}, dir.path);
     EXPECT_EQ(plain.status, 26) << c.what;
-    EXPECT_EQ(plain.out, c.error) << c.what;
+    EXPECT_EQ(plain.out, c.error + (c.file.empty() ? "" : "  " + c.file + "\n")) << c.what;
 
     dir.write("game.srcmap", std::vector<uint8_t>(a.source_map.begin(), a.source_map.end()));
     for (const char *dispatch : {"0", "1"}) {
@@ -407,6 +411,12 @@ TEST(ErrorLocation, OneLineAfterTheErrorWhenTheMapIsBesideTheImage) {
       std::smatch m;
       ASSERT_TRUE(located.out.rfind(c.error, 0) == 0) << located.out;
       std::string rest = located.out.substr(strlen(c.error));
+      if (!c.file.empty()) {
+        const std::string tail = "; " + c.file + "\n";
+        ASSERT_GT(rest.size(), tail.size()) << rest;
+        EXPECT_EQ(rest.substr(rest.size() - tail.size()), tail) << c.what;
+        rest = rest.substr(0, rest.size() - tail.size()) + "\n";
+      }
 #ifndef NDEBUG
       // Unoptimised, the interpreter keeps pc in memory, not in a register
       // the fault handler sees: a memory fault names only the process.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -39,7 +40,9 @@ struct Xvfb {
   pid_t pid = -1;
   int pipe_fd = -1;     // kept open while the server runs: it writes its number in pieces
   std::string display;  // ":N", empty when it did not start
-  Xvfb() {
+  // reset: the server resets whenever its last client leaves, as it does by
+  // default, refusing connections for a moment.
+  explicit Xvfb(bool reset = false) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid = fork();
@@ -50,8 +53,8 @@ struct Xvfb {
       // -noreset: the server resets when its last client leaves, and SDL's
       // second connection, made just after its first closed, would meet
       // the reset and be hung up on.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             static_cast<char *>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), reset ? "-reset" : "-noreset", "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", static_cast<char *>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -108,6 +111,94 @@ Picture screenshot(const std::string &env, const std::string &win, const std::st
 int rgb_at(const Picture &p, int x, int y) {
   const uint8_t *s = &p.px[(size_t(y) * size_t(p.w) + size_t(x)) * 3];
   return s[0] << 16 | s[1] << 8 | s[2];
+}
+// True once the server on `display` accepts clients (within five seconds).
+bool accepts_clients(const std::string &display) {
+  for (int i = 0; i < 50; i++) {
+    if (!sh("DISPLAY=" + display + " xdotool getdisplaygeometry 2>/dev/null").empty()) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+// The settings that show a game in the window of the server on `display`.
+std::map<std::string, std::string> in_window(const std::string &display) {
+  return {{"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}, {"MOX_UNPACED", "0"}};
+}
+
+// Every start opens the same window: the scale comes from the desktop's size
+// even when the program starts just as the server resets (its last client,
+// here xdotool, has just left) and SDL's first try at the display fails.
+TEST(DisplayXvfb, SameWindowEveryStart) {
+  Xvfb x(true);
+  if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot start: the real-display test is skipped";
+  if (sh("command -v xdotool").empty()) GTEST_SKIP() << "xdotool missing";
+  ASSERT_TRUE(accepts_clients(x.display));
+  std::map<std::string, std::string> env = in_window(x.display);
+  env["MOX_FRAMES"] = "2";
+  for (int start = 1; start <= 6; start++) {
+    sh("DISPLAY=" + x.display + " xdotool getdisplaygeometry");
+    harness::Run r = harness::run_game("process main\nl:\n    frame\n    jump l\n", {}, env);
+    EXPECT_NE(r.raw.find("Set mode: 640,400\n"), std::string::npos) << "start " << start << ":\n" << r.raw;
+  }
+}
+
+// Taps of Space and Esc, each pressed and released within a few
+// milliseconds, are all seen by key(): the game counts the frames where
+// Space is held and was not the frame before, and an Esc tap ends it with
+// that count.
+TEST(DisplayXvfb, NoKeyTapIsLost) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "Xvfb cannot start: the real-display test is skipped";
+  if (sh("command -v xdotool").empty()) GTEST_SKIP() << "xdotool missing";
+  ASSERT_TRUE(accepts_clients(x.display));
+  const char *game = R"(
+.global taps = 0
+.global was = 0
+process main
+loop:
+    push_const 1
+    call_builtin key
+    jump_false play
+    push_const ""
+    push_global taps
+    call_builtin exit
+play:
+    push_global was
+    push_const 57
+    call_builtin key
+    cmp_lt
+    jump_false same
+    push_const taps
+    pre_inc
+    drop
+same:
+    push_const was
+    push_const 57
+    call_builtin key
+    assign_drop
+    frame
+    jump loop
+)";
+  harness::Run r;
+  std::map<std::string, std::string> settings = in_window(x.display);
+  settings["MOX_FRAMES"] = "480";  // twenty seconds: an Esc tap lost fails the test, not the suite
+  std::thread player([&] { r = harness::run_game(game, {}, settings); });
+  const std::string env = "DISPLAY=" + x.display + " ";
+  std::string win;
+  for (int i = 0; i < 100 && win.empty(); i++) {
+    std::this_thread::sleep_for(100ms);
+    win = sh(env + "xdotool search --name '^MOX2015$' 2>/dev/null | head -1");
+  }
+  if (!win.empty()) {
+    sh(env + "xdotool windowfocus " + win);
+    std::this_thread::sleep_for(300ms);
+    for (int i = 0; i < 12; i++) sh(env + "xdotool key --delay 0 space sleep 0.15");
+    sh(env + "xdotool key --delay 0 Escape");
+  }
+  player.join();
+  ASSERT_FALSE(win.empty()) << "no window: " << r.raw;
+  EXPECT_EQ(r.status, 12) << r.raw;
 }
 
 TEST(DisplayXvfb, KeysMouseScreenshotAndTheComposedFrame) {

@@ -19,6 +19,8 @@ class InputTest : public IoTest {
     keyboard_init();
     pump_events();  // drop whatever SDL queued before
     std::fill(std::begin(in_key_held), std::end(in_key_held), 0);
+    keys_shown();  // and no tap kept from before
+    release_shown_taps();
     in_alt_x = 0;
     gfx_video_scale = gfx_video_scale_y = 1;
     gfx_video_offset_x = gfx_video_offset_y = 0;
@@ -95,6 +97,7 @@ TEST_F(InputTest, KeyPressAndRelease) {
   EXPECT_EQ(w(gw::scan_code), 30);
   EXPECT_EQ(w(gw::ascii), 'a');
   EXPECT_EQ(in_key_held[30], 1);
+  keys_shown();  // a frame of the game has seen it
   key(false, SDLK_a);
   pump_events();
   EXPECT_EQ(in_key_held[30], 0);
@@ -132,6 +135,7 @@ TEST_F(InputTest, ShiftStateBits) {
   pump_events();
   EXPECT_EQ(w(gw::shift_state), 6);
   EXPECT_EQ(in_key_held[29], 1);
+  keys_shown();  // a frame of the game has seen them
   // Releasing one Ctrl rebuilds the bits from the mask; the shared key flag drops.
   key(false, SDLK_RCTRL, KMOD_LSHIFT | KMOD_LCTRL);
   pump_events();

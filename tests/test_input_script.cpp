@@ -125,6 +125,34 @@ TEST(InputScript, EventsReachTheGameAsRealOnes) {
   std::fill(std::begin(in_key_held), std::end(in_key_held), 0);
 }
 
+// A key pressed and released before the game's next frame is held during
+// that frame, in the key table, and let go at the one after; a key pressed
+// again before the game saw it let go stays held.
+TEST(InputScript, ATapBetweenTwoFramesIsHeldForOneFrame) {
+  harness::Game g("process main\nl:\n  frame\n  jump l\n");
+  ASSERT_TRUE(g.ok);
+  keyboard_setup();
+  std::string report;
+  set_input_script(parse_input_script("2 press space\n2 release space\n"
+                                      "4 press a\n4 release a\n4 press a\n"
+                                      "6 release a\n"
+                                      "7 press esc\n7 release esc\n7 press space\n7 release space\n",
+                                      "t", &report));
+  ASSERT_EQ(report, "");
+  struct {
+    int space, a, esc;
+  } want[] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 1}, {0, 0, 0}};
+  for (size_t f = 0; f < std::size(want); f++) {
+    ASSERT_EQ(g.frames(1), 1);
+    SCOPED_TRACE("frame " + std::to_string(f + 1));
+    EXPECT_EQ(in_key_held[game::key_space], want[f].space);
+    EXPECT_EQ(in_key_held[game::key_a], want[f].a);
+    EXPECT_EQ(in_key_held[game::key_esc], want[f].esc);
+  }
+  set_input_script({});
+  std::fill(std::begin(in_key_held), std::end(in_key_held), 0);
+}
+
 // A game that counts its frames and ends itself with status 3 at frame 40.
 const char *counting_game = R"(
 .global frames = 0
@@ -177,6 +205,20 @@ TEST(InputScript, HotKeysFromAScript) {
   ASSERT_GT(frame.size(), 128u + 769u);
   EXPECT_EQ(res::read_pcx(snap).images.at(0).pixels, res::read_pcx(frame).images.at(0).pixels);
   EXPECT_TRUE(harness::read_file(dir.file("SNAP0001.PCX")).empty()) << "one screenshot for one press";
+}
+
+// P tapped within one frame while Ctrl+Alt is held: one screenshot, and the
+// hot key does not wait for a release that has already come.
+TEST(InputScript, HotKeyTappedWithinAFrame) {
+  harness::TempDir dir;
+  dir.write("game.img", harness::assemble(counting_game).image);
+  std::ofstream(dir.file("keys.txt")) << "5 press lctrl\n5 press alt\n6 press p\n6 release p\n8 release alt\n"
+                                         "20 press esc\n";
+  harness::Run r = harness::run_program({MOX_BINARY, dir.file("game.img")}, {{"MOX_INPUT", dir.file("keys.txt")}},
+                                        dir.path);
+  EXPECT_EQ(r.status, 26) << r.raw;
+  EXPECT_GT(harness::read_file(dir.file("SNAP0000.PCX")).size(), 128u + 769u);
+  EXPECT_TRUE(harness::read_file(dir.file("SNAP0001.PCX")).empty()) << "one screenshot for one tap";
 }
 
 // The pointer follows the script and a held key paints, over random numbers:

@@ -1,7 +1,9 @@
 // The interpreter's instructions, run in this process under both dispatch
 // builds: each case is a snippet that leaves one value, stored into r[k].
 #include <climits>
+#include <regex>
 
+#include "core/checks.h"
 #include "tests/harness.h"
 
 namespace {
@@ -429,12 +431,9 @@ TEST_P(Interpreter, StrayWordAccessesAndJumpsStopTheGame) {
   vm_use_switch_dispatch = 0;
 }
 
-// A frame that never ends is looked at while it runs; here the look ends
-// the game. The loop ends by itself after some seconds, so a missing look
-// fails rather than hangs.
-TEST_P(Interpreter, AFrameThatRunsLongIsLookedAt) {
-  vm_use_switch_dispatch = GetParam();
-  harness::Game g(R"(
+// A frame that counts for a long while before it reaches `frame` (the
+// source lines 5 to 10 of test.mxs).
+const char *const long_loop = R"(
 .global i
 process main
 loop:
@@ -446,7 +445,14 @@ loop:
   jump loop
 done:
   frame
-)");
+)";
+
+// A frame that never ends is looked at while it runs; here the look ends
+// the game. The loop ends by itself after some seconds, so a missing look
+// fails rather than hangs.
+TEST_P(Interpreter, AFrameThatRunsLongIsLookedAt) {
+  vm_use_switch_dispatch = GetParam();
+  harness::Game g(long_loop);
   ASSERT_TRUE(g.ok);
   const int interval = vm_long_run_interval_ms;
   vm_long_run_interval_ms = 5;
@@ -456,6 +462,47 @@ done:
   vm_long_run_check = nullptr;
   EXPECT_TRUE(looked);
   EXPECT_LT(g.word("i"), 0x20000000);
+  vm_use_switch_dispatch = 0;
+}
+
+// A frame stuck past vm_stuck_frame_ms names its process and source line
+// once on standard error, and the game goes on: the looks after it find the
+// loop still counting, and the last one ends the game.
+TEST_P(Interpreter, AFrameStuckIsNamedOnceAndTheGameGoesOn) {
+  vm_use_switch_dispatch = GetParam();
+  harness::Game g(long_loop);
+  ASSERT_TRUE(g.ok);
+  harness::TempDir dir;
+  dir.write("game.srcmap", std::vector<uint8_t>(g.a.source_map.begin(), g.a.source_map.end()));
+  load_source_map(dir.file("game.img").c_str());
+  const int interval = vm_long_run_interval_ms, stuck = vm_stuck_frame_ms;
+  vm_long_run_interval_ms = 5;
+  vm_stuck_frame_ms = 40;
+  static int looks;
+  static int32_t counted_at_look[2], *count;
+  looks = 0;
+  count = &g.word("i");
+  vm_long_run_check = [] {
+    if (++looks == 12) counted_at_look[0] = *count;
+    if (looks == 24) {
+      counted_at_look[1] = *count;
+      stop_game();
+    }
+  };
+  testing::internal::CaptureStderr();
+  const bool stopped = frame_stops(g);
+  const std::string err = testing::internal::GetCapturedStderr();
+  vm_long_run_interval_ms = interval;
+  vm_stuck_frame_ms = stuck;
+  vm_long_run_check = nullptr;
+  load_source_map("");
+  EXPECT_TRUE(stopped);
+  EXPECT_LT(counted_at_look[0], counted_at_look[1]) << "the loop went on";
+  std::smatch m;
+  EXPECT_TRUE(std::regex_match(err, m, std::regex("A process has run [0-9.]+ seconds without reaching frame \\(the game "
+                                                  "goes on\\):\n  in process main \\(id [0-9]+\\), block main, "
+                                                  "test\\.mxs:([5-9]|10)\n")))
+      << err;
   vm_use_switch_dispatch = 0;
 }
 

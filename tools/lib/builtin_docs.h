@@ -19,7 +19,8 @@
     "Kills (0), wakes (1), puts to sleep (2) or freezes (3) a process, or every process of a type; add 100 to do "     \
     "the same to all its descendants (see signal_* in mox.inc).")                                                      \
   X(key, "scan code", "1 while the key is held, else 0", "101",                                                        \
-    "Tells whether a key is held now; use the key_* names of mox.inc for the scan codes.")                             \
+    "Tells whether a key is held now; use the key_* names of mox.inc for the scan codes. A key pressed and released " \
+    "between two frames counts as held for one frame, so no tap is lost.")                             \
   X(load_pal, "file name", "1, or 0 on failure", "100, 102, 103, 183, 200",                                            \
     "Takes the palette of a PAL, FPG, FNT, MAP or PCX file as the screen's palette.")                                  \
   X(load_fpg, "file name", "file code 0..63, or 0", "100, 104, 105, 106, 200",                                         \

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
-void platform_init();       // environment, SDL start-up and its exit routine
+// Environment, SDL start-up and its exit routine; a second Ctrl+C or SIGTERM
+// then ends the program within a second, the display put back, even when
+// the game or a library is stuck.
+void platform_init();
 uint32_t platform_ticks();  // milliseconds since start-up
 void platform_sleep_ms(uint32_t ms);  // wait that many milliseconds
 bool platform_video_is_dummy();  // SDL's dummy video driver: no display, no keyboard

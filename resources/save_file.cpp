@@ -3,6 +3,7 @@
 // when complete and on disk; and the splitting of a path into directory,
 // name and extension.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,12 +37,45 @@ void sync_directory_of(const std::string &path) {
   close(fd);
 }
 
+// The file a plain open of `path` would write: symbolic links followed to
+// their final target (which need not exist yet). Empty when the links go
+// round in a circle.
+std::string final_target(std::string path) {
+  for (int hops = 0; hops < 40; hops++) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string link(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+    if (n < 0 || size_t(n) >= link.size()) return path;  // changed under us: open it as it is
+    link.resize(size_t(n));
+    path = link[0] == '/' ? link : split_path(path).dir + link;
+  }
+  return {};
+}
+
 // Creates the file `place` + `suffix` for writing; a copy left unfinished
-// there by an earlier run that was killed is replaced.
+// there by an earlier run that was killed is replaced. Written aside (a
+// suffix), the copy goes beside the file a link leads to and takes the
+// existing file's permission bits, and owner and group where the user may
+// give them; a file a plain open could not write for this user (read-only,
+// a directory) is refused and nothing is created.
 FILE *create_at(const std::string &place, const char *suffix, std::string &path) {
-  FILE *f = std::fopen((place + suffix).c_str(), "wb");
+  const std::string target = *suffix ? final_target(place) : place;
+  if (target.empty()) return nullptr;
+  struct stat st;
+  const bool replaces = *suffix && stat(target.c_str(), &st) == 0;
+  if (replaces && (S_ISDIR(st.st_mode) || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
+    return nullptr;
+  FILE *f = std::fopen((target + suffix).c_str(), "wb");
   if (!f) return nullptr;
-  path = place;
+  if (replaces) {
+    // Owner first: giving a file away clears its set-user-ID bits.
+    if (fchown(fileno(f), st.st_uid, st.st_gid) != 0 && fchown(fileno(f), uid_t(-1), st.st_gid) != 0) {
+      // not allowed: the copy stays the user's
+    }
+    fchmod(fileno(f), st.st_mode & 07777);
+  }
+  path = target;
   std::snprintf(res_last_opened_path, sizeof res_last_opened_path, "%s", place.c_str());
   return f;
 }

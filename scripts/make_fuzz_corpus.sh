@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 B=$(cd "${1:?usage: make_fuzz_corpus.sh BUILD_DIR}" && pwd)
 C=tests/fuzz/corpus
 D=tests/data
-rm -rf $C && mkdir -p $C/{image,fpg,map,pcx,palette,packfile,zip,calculate,decoders,fnt,load,messages,trailer,srcmap,input_script}
+for k in image fpg map pcx palette packfile zip calculate decoders fnt load messages trailer srcmap input_script song; do
+  rm -rf $C/$k && mkdir -p $C/$k
+done
 for src in examples/*.mxs bench/w1/w1a.mxs; do
   $B/moxasm $src -o $C/image/$(basename $src .mxs).img
   mv $C/image/$(basename $src .mxs).srcmap $C/srcmap/
@@ -47,4 +49,18 @@ rm -f $C/trailer/*.srcmap
 # input_script: every kind of event by name, and lines to skip.
 printf '# every kind of event\n1 mouse 10 20\n2 press lshift\n2 press a\n3 release a\n3 release lshift\n4 tap 1\n5 button 1 down\n6 button 1 up\n7 press 29\n7 press 46\n8 release 46\n8 release 29\n9 press 58\n10 close\n' > $C/input_script/all.txt
 printf '3 press 30\r\n0 press 1\n2 mouse -70000 99999\n4 button 9 up\n5 jump\n' > $C/input_script/bad.txt
+# song: one short tone in each format the mixer plays songs from (sox writes
+# the WAV, FLAC and Ogg Vorbis ones), a four-channel tracker module with one
+# square-wave sample and one note, and a one-note MIDI file.
+sox -n -r 8000 -c 2 -b 16 $C/song/tone.wav synth 0.02 sine 440
+sox -n -r 8000 -c 1 $C/song/tone.flac synth 0.05 sine 440
+sox -n -r 8000 -c 1 $C/song/tone.ogg synth 0.05 sine 440
+{
+  head -c 42 /dev/zero && printf '\000\100\000\100\000\000\000\001'  # title, sample 1: 64 words, volume 64
+  for i in $(seq 30); do head -c 28 /dev/zero && printf '\000\001'; done    # samples 2..31: empty
+  printf '\001\177' && head -c 128 /dev/zero && printf 'M.K.\001\254\020\000'  # one pattern; its first note
+  head -c 1020 /dev/zero
+  for i in $(seq 8); do printf 'dddddddd\234\234\234\234\234\234\234\234'; done
+} > $C/song/tone.mod
+printf 'MThd\000\000\000\006\000\000\000\001\000\140MTrk\000\000\000\017\000\300\000\000\220\074\144\140\200\074\100\000\377\057\000' > $C/song/note.mid
 du -sh $C

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
@@ -30,7 +32,35 @@ void play_song(int slot) {
 
 }  // namespace
 
+namespace {
+
+// What the mixer's own WAV song reader would be handed, which is not safe on
+// a damaged file: RIFF/WAVE files and the "FORM" files it takes for AIFF.
+bool goes_to_mixers_wav_reader(const uint8_t *bytes, size_t size) {
+  return is_wav_image(bytes, size) || (size >= 4 && std::memcmp(bytes, "FORM", 4) == 0);
+}
+
+}  // namespace
+
 int load_song(const uint8_t *bytes, size_t size, int loop) {
+  // A WAV song reaches the mixer as a plain WAV image rebuilt from what the
+  // sound file reader finds in it; a damaged one it cannot read, an empty
+  // one and an AIFF file are refused.
+  std::vector<uint8_t> clean;
+  if (goes_to_mixers_wav_reader(bytes, size)) {
+    pcm_sound pcm;
+    const char *why = nullptr;
+    if (!is_wav_image(bytes, size) || !read_sound_file(bytes, size, &pcm, &why) || pcm.bytes == 0 ||
+        pcm.bytes > 0x7fff0000u)
+      return -1;
+    try {
+      clean = wav_image(pcm);
+    } catch (const std::bad_alloc &) {
+      return -1;
+    }
+    bytes = clean.data();
+    size = clean.size();
+  }
   if (size > 0x7fffffff) return -1;
   // The mixer reads a song while it plays: the slot keeps its own copy.
   auto *data = static_cast<uint8_t *>(std::malloc(size ? size : 1));

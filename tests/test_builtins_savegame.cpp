@@ -1,9 +1,12 @@
-// save, load, the place of save files, and unfinished saves cleaned up and
-// never matched.
+// save, load, the place of save files, unfinished saves cleaned up and
+// never matched, and what writing aside keeps of the file it replaces.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <functional>
 
 #include "resources/resources.h"
 #include "tests/builtins_fixture.h"
@@ -139,4 +142,75 @@ TEST_F(FileSafety, UnfinishedSavesAreCleanedUpAndNeverMatched) {
   EXPECT_NE(call(builtin_save, {str("other.sav"), 9000, 10}), 0);
   EXPECT_FALSE(exists("sav/other.sav.mox~"));
   EXPECT_EQ(res::read_file("sav/other.sav").size(), 40u);
+}
+
+// Every writer of a file the game names writes it aside and renames it over
+// the original; the original's permissions, owner and group carry over, a
+// symbolic link keeps pointing at the file it names, and a file the user may
+// not write (a plain open for writing fails) is refused and left untouched.
+TEST_F(FileSafety, WritingAsideKeepsWhatTheUserSetOnTheFile) {
+  vm_mem[gw::unit_size] = 4;
+  const int map = call(builtin_new_map, {4, 4, 0, 0, 7});
+  ASSERT_EQ(map, 1000);
+  struct writer {
+    const char *what;
+    std::function<bool(const char *)> write;  // true: written
+  };
+  const writer writers[] = {
+      {"save", [&](const char *n) { return call(builtin_save, {str(n), 9000, 10}) != 0; }},
+      {"save_map", [&](const char *n) { return call(builtin_save_map, {0, map, str(n)}) == 1; }},
+      {"save_pcx", [&](const char *n) { return call(builtin_save_pcx, {0, map, str(n)}) == 1; }},
+      {"encode_file", [&](const char *n) { return call(builtin_encode_file, {str(n), str("pw")}) == 1; }},
+  };
+  const bool root = geteuid() == 0;
+  const uid_t nobody = 65534;
+  ASSERT_EQ(chmod(".", 0777), 0);  // the unprivileged user below creates files here
+  struct stat st;
+  for (const writer &w : writers) {
+    SCOPED_TRACE(w.what);
+    // Permission bits, owner and group survive; root may write a read-only
+    // file, as a plain open lets it, and it stays read-only.
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0444)}) {
+      put("kept.dat", std::string("original"));
+      ASSERT_EQ(chmod("kept.dat", mode), 0);
+      if (root) {
+        ASSERT_EQ(chown("kept.dat", nobody, nobody), 0);
+      }
+      if (mode == 0444 && !root) continue;
+      EXPECT_TRUE(w.write("kept.dat")) << std::oct << mode;
+      EXPECT_NE(text("kept.dat"), "original");
+      ASSERT_EQ(stat("kept.dat", &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, mode);
+      if (root) {
+        EXPECT_EQ(st.st_uid, nobody);
+        EXPECT_EQ(st.st_gid, nobody);
+      }
+    }
+    // A link is followed: its target gets the new content, the link stays.
+    put("real/target.dat", std::string("original"));
+    fs::remove("link.dat");
+    fs::create_symlink("real/target.dat", "link.dat");
+    EXPECT_TRUE(w.write("link.dat"));
+    EXPECT_TRUE(fs::is_symlink("link.dat"));
+    EXPECT_EQ(fs::read_symlink("link.dat"), "real/target.dat");
+    EXPECT_NE(text("real/target.dat"), "original");
+    EXPECT_TRUE(no_temporaries());
+    // As a user who may not write the file (root runs this as nobody): the
+    // write is refused and nothing is created; a file the user may write is
+    // written.
+    put("locked.dat", std::string("original"));
+    put("open.dat", std::string("original"));
+    ASSERT_EQ(chmod("locked.dat", 0444), 0);
+    ASSERT_EQ(chmod("open.dat", 0666), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (root && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(3);
+      const bool refused = !w.write("locked.dat") && text("locked.dat") == "original" && no_temporaries();
+      const bool written = w.write("open.dat") && text("open.dat") != "original";
+      _exit((refused ? 0 : 1) | (written ? 0 : 2));
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(status, 0) << "1: the read-only file was written, 2: the writable one was not, 3: no setuid";
+  }
 }

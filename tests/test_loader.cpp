@@ -2,7 +2,7 @@
 // checking the game image (too large, damaged), the memory image it is
 // loaded into, arguments, the self-contained form, the lines of a failed
 // start, fatal errors, game errors and the error screen, exit, and a game
-// stuck in a loop closed by the user.
+// stuck in a loop or in a library closed by the user.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -378,46 +380,76 @@ TEST(DamagedImage, SaysWhatIsWrongOnStandardError) {
   }
 }
 
-TEST(StuckGame, EndsOnTheUsersQuitRequest) {
-  masm::AsmResult a = harness::assemble("process main\nloop:\n  jump loop\n");
-  ASSERT_TRUE(a.ok);
+// The real program started on `source` in a scratch directory (`prepare`
+// runs there first), once SDL catches SIGINT (Ctrl+C in the terminal) and
+// the game has had a moment to get stuck.
+struct StuckProgram {
   harness::TempDir dir;
-  dir.write("game.img", a.image);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    if (chdir(dir.path.c_str()) != 0) _exit(127);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("MOX_NO_SPLASH", "1", 1);
-    execl(MOX_BINARY, MOX_BINARY, "game.img", static_cast<char *>(nullptr));
-    _exit(127);
+  pid_t pid = -1;
+  int status = 0;
+  StuckProgram(const char *source, const std::function<void(const std::string &dir)> &prepare = {}) {
+    masm::AsmResult a = harness::assemble(source);
+    EXPECT_TRUE(a.ok);
+    dir.write("game.img", a.image);
+    if (prepare) prepare(dir.path);
+    pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      if (chdir(dir.path.c_str()) != 0) _exit(127);
+      setenv("SDL_VIDEODRIVER", "dummy", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("MOX_NO_SPLASH", "1", 1);
+      execl(MOX_BINARY, MOX_BINARY, "game.img", static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    auto catches_sigint = [this] {
+      std::ifstream st("/proc/" + std::to_string(pid) + "/status");
+      for (std::string line; std::getline(st, line);)
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
+      return false;
+    };
+    for (int i = 0; i < 300 && !catches_sigint(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
-  // Once SDL catches SIGINT (Ctrl+C in the terminal), it turns it into a
-  // quit request; the game is in its loop by then.
-  auto catches_sigint = [pid] {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-      if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
+  // True when the program ended within `ms` milliseconds (its status in
+  // `status`).
+  bool ends_within(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+      if (waitpid(pid, &status, WNOHANG) == pid) return pid = -1, true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < until);
     return false;
-  };
-  for (int i = 0; i < 300 && !catches_sigint(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  kill(pid, SIGINT);
-  int st = 0;
-  bool ended = false;
-  for (int i = 0; i < 300 && !ended; i++) {
-    ended = waitpid(pid, &st, WNOHANG) == pid;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &st, 0);
+  ~StuckProgram() {
+    if (pid > 0) kill(pid, SIGKILL), waitpid(pid, &status, 0);
   }
-  ASSERT_TRUE(ended) << "the stuck game did not end within 15 s";
-  ASSERT_TRUE(WIFEXITED(st)) << "ended by a signal";
-  EXPECT_EQ(WEXITSTATUS(st), 26) << "the status of a game closed by the user";
+};
+
+TEST(StuckGame, EndsOnTheUsersQuitRequest) {
+  StuckProgram p("process main\nloop:\n  jump loop\n");
+  kill(p.pid, SIGINT);
+  ASSERT_TRUE(p.ends_within(15000)) << "the stuck game did not end within 15 s";
+  ASSERT_TRUE(WIFEXITED(p.status)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(p.status), 26) << "the status of a game closed by the user";
+}
+
+// Stuck inside a library call (opening a pipe nobody writes to), the
+// program never sees the first request; the second, Ctrl+C or SIGTERM, ends
+// it within a second with the status of a game closed by the user.
+TEST(StuckGame, ASecondStopRequestEndsItEvenInsideALibrary) {
+  for (int second : {SIGINT, SIGTERM}) {
+    StuckProgram p("process main\n  push_const \"stuck.wav\"\n  push_const 0\n  call_builtin load_song\n"
+                   "loop:\n  frame\n  jump loop\n",
+                   [](const std::string &dir) { ASSERT_EQ(mkfifo((dir + "/stuck.wav").c_str(), 0600), 0); });
+    kill(p.pid, SIGINT);
+    EXPECT_FALSE(p.ends_within(500)) << "the first request cannot reach a program stuck in a library";
+    kill(p.pid, second);
+    ASSERT_TRUE(p.ends_within(1000)) << strsignal(second) << ": still running a second later";
+    ASSERT_TRUE(WIFEXITED(p.status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(p.status), 26);
+  }
 }
 
 TEST(MemoryImage, SizesLayoutAndRecords) {

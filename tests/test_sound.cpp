@@ -453,6 +453,32 @@ TEST_F(SoundBuiltins, SongsFromRealProducersPlayOneAtATime) {
   EXPECT_EQ(Mix_PlayingMusic(), 1);
 }
 
+// WAV songs reach the mixer rebuilt by the sound file reader: a damaged one
+// loads as far as it is readable or answers -1, and never crashes or hangs
+// the mixer's own WAV reader (which frees twice, faults or loops for ever on
+// such files); AIFF files, read by that same reader, are refused.
+TEST_F(SoundBuiltins, DamagedWavSongsLoadCleanOrAnswerMinusOne) {
+  std::vector<WavCase> cases = wav_cases();
+  const std::vector<uint8_t> well_formed = cases[0].file;
+  std::vector<uint8_t> aiff = {'F', 'O', 'R', 'M', 0, 0, 0, 4, 'A', 'I', 'F', 'F'};
+  cases.push_back({"an AIFF file", aiff, false, 0});
+  std::vector<uint8_t> riff_not_wave = well_formed;
+  std::memcpy(riff_not_wave.data() + 8, "WAVX", 4);  // not a WAV image: handed to the mixer as it is
+  cases.push_back({"RIFF but not WAVE", riff_not_wave, false, 0});
+  for (const WavCase &c : cases) {
+    write_file("case.wav", std::string(c.file.begin(), c.file.end()));
+    const int slot = call(builtin_load_song, {str("case.wav"), 1});
+    EXPECT_EQ(slot >= 0, c.ok && c.bytes > 0) << c.what;
+    if (slot >= 0) {
+      call(builtin_song, {slot});
+      EXPECT_EQ(Mix_PlayingMusic(), 1) << c.what;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    call(builtin_unload_song, {slot});
+  }
+  EXPECT_EQ(songs_loaded(), 0);
+}
+
 // Ctrl+Alt+M through SDL's event queue and the frame loop: one switch per
 // press, however long the keys are held; a muted mix is silence.
 TEST(MuteKey, CtrlAltMSwitchesOncePerPress) {

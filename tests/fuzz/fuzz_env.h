@@ -38,6 +38,13 @@ inline void start() {
   init_graphic_store();
 }
 
+// The set-up above with SDL's dummy audio driver, for the targets that open
+// the mixer.
+inline void start_with_dummy_audio() {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  start();
+}
+
 inline void write_file(const char *name, const uint8_t *data, size_t size) {
   FILE *f = std::fopen(name, "wb");
   std::fwrite(data, 1, size, f);

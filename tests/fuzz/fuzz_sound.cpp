@@ -1,13 +1,10 @@
 // load_pcm on any bytes (WAV images, raw PCM) with the mixer open on SDL's
 // dummy audio driver, and the sound file reader on its own.
-#include <cstdlib>
-
 #include "fuzz_env.h"
 #include "sound/sound.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  fuzzenv::start();
+  fuzzenv::start_with_dummy_audio();
   init_sound();
   return 0;
 }

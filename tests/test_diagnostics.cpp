@@ -46,7 +46,10 @@ TEST(Diagnostics, QuietKeepsTheGameErrors) {
 // Runs src with its source map beside it and MOX_CHECK=1 for a few frames;
 // *err is what it wrote on standard error.
 harness::Run checked_run(const std::string &src, std::string *err) {
-  masm::AsmResult a = masm::assemble(src, "game.mxs");
+  // The games here make on purpose the mistakes the assembler refuses.
+  masm::AsmOptions options;
+  options.refuse_faults = false;
+  masm::AsmResult a = masm::assemble(src, "game.mxs", options);
   EXPECT_TRUE(a.ok) << a.error;
   harness::TempDir dir;
   dir.write("game.img", a.image);

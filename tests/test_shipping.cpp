@@ -17,7 +17,7 @@ namespace {
 const std::string moxasm = std::string(MOX_BUILD_DIR) + "/moxasm";
 
 // Ends at once with a game error, which must be told with its text.
-const char *const failing_game = "process main()\n push_const 200\n call_builtin key\n";
+const char *const failing_game = "process main()\n push_const 200\n call_builtin key\n drop\n end_process\n";
 
 std::string output_of(const std::string &command) {
   std::string out;

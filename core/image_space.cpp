@@ -241,6 +241,8 @@ int32_t *map_image_words(int64_t words) {
   return reinterpret_cast<int32_t *>(at + body - image_bytes);
 }
 
+bool image_is_checked() { return image_checked; }
+
 int zero_words_after_image() { return int(page_bytes / 4); }
 
 bool in_image_space(const void *p) {

@@ -536,7 +536,7 @@ uint32_t super::decode_instruction(const int32_t *at) {
 #undef MOX_USE_GOTO
 
 void run_process_code() {
-  if (vm_memory_scheme == memory_scheme::checked) {
+  if (image_is_checked()) {
     if (vm_use_switch_dispatch) run_process_code_switch_checked();
     else run_process_code_goto_checked();
   } else if (vm_use_switch_dispatch) {

@@ -34,7 +34,8 @@ void init_memory_blocks();  // unmap and clear every memory block (init step 3)
 // one diagnostic line names the choice. Set vm_memory_scheme before an image
 // is mapped to choose for it (the tests run both).
 enum class memory_scheme { undecided, guard_pages, checked };
-extern memory_scheme vm_memory_scheme;  // the scheme of the image mapped last
+extern memory_scheme vm_memory_scheme;  // the scheme of the next image (of the last one, once chosen)
+bool image_is_checked();                // the image mapped last runs under the checked scheme
 // A zeroed image followed by read-only zero words up to the next page;
 // null when there is no room (the reason goes to standard error).
 int32_t *map_image_words(int64_t words);

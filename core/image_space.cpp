@@ -287,7 +287,9 @@ void *map_block_in_image_space(size_t &bytes, int64_t &first_word) {
 }
 
 void unmap_block(void *block, size_t bytes) {
-  if (!image_checked && uintptr_t(block) - uintptr_t(space) < space_bytes) make_inaccessible(block, bytes);
+  // By place, not by the scheme: a block of an earlier image may be freed
+  // after the next one is mapped.
+  if (uintptr_t(block) - uintptr_t(space) < space_bytes) make_inaccessible(block, bytes);
   else munmap(block, bytes);
 }
 

@@ -311,8 +311,9 @@ TEST(ErrorLocation, OneLineAfterTheErrorWhenTheMapIsBesideTheImage) {
     std::smatch m;
     ASSERT_TRUE(located.out.rfind(c.error, 0) == 0) << located.out;
     std::string rest = located.out.substr(strlen(c.error));
-    if (c.line == 0) {  // a memory fault: the process is known, the instruction is not
-      EXPECT_TRUE(std::regex_match(rest, m, std::regex("  in process ship \\(id ([0-9]+)\\)\n"))) << c.what << ": " << rest;
+    if (c.line == 0) {  // a memory fault: the process is known, the instruction only under the checked scheme
+      EXPECT_TRUE(std::regex_match(rest, m, std::regex("  in process ship \\(id ([0-9]+)\\)(, block ship, game\\.mxs:[0-9]+)?\n")))
+          << c.what << ": " << rest;
       continue;
     }
     EXPECT_TRUE(std::regex_match(rest, m, std::regex("  in process ship \\(id ([0-9]+)\\), block ship, game\\.mxs:" +

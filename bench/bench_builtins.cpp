@@ -40,6 +40,23 @@ int ref_cmp(const void *a, const void *b) {
   return (x > y) - (x < y);
 }
 
+// The whole result: the keys in qsort's order, and every record once and
+// intact (its other words all the index it started at, its key unchanged);
+// records of equal keys may come in either order.
+bool same_sort(const std::vector<int32_t> &input, const int32_t *sorted, const std::vector<int32_t> &reference) {
+  std::vector<bool> seen(records);
+  for (int r = 0; r < records; r++) {
+    const int32_t *rec = sorted + size_t(r) * record_words;
+    if (rec[0] != reference[size_t(r) * record_words]) return false;
+    const int32_t at = rec[1];
+    if (at < 0 || at >= records || seen[size_t(at)] || input[size_t(at) * record_words] != rec[0]) return false;
+    for (int w = 2; w < record_words; w++)
+      if (rec[w] != at) return false;
+    seen[size_t(at)] = true;
+  }
+  return true;
+}
+
 // ---- calculate and its reference ----
 std::string calc_input() {
   // Numbers joined by + - * / with bracketed groups: 1,000 tokens.
@@ -130,8 +147,14 @@ int main() {
   std::string expr = calc_input();
   const int text_at = base + records * record_words + 11;
   std::memcpy(vm_memb + int64_t(text_at) * 4, expr.c_str(), expr.size() + 1);
-  std::printf("calculate input: %zu characters, check %d (reference %d)\n", expr.size(),
-              evaluate_expression(expr.c_str()), ref_calculate(expr.c_str()));
+  vm_eval_stack[++vm_sp] = text_at;
+  builtin_calculate();
+  const int32_t calculated = vm_eval_stack[vm_sp--], reference = ref_calculate(expr.c_str());
+  std::printf("calculate input: %zu characters, result %d (plain evaluator %d)\n", expr.size(), calculated, reference);
+  if (calculated != reference) {
+    std::printf("FAILED: calculate and the plain evaluator disagree\n");
+    return 1;
+  }
 
   std::vector<double> t_sort, t_qsort, t_calc, t_ref, r_sort, r_calc;
   volatile int32_t sink = 0;
@@ -147,7 +170,10 @@ int main() {
     double t2 = cpu_seconds();
     std::qsort(plain.data(), records, record_words * 4, ref_cmp);
     double t3 = cpu_seconds();
-    if (std::memcmp(vm_mem + base, plain.data(), 4) != 0) std::printf("sort results differ!\n");
+    if (!same_sort(input, vm_mem + base, plain)) {
+      std::printf("FAILED: sort's result is not the records sorted\n");
+      return 1;
+    }
 
     double t4 = cpu_seconds();
     for (int i = 0; i < calc_iterations; i++) {

@@ -108,8 +108,24 @@ int main() {
   vm_mem[self + pr::x] = 0;
   vm_mem[self + pr::y] = 0;
   auto path_find = [&](int mode) { return scratch.call(builtin_path_find, {mode, 0, code, 1, 252, 252, table, table_words}); };
-  std::printf("maze %dx%d: A* route cost %d; path_find points: mode 1 %d, mode 0 %d\n", side, side,
-              plain_a_star(maze, 0, goal), path_find(1), path_find(0));
+  // The whole result: a perfect maze has one route, so both modes must
+  // give the same points, each on a free cell, the target last.
+  const int points1 = path_find(1);
+  const std::vector<int32_t> route1(vm_mem + table, vm_mem + table + 2 * std::max(points1, 0));
+  const int points0 = path_find(0);
+  const std::vector<int32_t> route0(vm_mem + table, vm_mem + table + 2 * std::max(points0, 0));
+  bool route_ok = points1 > 0 && route1 == route0 && route1[route1.size() - 2] == 252 && route1.back() == 252;
+  for (size_t i = 0; route_ok && i < route1.size(); i += 2) {
+    const int32_t x = route1[i], y = route1[i + 1];
+    route_ok = x >= 0 && y >= 0 && x < side && y < side && !maze[size_t(x + y * side)];
+  }
+  std::printf("maze %dx%d: A* route cost %d; path_find points: mode 1 %d, mode 0 %d; %s\n", side, side,
+              plain_a_star(maze, 0, goal), points1, points0,
+              route_ok ? "the same route, on free cells, to the target" : "ROUTES WRONG");
+  if (!route_ok) {
+    std::printf("FAILED: path_find's routes are not the maze's route\n");
+    return 1;
+  }
 
   std::vector<double> mode1, mode0, peer, ratio1, ratio0;
   for (int r = 0; r < repetitions; r++) {

@@ -4,7 +4,8 @@
 //   memcpy per window row from the map), and the mode-7 floor against a
 //   plain per-pixel floor loop written here that computes the same pixels.
 // CPU time per frame, median of 7 interleaved runs, and the median of the
-// per-run ratios.
+// per-run ratios. Each pair is first checked to paint the same frames
+// (FNV-1a checksums of a few frames); a mismatch fails the program.
 //   bench_planes [FRAMES]   (default 300; 640x480 runs a third of them)
 #include <algorithm>
 #include <cstdint>
@@ -79,6 +80,30 @@ void plain_floor(int angle_index, int32_t ex, int32_t ey, int height, int horizo
       frame[size_t(j) * W + i] = col >= 0 && col < mw && row >= 0 && row < mh ? map[row * mw + col] : 0;
     }
 }
+
+uint32_t fnv1a(const std::vector<uint8_t> &bytes) {
+  uint32_t h = 2166136261u;
+  for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
+  return h;
+}
+
+// Frames 0, 1, 77 and 299 painted by both over a cleared screen: true when
+// all four agree (both checksums printed).
+bool same_frames(const std::function<void(int)> &a, const std::function<void(int)> &b, const char *what) {
+  uint32_t ha = 2166136261u, hb = 2166136261u;
+  for (int f : {0, 1, 77, 299}) {
+    std::fill(frame.begin(), frame.end(), 0);
+    a(f);
+    ha = (ha ^ fnv1a(frame)) * 16777619u;
+    std::fill(frame.begin(), frame.end(), 0);
+    b(f);
+    hb = (hb ^ fnv1a(frame)) * 16777619u;
+  }
+  std::printf("%dx%d %s: checksums %08x %08x, %s\n", W, H, what, ha, hb, ha == hb ? "same frames" : "FRAMES DIFFER");
+  return ha == hb;
+}
+
+bool frames_differ = false;
 
 struct variant {
   const char *name;
@@ -169,6 +194,8 @@ void run_size(int w, int h) {
   };
   call(builtin_start_mode7, {0, 0, 3, 0, 0, horizon});
   m7[1] = camera, m7[2] = m7_height, m7[3] = 0, m7[5] = focus;
+  frames_differ |= !same_frames(scroll_vs[0].paint, scroll_vs[1].paint, "row copy and scroll-one-map");
+  frames_differ |= !same_frames(m7_vs[0].paint, m7_vs[1].paint, "plain floor and mode7-floor");
   for (int r = 0; r < runs; r++) {
     for (variant &v : scroll_vs) v.t.push_back(time_frames(v.paint));
     for (variant &v : m7_vs) v.t.push_back(time_frames(v.paint));
@@ -197,5 +224,6 @@ int main(int argc, char **argv) {
   run_size(320, 200);
   frames = std::max(1, all / 3);
   run_size(640, 480);
-  return 0;
+  if (frames_differ) std::printf("FAILED: a painter and its peer painted different frames\n");
+  return frames_differ ? 1 : 0;
 }

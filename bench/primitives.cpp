@@ -4,9 +4,10 @@
 //    a 2560 x 1600 field, each calling collision against the 1000 others
 //    once a frame (and again while it answers), against a bounding-box-only
 //    test over the same records written here;
-//  - filled boxes and ellipses covering a 320 x 200 screen, opaque, against
-//    a memset of the same rows (the ellipse's own spans), and the same with
-//    opacity 7 for information.
+//  - filled boxes covering a 320 x 200 screen and 3000 different filled
+//    ellipses in it, opaque, against a memset of the same rows (each
+//    ellipse's own spans), and the same with opacity 7 for information; the
+//    variants interleaved, each fill's screen checked against its limit's.
 // Times are process CPU time, medians of 7 runs; ratios are run-time time
 // over the limit's.
 //   bench_primitives [FRAMES]   (default 20)
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/builtin_table.h"
@@ -141,6 +143,48 @@ void bench_collision() {
 // ---------------------------------------------------------------------------
 // Filled boxes and ellipses
 
+// Variants timed in turn, one run each per round (a slow spell of the
+// shared machine hits them alike); each run starts from a cleared screen
+// and leaves the checksum of the screen it drew.
+struct fill_variant {
+  fill_variant(const char *n, std::function<void()> w) : name(n), work(std::move(w)) {}
+  const char *name;
+  std::function<void()> work;
+  std::vector<double> t;
+  uint32_t checksum = 0;
+  double median() const {
+    std::vector<double> v = t;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+};
+
+uint32_t fnv1a(const std::vector<uint8_t> &bytes) {
+  uint32_t h = 2166136261u;
+  for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
+  return h;
+}
+
+void interleave(std::vector<fill_variant> &vs, std::vector<uint8_t> &screen) {
+  for (int r = 0; r < runs; r++)
+    for (fill_variant &v : vs) {
+      std::fill(screen.begin(), screen.end(), 0);
+      const double t0 = cpu_now();
+      v.work();
+      v.t.push_back(cpu_now() - t0);
+      v.checksum = fnv1a(screen);
+    }
+}
+
+bool fills_differ = false;
+
+// The fill and its limit must leave the same screen.
+void check_same(const fill_variant &a, const fill_variant &b) {
+  std::printf("%s and %s: checksums %08x %08x, %s\n", a.name, b.name, a.checksum, b.checksum,
+              a.checksum == b.checksum ? "same screen" : "SCREENS DIFFER");
+  fills_differ |= a.checksum != b.checksum;
+}
+
 void bench_fills() {
   constexpr int W = 320, H = 200, reps = 3000;
   std::vector<uint8_t> screen(W * H), mix(65536);
@@ -149,16 +193,35 @@ void bench_fills() {
   gfx_frame_buffer = screen.data(), gfx_screen_width = W, gfx_screen_height = H;
   gfx_ghost = mix.data();
   gfx_clipx0 = 0, gfx_clipy0 = 0, gfx_clipx1 = W, gfx_clipy1 = H;
-  // The ellipse's own spans, for its memset.
+  // `reps` different ellipses inside the screen, from 4 x 4 to the whole
+  // screen, each with its own spans (offset, length), for their memsets.
+  struct oval {
+    int x0, y0, x1, y1;
+    std::vector<std::pair<int, int>> spans;
+  };
+  std::vector<oval> ovals;
+  uint32_t s = 2463534242u;
+  auto rng = [&] {
+    s ^= s << 13, s ^= s >> 17, s ^= s << 5;
+    return s;
+  };
   set_pen(1, 15);
-  pen_ellipse(true, 0, 0, W - 1, H - 1);
-  std::vector<std::pair<int, int>> spans;
-  for (int y = 0; y < H; y++) {
-    const uint8_t *row = screen.data() + y * W;
-    const int a = int(std::find(row, row + W, 1) - row);
-    const int b = W - int(std::find(std::make_reverse_iterator(row + W), std::make_reverse_iterator(row), 1) -
-                          std::make_reverse_iterator(row + W));
-    spans.push_back({a, b - a});
+  for (int k = 0; k < reps; k++) {
+    oval o;
+    const int w = 4 + int(rng() % (W - 3)), h = 4 + int(rng() % (H - 3));
+    o.x0 = int(rng() % uint32_t(W - w + 1)), o.y0 = int(rng() % uint32_t(H - h + 1));
+    o.x1 = o.x0 + w - 1, o.y1 = o.y0 + h - 1;
+    std::fill(screen.begin(), screen.end(), 0);
+    pen_ellipse(true, o.x0, o.y0, o.x1, o.y1);
+    for (int y = 0; y < H; y++) {
+      const uint8_t *row = screen.data() + y * W;
+      const int a = int(std::find(row, row + W, 1) - row);
+      if (a == W) continue;
+      const int b = W - int(std::find(std::make_reverse_iterator(row + W), std::make_reverse_iterator(row), 1) -
+                            std::make_reverse_iterator(row + W));
+      o.spans.push_back({y * W + a, b - a});
+    }
+    ovals.push_back(std::move(o));
   }
   // The C library's memset, called as the pen calls it (a constant row
   // length would let the compiler put an inline store loop in its place).
@@ -171,7 +234,7 @@ void bench_fills() {
   };
   auto memset_spans = [&] {
     for (int k = 0; k < reps; k++) {
-      for (int y = 0; y < H; y++) fill(screen.data() + y * W + spans[y].first, k & 255, size_t(spans[y].second));
+      for (const auto &[at, n] : ovals[size_t(k)].spans) fill(screen.data() + at, k & 255, size_t(n));
       written();
     }
   };
@@ -185,24 +248,33 @@ void bench_fills() {
     };
   };
   auto ellipses = [&](int opacity) {
-    return [opacity] {
+    return [opacity, &ovals] {
       for (int k = 0; k < reps; k++) {
+        const oval &o = ovals[size_t(k)];
         set_pen(k & 255, opacity);
-        pen_ellipse(true, 0, 0, W - 1, H - 1);
+        pen_ellipse(true, o.x0, o.y0, o.x1, o.y1);
         written();
       }
     };
   };
-  const double t_rows = median(memset_rows), t_spans = median(memset_spans);
-  const double t_box = median(boxes(15)), t_ell = median(ellipses(15));
-  const double t_box7 = median(boxes(7)), t_ell7 = median(ellipses(7));
-  std::printf("fills: %d x %d screen, %d each\n", W, H, reps);
+  std::vector<fill_variant> vs = {{"memset of the rows", memset_rows},
+                                  {"filled box", boxes(15)},
+                                  {"memset of the spans", memset_spans},
+                                  {"filled ellipses", ellipses(15)},
+                                  {"filled box, opacity 7", boxes(7)},
+                                  {"filled ellipses, opacity 7", ellipses(7)}};
+  interleave(vs, screen);
+  const double t_rows = vs[0].median(), t_box = vs[1].median(), t_spans = vs[2].median(), t_ell = vs[3].median();
+  std::printf("fills: %d x %d screen, %d each; ellipses: %d different ones, 4 x 4 to %d x %d\n", W, H, reps, reps, W,
+              H);
+  check_same(vs[0], vs[1]);
+  check_same(vs[2], vs[3]);
   report("filled box, opaque", t_box, t_rows, reps, "fill");
   report("memset of the rows (the limit)", t_rows, t_rows, reps, "fill");
   report("filled ellipse, opaque", t_ell, t_spans, reps, "fill");
   report("memset of the ellipse's spans (the limit)", t_spans, t_spans, reps, "fill");
-  report("filled box, opacity 7 (against memset)", t_box7, t_rows, reps, "fill");
-  report("filled ellipse, opacity 7 (against memset)", t_ell7, t_spans, reps, "fill");
+  report("filled box, opacity 7 (against memset)", vs[4].median(), t_rows, reps, "fill");
+  report("filled ellipse, opacity 7 (against memset)", vs[5].median(), t_spans, reps, "fill");
   gfx_frame_buffer = nullptr, gfx_ghost = nullptr;
 }
 
@@ -212,5 +284,6 @@ int main(int argc, char **argv) {
   if (argc > 1) frames = std::max(1, std::atoi(argv[1]));
   bench_collision();
   bench_fills();
-  return 0;
+  if (fills_differ) std::printf("FAILED: a fill and its limit left different screens\n");
+  return fills_differ ? 1 : 0;
 }

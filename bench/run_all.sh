@@ -3,14 +3,18 @@
 # workload with the run-time's figure, the peer's, their ratio, the goal and
 # whether it is met (Markdown, to stdout and to the file given with -o).
 #
-# Usage: bench/run_all.sh [-o FILE] [--skip LIST] [--quick] [BUILD_DIR]   (default: build)
+# Usage: bench/run_all.sh [-o FILE] [--skip LIST] [--quick] [--write-docs] [BUILD_DIR]   (default: build)
 #   -o FILE      write the summary table to FILE as well
 #   --skip LIST  comma-separated parts to leave out: interp, callgrind, sprites,
-#                raster, frames, present, x11, pacing, primitives, planes,
+#                raster, frames, game, present, x11, pacing, primitives, planes,
 #                resources, sound, pathfind, builtins
 #   --quick      fewer repetitions and frames (3 rounds; for a first look)
 #   --table-only make the table again from the outputs of the last run
+#   --write-docs put the table, with the machine and the load, into README.md
+#                and docs/performance.md (between their "run_all" marks)
+#   --no-install do not install the peers' Debian packages first
 #
+# Installs what the benchmarks need first (scripts/install-deps.sh run bench).
 # Runs unattended on a headless machine: SDL's dummy drivers everywhere, and
 # the X11 part of the present benchmark under its own Xvfb (left out, with a
 # note, when Xvfb is missing). Each benchmark's whole output is kept in
@@ -22,6 +26,8 @@ out_file=""
 skip=","
 quick=""
 table_only=""
+write_docs=""
+install=1
 build=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -30,7 +36,9 @@ while [ $# -gt 0 ]; do
     --skip=*) skip=",${1#--skip=},"; shift ;;
     --quick) quick=1; shift ;;
     --table-only) table_only=1; shift ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --write-docs) write_docs=1; shift ;;
+    --no-install) install=""; shift ;;
+    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "run_all.sh: unknown option $1" >&2; exit 2 ;;
     *) build=$1; shift ;;
   esac
@@ -47,6 +55,7 @@ logs=$build/bench/run_all
 B=$build/bench
 failed=()
 if [ -z "$table_only" ]; then
+[ -z "$install" ] || "$root/scripts/install-deps.sh" run bench >&2
 if [ ! -f "$build/CMakeCache.txt" ]; then
   launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -56,6 +65,7 @@ fi
 targets=()
 wanted interp && targets+=(bench_interp)
 wanted sprites && { wanted frames && targets+=(bench_frames); wanted raster && targets+=(bench_sprites); }
+wanted game && targets+=(mox cputime examples)
 wanted present && targets+=(bench_present)
 wanted pacing && targets+=(mox mox_spin_pacing cputime moxasm examples)
 for p in primitives planes resources sound pathfind builtins; do wanted $p && targets+=(bench_$p); done
@@ -92,6 +102,9 @@ if wanted sprites; then
     run sprites "$B/bench_sprites" 320 200 2000 100 || failed+=(sprites)
   fi
 fi
+if wanted game; then
+  REPS=$reps run game "$root/bench/run_game.sh" "$build" || failed+=(game)
+fi
 if wanted present; then
   no_x11=""
   wanted x11 || no_x11=1
@@ -112,14 +125,16 @@ fi
 
 # ---- the summary ----
 table=$(mktemp)
-trap 'rm -f "$table"' EXIT
 log() { [ -s "$logs/$1.txt" ] && ! [[ " ${failed[*]} " == *" $1 "* ]] && wanted "$1"; }
 
 # row WORKLOAD OURS PEER RATIO GOAL-TEXT VALUE OP LIMIT: met when VALUE OP LIMIT
-# (OP is <= or >=). An empty VALUE means the figure was not found.
+# (OP is <= or >=). An empty VALUE means the figure was not found; an empty
+# GOAL-TEXT a row for information (the trend, a second peer).
 row() {
   local met
-  if [ -z "$6" ]; then
+  if [ -z "$5" ]; then
+    met="for information"
+  elif [ -z "$6" ]; then
     met="no figure"
   elif awk -v v="$6" -v l="$8" -v op="$7" 'BEGIN { exit !(op == "<=" ? v + 0 <= l + 0 : v + 0 >= l + 0) }'; then
     met="met"
@@ -152,10 +167,23 @@ if log interp; then
     [ $w = W1b ] && what="W1b arithmetic loop with a branch"
     row "$what" "$(fmt '%s ns/iteration' "$m")" "$(fmt 'Lua 5.4, locals: %s ns' "$l")" "$(fmt '%sx' "$q")" \
       "at or below 1x" "$q" "<=" 1
+    read -r m l q <<<"$(interp_stat $w mox-forms lua-local)" || true
+    row "$w written with while/if, locals and a parameter header" "$(fmt '%s ns/iteration' "$m")" \
+      "$(fmt 'Lua 5.4, locals: %s ns' "$l")" "$(fmt '%sx' "$q")" "at or below 0.75x" "$q" "<=" 0.75
+    read -r m l q <<<"$(interp_stat $w mox luajit-interpreter)" || true
+    row "$w against LuaJIT's interpreter" "$(fmt '%s ns/iteration' "$m")" \
+      "$(fmt 'luajit -joff: %s ns' "$l")" "$(fmt '%sx' "$q")" "" "$q" "<=" 0
   done
-  read -r m l q <<<"$(interp_stat W6 mox lua-coroutine.resume)" || true
+  # W6's peer: the faster of Lua's two ways to switch in this run.
+  peer=lua-coroutine.resume
+  read -r _ l_resume _ <<<"$(interp_stat W6 mox lua-coroutine.resume)" || true
+  read -r _ l_wrap _ <<<"$(interp_stat W6 mox lua-coroutine.wrap)" || true
+  if [ -n "${l_wrap:-}" ] && awk -v a="$l_wrap" -v b="${l_resume:-1e300}" 'BEGIN { exit !(a < b) }'; then
+    peer=lua-coroutine.wrap
+  fi
+  read -r m l q <<<"$(interp_stat W6 mox $peer)" || true
   row "W6 process switch, whole frame loop included" "$(fmt '%s ns/switch' "$m")" \
-    "$(fmt 'Lua coroutine resume: %s ns' "$l")" "$(fmt '%sx' "$q")" "at most 0.2x" "$q" "<=" 0.2
+    "$(fmt "faster Lua switch (${peer#lua-}): %s ns" "$l")" "$(fmt '%sx' "$q")" "at most 0.2x" "$q" "<=" 0.2
   for w in W1a W1b; do
     read -r _ _ _ pc pu q < <(awk -v w=$w '$1 == w && NF == 6' "$logs/interp.txt") || true
     row "memory-safety checks on $w (callgrind)" "$(fmt '%s instructions/iteration' "${pc:-}")" \
@@ -170,41 +198,68 @@ fi
 
 if log sprites; then
   s=$logs/sprites.txt
-  # The rasterisers' lines, either "W2 name  N ns/sprite  xR of reference" with a line "W2 mox / peer: R",
-  # or "W2 name  N  (min-max)  x-reference  x-peer".
-  sprite_line() { awk -v w="$1" -v pat="$2" '$1 == w && index($0, pat) { print; exit }' "$s"; }
-  ns_of() { sprite_line "$1" "$2" | awk '{ for (i = 2; i <= NF; i++) if ($i == "ns/sprite") { print $(i - 1); exit } print $(NF - 3) }'; }
-  xref_of() { sprite_line "$1" "$2" | awk '{ for (i = 2; i <= NF; i++) if ($i ~ /^x[0-9.]+$/) { print substr($i, 2); exit } print $(NF - 1) }'; }
-  ratio_of() {
-    local q
-    q=$(sed -n "s/^$1 mox \/ [a-z ]*: \([0-9.]*\)$/\1/p" "$s" | head -n 1)
-    [ -n "$q" ] || q=$(sprite_line "$1" "mox put_sprite" | awk '{ print $NF }')
-    echo "$q"
+  # The rasterisers' lines: "W2 name  ns/sprite  (min-max)  x-reference  x-peer  checksum", the peer picked
+  # in the run ("W2 peer: name (...)") and the picture checks ("W2 same picture as name: yes").
+  sprite_line() { awk -v w="$1" -v pat="$2" '$1 == w && index($0, pat) && $(NF - 3) ~ /^\(/ { print; exit }' "$s"; }
+  ns_of() { sprite_line "$1" "$2" | awk '{ print $(NF - 4) }'; }
+  xref_of() { sprite_line "$1" "$2" | awk '{ print $(NF - 2) }'; }
+  ratio_of() { sprite_line "$1" "mox put_sprite" | awk '{ print $(NF - 1) }'; }
+  peer_of() { awk -v w="$1" '$1 == w && $2 == "peer:" { print $3; exit }' "$s"; }
+  pictures() {  # "same pictures" when every check of the workload says yes
+    awk -v w="$1" '$1 == w && $2 == "same" { n++; if ($NF != "yes") bad++ }
+      END { print n ? (bad ? "**pictures differ**" : "same pictures") : "pictures not checked" }' "$s"
   }
   if grep -q '^W2 ' "$s"; then
     mox2=$(ns_of W2 "mox put_sprite")
-    rle=$(ns_of W2 allegro-draw_rle_sprite)
+    p2=$(peer_of W2)
     q=$(ratio_of W2)
     row "W2 colour-key sprites, 320x200, 2000 a frame" "$(fmt '%s ns/sprite' "$mox2")" \
-      "$(fmt 'fastest of SDL and Allegro (RLE sprites): %s ns' "$rle")" "$(fmt '%sx' "$q")" "at most 0.5x" "$q" "<=" 0.5
+      "$(fmt "fastest in the run of SDL and Allegro ($p2): %s ns, $(pictures W2)" "$(ns_of W2 "$p2")")" \
+      "$(fmt '%sx' "$q")" "at most 0.5x" "$q" "<=" 0.5
     q=$(xref_of W2 "mox put_sprite")
     row "W2 against the row-copy limit" "$(fmt '%s ns/sprite' "$mox2")" \
       "$(fmt '32 row memcpys: %s ns' "$(ns_of W2 memcpy-rows)")" "$(fmt '%sx' "$q")" "within 2x" "$q" "<=" 2
     q=$(ratio_of W3)
     row "W3 rotated and scaled sprites" "$(fmt '%s ns/sprite' "$(ns_of W3 "mox put_sprite")")" \
-      "$(fmt 'Allegro rotate_scaled_sprite: %s ns' "$(ns_of W3 allegro-rotate_scaled_sprite)")" "$(fmt '%sx' "$q")" \
-      "at most 0.5x" "$q" "<=" 0.5
+      "$(fmt 'Allegro rotate_scaled_sprite: %s ns (sampled otherwise: pictures compared, not equal)' \
+        "$(ns_of W3 allegro-rotate_scaled_sprite)")" "$(fmt '%sx' "$q")" "at most 0.5x" "$q" "<=" 0.5
     q=$(ratio_of W4)
     row "W4 translucent sprites" "$(fmt '%s ns/sprite' "$(ns_of W4 "mox put_sprite")")" \
-      "$(fmt 'Allegro draw_trans_sprite: %s ns' "$(ns_of W4 allegro-draw_trans_sprite)")" "$(fmt '%sx' "$q")" \
-      "at most 0.8x" "$q" "<=" 0.8
+      "$(fmt "Allegro draw_trans_sprite: %s ns, $(pictures W4)" "$(ns_of W4 allegro-draw_trans_sprite)")" \
+      "$(fmt '%sx' "$q")" "at most 0.8x" "$q" "<=" 0.8
   fi
+  # The games against their whole-frame peers: "W2 peer game-ns peer-ns ratio" lines, the fastest peer of the run.
+  for wg in "W2 0.6 colour-key sprites" "W3 0.6 rotated and scaled sprites" "W4 0.8 translucent sprites"; do
+    read -r w goal what <<<"$wg"
+    read -r v g pn q < <(awk -v w="$w" '$1 == w && NF == 5 && $5 ~ /^[0-9.]+$/ && (best == "" || $4 < best) {
+        best = $4; line = $2 " " $3 " " $4 " " $5 } END { if (line != "") print line }' "$s") || true
+    [ -n "${v:-}" ] || continue
+    if [ $w = W3 ]; then
+      same="pictures compared, sampled otherwise"
+    else
+      same=$(awk -v w="$w" '$1 == w && $2 == "same" { n++; if ($NF != "yes") bad++ }
+        END { print n ? (bad ? "**pictures differ**" : "same last frames") : "pictures not checked" }' "$s")
+    fi
+    row "$w $what as a game, 2000 processes, whole frames" "$(fmt '%s ns/sprite' "$g")" \
+      "$(fmt "fastest whole-frame peer in the run ($v): %s ns, $same" "$pn")" "$(fmt '%sx' "$q")" \
+      "at most ${goal}x" "$q" "<=" "$goal"
+  done
   # The whole-frame table: "name sprites median (min-max) fps ns/sprite x60".
   fps=$(awk '$1 == "10k-whole" && NF == 7 { print $5 }' "$s")
   partial=$(awk '$1 == "10k-partial" && NF == 7 { print $5 }' "$s")
   [ -z "$fps" ] || row "10,000 sprite processes, whole frames, one core" \
     "$fps frames/s (partial restore and dump: $partial)" "" "$(awk -v f="$fps" 'BEGIN { printf "%.1fx 60 frames/s", f / 60 }')" \
     "at least 60 frames/s" "$fps" ">=" 60
+fi
+
+if log game; then
+  g=$logs/game.txt
+  us=$(awk '$1 == "meteors" && $2 == "cpu_us_per_frame" { print $3 }' "$g")
+  calls=$(sed -n 's/^meteors system_calls .*: \([0-9.-]*\) a frame$/\1/p' "$g")
+  row "Meteors, played by its input script, whole frames (for the trend)" "$(fmt '%s us/frame (CPU)' "$us")" \
+    "" "" "" "$us" "<=" 0
+  row "system calls a frame, Meteors headless (strace)" "$(fmt "%s a frame" "$calls")" "" "" "none in the frame loop" \
+    "$calls" "<=" 0.5
 fi
 
 if log present; then
@@ -219,7 +274,7 @@ if log present; then
     $1 == "copy+flip" { flip = $2 }
     $1 == "mox-present" { print size, driver, $2, flip, $NF }' "$p")
   ghost=$(sed -n 's/.*default palette: median \([0-9.]*\) ms.*/\1/p' "$p" | head -n 1)
-  row "transparency-table rebuild, default palette" "$(fmt '%s ms' "$ghost")" "" "" "under 2 ms" "$ghost" "<=" 2
+  row "transparency-table rebuild, default palette (CPU time)" "$(fmt '%s ms' "$ghost")" "" "" "under 2 ms" "$ghost" "<=" 2
 fi
 
 if log pacing; then
@@ -244,7 +299,8 @@ if log primitives; then
     "$(fmt '%sx' "$q")" "within 2x" "$q" "<=" 2
   read -r ell q <<<"$(prim "filled ellipse, opaque")" || true
   read -r lim _ <<<"$(prim "memset of the ellipse")" || true
-  row "filled ellipse covering 320x200, opaque" "$(fmt '%s ns' "$ell")" "$(fmt 'memset of its spans: %s ns' "$lim")" \
+  row "3000 different filled ellipses in 320x200, opaque" "$(fmt '%s ns' "$ell")" \
+    "$(fmt 'memset of their spans: %s ns' "$lim")" \
     "$(fmt '%sx' "$q")" "within 2x" "$q" "<=" 2
 fi
 
@@ -309,6 +365,8 @@ if log builtins; then
     "$(fmt 'plain recursive-descent evaluator: %s ms' "${b:-}")" "$(fmt '%sx' "${q:-}")" "within 1.5x" "${q:-}" "<=" 1.5
 fi
 
+summary=$(mktemp)
+trap 'rm -f "$table" "$summary"' EXIT
 {
   echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores; $(uname -sr)."
   echo "Source: commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?')$(
@@ -319,6 +377,21 @@ fi
   echo "|---|---|---|---|---|---|"
   cat "$table"
   [ ${#failed[@]} -eq 0 ] || { echo; echo "Failed parts (no rows): ${failed[*]}"; }
-} | tee ${out_file:+"$out_file"}
+} >"$summary"
+tee ${out_file:+"$out_file"} <"$summary"
+
+# --write-docs: the summary replaces what lies between the marks in each file.
+if [ -n "$write_docs" ]; then
+  for doc in "$root/README.md" "$root/docs/performance.md"; do
+    grep -q '^<!-- run_all: begin -->$' "$doc" && grep -q '^<!-- run_all: end -->$' "$doc" ||
+      { echo "run_all.sh: no run_all marks in $doc" >&2; exit 1; }
+    awk -v block="$summary" '
+      /^<!-- run_all: begin -->$/ { print; print ""; while ((getline line < block) > 0) print line; print ""; skip = 1; next }
+      /^<!-- run_all: end -->$/ { skip = 0 }
+      !skip' "$doc" >"$doc.new"
+    mv "$doc.new" "$doc"
+  done
+  echo "written into README.md and docs/performance.md" >&2
+fi
 echo "whole outputs: $logs" >&2
 [ ${#failed[@]} -eq 0 ]

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The interpreter benchmarks: W1 (arithmetic loop, variants a and b) and W6
-# (cooperative scheduling) on the run-time beside Lua 5.4, plain C and a
-# reference word VM; then the cost of the memory-safety checks and of the
-# checked memory scheme against the guard pages, in instructions (callgrind).
+# The interpreter benchmarks: W1 (arithmetic loop, variants a and b; the
+# run-time also with the game written in the assembler's structured forms,
+# W1a-forms and W1b-forms) and W6 (cooperative scheduling) on the run-time
+# beside Lua 5.4, LuaJIT (its interpreter, luajit -joff, and for reference
+# its compiler), plain C and a reference word VM; then the cost of the
+# memory-safety checks and of the checked memory scheme against the guard
+# pages, in instructions (callgrind).
 #
 # Usage: bench/run_interp.sh [BUILD_DIR]      (default: build)
 #   REPS=7        interleaved repetitions after the first, untimed, round
@@ -31,6 +34,7 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy MOX_NO_SPLASH=1 MOX_UNPACED=1
 N_MOX=50000000
 N_LUA_LOCAL=50000000
 N_LUA_GLOBAL=10000000
+N_LUAJIT=16000000          # below 2^24: w1_luajit.lua's sums stay exact
 N_C=1000000000
 N_VM=50000000
 PROCS=10000
@@ -47,7 +51,7 @@ field() {  # field NAME "text": the value of NAME=value in text (last one)
 
 declare -A expected
 for v in a b; do
-  for n in $N_LUA_LOCAL $N_LUA_GLOBAL $N_C $N_VM; do
+  for n in $N_LUA_LOCAL $N_LUA_GLOBAL $N_LUAJIT $N_C $N_VM; do
     [ -n "${expected[$v$n]:-}" ] || expected[$v$n]=$(field checksum "$("$B/w1_arith" $v $n)")
   done
 done
@@ -89,10 +93,16 @@ one_round() {
       c=$(game_cpu "$envs" "$prog" w1$v)
       record "$r" "W1$v" "$name" "$(ns_of "$c" "$base" $N_MOX)"
     done
+    c=$(game_cpu MOX_SWITCH=0 "$MOX" w1${v}_forms)
+    record "$r" "W1$v" mox-forms "$(ns_of "$c" "$base" $N_MOX)"
     c=$(own_cpu "${expected[$v$N_LUA_LOCAL]}" lua5.4 "$root/bench/w1/w1.lua" local $v $N_LUA_LOCAL)
     record "$r" "W1$v" lua-local "$(ns_of "$c" 0 $N_LUA_LOCAL)"
     c=$(own_cpu "${expected[$v$N_LUA_GLOBAL]}" lua5.4 "$root/bench/w1/w1.lua" global $v $N_LUA_GLOBAL)
     record "$r" "W1$v" lua-global "$(ns_of "$c" 0 $N_LUA_GLOBAL)"
+    c=$(own_cpu "${expected[$v$N_LUAJIT]}" luajit -joff "$root/bench/w1/w1_luajit.lua" $v $N_LUAJIT)
+    record "$r" "W1$v" luajit-interpreter "$(ns_of "$c" 0 $N_LUAJIT)"
+    c=$(own_cpu "${expected[$v$N_LUAJIT]}" luajit "$root/bench/w1/w1_luajit.lua" $v $N_LUAJIT)
+    record "$r" "W1$v" luajit-compiler "$(ns_of "$c" 0 $N_LUAJIT)"
     c=$(own_cpu "${expected[$v$N_C]}" "$B/w1_arith" $v $N_C)
     record "$r" "W1$v" c-gcc-O2 "$(ns_of "$c" 0 $N_C)"
     for d in goto switch; do
@@ -124,7 +134,7 @@ one_round() {
 
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores; $(uname -sr)"
 echo "date:    $(date -u '+%Y-%m-%d %H:%M UTC')"
-echo "peers:   $(lua5.4 -v 2>&1 | cut -d' ' -f1-2); $(gcc --version | head -n 1)"
+echo "peers:   $(lua5.4 -v 2>&1 | cut -d' ' -f1-2); $(luajit -v 2>&1 | cut -d' ' -f1-2); $(gcc --version | head -n 1)"
 echo
 for r in $(seq 0 "$reps"); do
   printf 'round %d of %d\r' "$r" "$reps" >&2
@@ -166,9 +176,10 @@ table() {  # table WORKLOAD UNIT REF...
   echo
 }
 
-echo "W1: ns per iteration (mox: N = $N_MOX; lua-local $N_LUA_LOCAL, lua-global $N_LUA_GLOBAL, c $N_C, vm $N_VM)"
-table W1a ns/iter c-gcc-O2 lua-local lua-global
-table W1b ns/iter c-gcc-O2 lua-local lua-global
+echo "W1: ns per iteration (mox: N = $N_MOX; lua-local $N_LUA_LOCAL, lua-global $N_LUA_GLOBAL, luajit $N_LUAJIT,"
+echo "c $N_C, vm $N_VM; mox-forms: the game written with while/if, locals and a parameter header)"
+table W1a ns/iter c-gcc-O2 lua-local lua-global luajit-interpreter
+table W1b ns/iter c-gcc-O2 lua-local lua-global luajit-interpreter
 echo "W6: ns per process switch ($PROCS processes; mox: $FRAMES_MOX frames, lua: $FRAMES_LUA, vm: $FRAMES_VM)"
 table W6 ns/switch vm-proc-goto lua-coroutine.resume lua-coroutine.wrap
 echo "raw figures: $raw"

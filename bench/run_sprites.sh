@@ -3,7 +3,12 @@
 # and Allegro 4 (bench_sprites: 7 interleaved rounds, medians), then the same
 # sprites as processes in whole frames (bench/frames/frames.mxs): 10,000
 # processes at 320 x 200 (whole restore and dump, and the partial defaults)
-# and W2, W3, W4 with 2000 processes.
+# and W2, W3, W4 with 2000 processes as games (partial restore and dump)
+# beside their whole-frame peers (bench_frames_peer: SDL 1.2 and Allegro 4
+# drawing the same frames from sprite lists). The last frame of each game
+# is captured once and its checksum compared with every peer's: a mismatch
+# (W2, W4) fails the run; W3's peer samples rotated sprites otherwise, so
+# its checksums are only printed.
 #
 # Usage: bench/run_sprites.sh [BUILD_DIR]      (default: build)
 #   REPS=7        interleaved repetitions of the whole-frame runs
@@ -38,7 +43,7 @@ echo "date:    $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo
 if [ -z "${NO_RASTER:-}" ]; then
   echo "== Rasterisers (bench_sprites 320 200 2000 100) =="
-  "$B/bench_sprites" 320 200 2000 100
+  "$B/bench_sprites" 320 200 2000 100 || { echo "FAILED: bench_sprites" >&2; exit 1; }
   echo
 fi
 
@@ -55,6 +60,15 @@ game_cpu() {  # game_cpu FRAMES IMAGE
   echo "$out"
 }
 
+# The peers of the games, per workload.
+declare -A peers=([W2]="sdl-colorkey sdl-colorkey-rle allegro-draw_sprite allegro-draw_rle_sprite"
+  [W3]="allegro-rotate_scaled_sprite" [W4]="allegro-draw_trans_sprite")
+peer_cpu() {  # peer_cpu WORKLOAD VARIANT SPRITES FRAMES: "cpu_s checksum"
+  local out
+  out=$(cd "$B" && ./bench_frames_peer "$@") || { echo "FAILED: bench_frames_peer $*" >&2; exit 1; }
+  sed -n 's/^cpu_s=\([^ ]*\) checksum=\([0-9a-f]*\)$/\1 \2/p' <<<"$out"
+}
+
 # name image sprites frames
 runs=("10k-whole frames_w2_10k 10000 $frames"
   "10k-partial frames_w2_10k_partial 10000 $frames"
@@ -62,6 +76,7 @@ runs=("10k-whole frames_w2_10k 10000 $frames"
   "W3 frames_w3 2000 $((frames / 3))"
   "W4 frames_w4 2000 $frames")
 
+: >"$B/frames_peer_sums.txt"
 for r in $(seq 0 "$reps"); do
   printf 'round %d of %d\r' "$r" "$reps" >&2
   for entry in "${runs[@]}"; do
@@ -69,6 +84,12 @@ for r in $(seq 0 "$reps"); do
     base=$(game_cpu 1 "$img")
     c=$(game_cpu $((f + 1)) "$img")
     echo "$r $name $n $f $base $c" >>"$raw"
+    for v in ${peers[$name]:-}; do
+      read -r c sum <<<"$(peer_cpu "$name" "$v" "$n" "$f")" || true
+      [ -n "${sum:-}" ] || exit 1
+      echo "$r $name:$v $n $f 0 $c" >>"$raw"
+      [ "$r" -gt 0 ] || echo "$name $v $sum" >>"$B/frames_peer_sums.txt"
+    done
   done
 done
 printf '%*s\r' 20 '' >&2
@@ -94,4 +115,47 @@ awk '
         m * 1e6 / nspr[v], 1000 / m / 60
     }
   }' "$raw"
+echo
+echo "== Whole frames against their peers (W:peer rows above): CPU ns per sprite, medians of per-round ratios =="
+awk '
+  function median(a, n,   i, j, t) {
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  $1 > 0 { t[$2, $1] = ($6 - $5) * 1e9 / ($4 * $3); if ($1 > nr) nr = $1
+           if (index($2, ":")) { split($2, p, ":"); if (!((p[1], p[2]) in seen)) { seen[p[1], p[2]] = 1; pv[p[1]] = pv[p[1]] " " p[2] } } }
+  END {
+    printf "%-4s %-30s %12s %12s %10s\n", "", "peer", "game ns", "peer ns", "game/peer"
+    for (w in pv) {
+      n = split(pv[w], vs, " ")
+      for (i = 1; i <= n; i++) {
+        k = 0
+        for (r = 1; r <= nr; r++) { a[++k] = t[w, r]; b[k] = t[w ":" vs[i], r]; c[k] = t[w, r] / t[w ":" vs[i], r] }
+        printf "%-4s %-30s %12.1f %12.1f %10.2f\n", w, vs[i], median(a, k), median(b, k), median(c, k)
+      }
+    }
+  }' "$raw" | sort
+echo
+# The games last frames, captured, against the peers'.
+bad=0
+for entry in "${runs[@]}"; do
+  read -r name img n f <<<"$entry"
+  [ -n "${peers[$name]:-}" ] || continue
+  cap=$B/frames_capture
+  rm -rf "$cap" && mkdir -p "$cap"
+  (cd "$B" && MOX_FRAMES=$((f + 1)) MOX_CAPTURE=$cap MOX_CAPTURE_FRAMES=$((f + 1)) "$build/mox" "$img.img" >/dev/null 2>&1) || true
+  game_sum=$(cd "$B" && ./bench_frames_peer checksum "$cap/frame$(printf '%05d' $((f + 1))).pcx" | sed -n 's/^checksum=//p')
+  while read -r w v sum; do
+    [ "$w" = "$name" ] || continue
+    if [ "$name" = W3 ]; then
+      echo "$name picture against $v (sampled otherwise, not required equal): checksums $game_sum $sum"
+    elif [ -n "$game_sum" ] && [ "$game_sum" = "$sum" ]; then
+      echo "$name same picture as $v: checksums $game_sum $sum yes"
+    else
+      echo "$name same picture as $v: checksums ${game_sum:-none} $sum NO"
+      bad=1
+    fi
+  done <"$B/frames_peer_sums.txt"
+done
 echo "raw figures (round name sprites frames base_cpu_s cpu_s): $raw"
+[ "$bad" -eq 0 ] || { echo "FAILED: a game and its peer drew different last frames"; exit 1; }

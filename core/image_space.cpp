@@ -25,6 +25,7 @@
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,6 +62,35 @@ size_t stack_pages_bytes = 0;
 struct sigaction previous_segv, previous_bus;
 sigjmp_buf fault_return;
 volatile sig_atomic_t fault_guard_armed = 0;
+
+// Words of the interrupted context that point into the image, as the
+// interpreter's pc does while an instruction runs (word indices), noted by
+// the fault handler for running_instruction_of.
+constexpr int max_fault_places = 8;
+int fault_places[max_fault_places];
+int fault_place_count = 0;
+int64_t fault_word = 0;  // the image word the fault touched
+
+// The context is read as plain words, so no processor's register names are
+// needed: whichever register holds pc is among them.
+void note_fault_places(const void *context, const void *fault_address) {
+  fault_place_count = 0;
+  if (!context || !vm_mem) return;
+  fault_word = (reinterpret_cast<intptr_t>(fault_address) - reinterpret_cast<intptr_t>(vm_mem)) / 4;
+  const auto &registers = static_cast<const ucontext_t *>(context)->uc_mcontext;
+  const auto *bytes = reinterpret_cast<const unsigned char *>(&registers);
+  const uintptr_t image = reinterpret_cast<uintptr_t>(vm_mem), image_bytes = uintptr_t(vm_mem_words) * 4;
+  for (size_t at = 0; at + sizeof(uintptr_t) <= sizeof registers && fault_place_count < max_fault_places;
+       at += sizeof(uintptr_t)) {
+    uintptr_t word;
+    memcpy(&word, bytes + at, sizeof word);
+    const uintptr_t offset = word - image;
+    if (offset < 4 || offset > image_bytes || offset % 4) continue;
+    bool seen = false;
+    for (int k = 0; k < fault_place_count; k++) seen |= fault_places[k] == int(offset / 4);
+    if (!seen) fault_places[fault_place_count++] = int(offset / 4);
+  }
+}
 
 size_t round_to_pages(size_t bytes) { return (bytes + page_bytes - 1) / page_bytes * page_bytes; }
 
@@ -111,11 +141,16 @@ uint8_t *map_anywhere(size_t bytes, int flags, const char *what) {
 // (the default one ends the program as usual). Only async-signal-safe calls.
 void on_fault(int signal_number, siginfo_t *info, void *context) {
   const uintptr_t at = reinterpret_cast<uintptr_t>(info->si_addr);
-  if (fault_guard_armed && at - reinterpret_cast<uintptr_t>(space) < space_bytes) siglongjmp(fault_return, 1);
-  if (fault_guard_armed && stack_pages) {
+  int fault = 0;
+  if (fault_guard_armed && at - reinterpret_cast<uintptr_t>(space) < space_bytes) fault = 1;
+  if (fault_guard_armed && stack_pages && !fault) {
     const uintptr_t low = reinterpret_cast<uintptr_t>(stack_pages);
-    if (at - low < page_bytes) siglongjmp(fault_return, 3);  // below the stack
-    if (at - (low + stack_pages_bytes - page_bytes) < page_bytes) siglongjmp(fault_return, 2);  // above it
+    if (at - low < page_bytes) fault = 3;  // below the stack
+    if (at - (low + stack_pages_bytes - page_bytes) < page_bytes) fault = 2;  // above it
+  }
+  if (fault) {
+    note_fault_places(context, info->si_addr);
+    siglongjmp(fault_return, fault);
   }
   struct sigaction &before = signal_number == SIGBUS ? previous_bus : previous_segv;
   if (before.sa_flags & SA_SIGINFO) {
@@ -318,9 +353,21 @@ void run_with_fault_guard(void (*work)()) {
   // The interpreter runs only on an image mapped above: under guard pages it
   // reaches words without comparing their index.
   if (!in_image_space(vm_mem)) fatal_error(4);
-  if (const int fault = sigsetjmp(fault_return, 1)) {
+  // The signal mask is not saved here (that is a system call every frame):
+  // the only way back is from on_fault, which ran with the fault's signal
+  // blocked, so the fault path unblocks it.
+  if (const int fault = sigsetjmp(fault_return, 0)) {
     fault_guard_armed = 0;
-    vm_error_instruction_unknown = true;  // the faulting instruction's place was in a register
+    sigset_t fault_signals;
+    sigemptyset(&fault_signals);
+    sigaddset(&fault_signals, SIGSEGV);
+    sigaddset(&fault_signals, SIGBUS);
+    sigprocmask(SIG_UNBLOCK, &fault_signals, nullptr);
+    // The faulting instruction's place was in a register: found among the
+    // places the handler noted, or the error names only the process.
+    const int ip = fault == 1 ? running_instruction_of(fault_places, fault_place_count, fault_word) : 0;
+    if (ip) vm_ip = ip;
+    else vm_error_instruction_unknown = true;
     if (fault == 2) fatal_error(3);    // a push past the top of the evaluation stack
     if (fault == 3) fatal_error(6);    // a pop far below its bottom
     bad_access();

@@ -262,6 +262,28 @@ void begin_watched_frame() {
 void end_watched_frame() { __atomic_store_n(&in_frame, 0, __ATOMIC_RELAXED); }
 
 // ===================================================================
+// Removal from outside the running chain
+// ===================================================================
+
+void remove_process_at_once(int p) {
+  if (!valid_record(p) || p == vm_root_id || vm_mem[p + pr::status] == st_free) return;
+  // While processes run, the interpreter still works on the running process
+  // and on the callers waiting in this run for it (odd caller links): those
+  // are only marked killed, for the next frame start to remove.
+  if (__atomic_load_n(&in_frame, __ATOMIC_RELAXED)) {
+    int c = vm_id;
+    for (int64_t steps = int64_t(vm_process_count) + 2; (c & 1) && valid_record(c) && steps > 0; steps--) {
+      if (c == p) {
+        vm_mem[p + pr::status] = st_killed;
+        return;
+      }
+      c = vm_mem[c + pr::caller];
+    }
+  }
+  remove_process(p);
+}
+
+// ===================================================================
 // Instructions that call out of the dispatch loop
 // ===================================================================
 
@@ -520,6 +542,80 @@ uint32_t super::decode_instruction(const int32_t *at) {
     if (same) return first_entry + uint32_t(k);
   }
   return opcode ? opcode : other_entry;
+}
+
+namespace {
+
+// Instructions that reach a word of the image by an address: the only ones
+// a fault in the image can stop.
+bool reaches_image_word(int opcode) {
+  switch (opcode) {
+    case op::assign: case op::load: case op::pre_inc: case op::post_inc: case op::pre_dec: case op::post_dec:
+    case op::add_assign: case op::subtract_assign: case op::mul_assign: case op::quotient_assign:
+    case op::remainder_assign: case op::and_assign: case op::or_assign: case op::xor_assign: case op::shr_assign:
+    case op::shl_assign: case op::param_count: case op::param_to_addr: case op::assign_drop: case op::push_global:
+    case op::load_local: case op::push_local: case op::param_to_local: case op::load_indexed: case op::load_offset:
+    case op::store_const:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the instruction at r, of `words` words, can be the one a fault at
+// image word `fault_word` stopped: it reaches the image, and an address it
+// names itself is that word.
+bool can_fault_at(int64_t r, int words, int64_t fault_word, bool fused) {
+  const int opcode = uint8_t(vm_mem[r]);
+  if (fused) {
+    for (int at = 0; at < words; at += 1 + super::operand_words(uint8_t(vm_mem[r + at])))
+      if (reaches_image_word(uint8_t(vm_mem[r + at]))) return true;
+    return false;
+  }
+  if (!reaches_image_word(opcode)) return false;
+  if (opcode == op::push_global) return vm_mem[r + 1] == fault_word;
+  if (opcode == op::push_local || opcode == op::param_to_local)
+    return int64_t(uint32_t(interp::wadd(vm_id, vm_mem[r + 1]))) == fault_word;
+  return true;
+}
+
+}  // namespace
+
+int running_instruction_of(const int *places, int count, int64_t fault_word) {
+  int64_t found = -1;
+  for (int k = 0; k < count; k++) {
+    const int64_t p = places[k];
+    if (vm_use_switch_dispatch) {
+      // The switch build keeps pc one word past the instruction's first.
+      const int64_t r = p - 1;
+      if (r < 0 || r >= vm_mem_words) continue;
+      const int opcode = uint8_t(vm_mem[r]);
+      if (opcode == 0 || opcode > int(std::size(opcode_list)) || r + 1 + super::operand_words(opcode) > vm_mem_words) continue;
+      if (!can_fault_at(r, 1 + super::operand_words(opcode), fault_word, false)) continue;
+      if (found >= 0 && found != r) return 0;
+      found = r;
+      continue;
+    }
+    // The goto build may have moved pc on before the access, as far as one
+    // word past the next instruction's first: the instruction is one the
+    // build reached (its decoded entry is set) that pc lies within.
+    for (int64_t r = p - 1; r >= 0 && r >= p - 9; r--) {
+      if (r >= vm_mem_words || !vm_decoded_copy) continue;
+      const uint32_t e = vm_decoded_copy[r];
+      if (e == super::not_decoded || e == super::other_entry) continue;
+      const bool fused = e >= super::first_entry;
+      int words = 1 + super::operand_words(int(e));
+      if (fused) {
+        const super::pattern &sp = super::patterns[e - super::first_entry];
+        words = super::offset_of(sp, sp.length);
+      }
+      if (r + words > vm_mem_words || p < r + 1 || p > r + words + 1) continue;
+      if (super::decode_instruction(vm_mem + r) != e || !can_fault_at(r, words, fault_word, fused)) continue;
+      if (found >= 0 && found != r) return 0;
+      found = r;
+    }
+  }
+  return found < 0 ? 0 : int(found + 1);
 }
 
 #define MOX_USE_GOTO 1

@@ -21,6 +21,10 @@ inline int vm_process_count = 0;    // records in use, root not counted
 // ---- running ----
 void run_process_code();                  // run processes until the chain ends its turn
 void remove_process(int p);         // remove record p
+// Remove record p now, its identifier free for a new process; the running
+// process and the callers waiting for it in this run are marked killed
+// instead, for the next frame start to remove.
+void remove_process_at_once(int p);
 void save_stack(int p, int low, int high);  // save vm_eval_stack[low..high] for p
 void restore_stack(int p);              // restore p's saved stack and vm_sp
 void replace_saved_top(int p, int v);   // replace the top of p's saved stack
@@ -31,6 +35,10 @@ void run_process_code_switch_checked();   // the same two for the checked memory
 void run_process_code_goto_checked();
 void begin_watched_frame();  // processes start running: the long-run watch looks at this frame
 void end_watched_frame();    // they are done for this frame
+// The vm_ip of the instruction that was running when a memory fault at image
+// word fault_word stopped it, from places (word indices) one of which is the
+// interpreter's pc: 0 when no instruction, or more than one, fits.
+int running_instruction_of(const int *places, int count, int64_t fault_word);
 void create_root_and_main();            // root and main process records (init step 5)
 void alloc_eval_stack();                   // a fresh, zeroed evaluation stack
 

@@ -9,8 +9,9 @@
 // only a hint: every handler first checks that the opcodes it stands for are
 // still in the image (one byte compare each) and decodes the word again when
 // they are not, so a game, a built-in or a plug-in that writes into the code
-// gets exactly the new instructions, at once. Operands are always read from
-// the image itself.
+// gets exactly the new instructions, at once. A handler whose store may land
+// on the drop that ends its own sequence looks at that drop again after the
+// store. Operands are always read from the image itself.
 //
 // Each family below is a list; the decoder tries the sequences in the order
 // of superinstruction_patterns (longest families first) and takes the first

@@ -26,8 +26,8 @@ const std::vector<int> &plane_processes(int coord, int n);
 inline bool plane_shows(int32_t plane_mask, int n) { return plane_mask == 0 || (plane_mask >> n & 1); }
 void paint_mode7(int n);         // paint mode-7 plane n
 void stop_mode7_plane(int n);    // stop mode-7 plane n (0..9) without removing any process
-// Mark killed every process in scroll or mode-7 coordinates that no active
-// plane of its kind shows.
+// Remove every process in scroll or mode-7 coordinates that no active plane
+// of its kind shows (see remove_process_at_once).
 void kill_invisible();
 extern int32_t gfx_mode7_sine[4097];  // sine by 1/4096 of a turn, 1.0 = 2^24 (filled by init_sin_tables)
 extern int32_t gfx_mode7_cosine[4097];  // cosine, likewise

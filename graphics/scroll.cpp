@@ -591,14 +591,14 @@ void kill_invisible() {
   if (vm_record_len <= 0) return;  // no process records yet
   for (int p = vm_main_id; p <= vm_last_id; p += vm_record_len) {
     int32_t *r = vm_mem + p;
-    if (r[pr::status] == st_free || r[pr::status] == st_killed) continue;
+    if (r[pr::status] == st_free) continue;
     const int kind = r[pr::coord_type];
     if (kind != 1 && kind != 2) continue;
     const plane_rt *list = kind == 1 ? gfx_scroll_planes : gfx_mode7_planes;
     bool shown = false;
     for (int n = 0; n < 10 && !shown; n++)
       shown = list[n].on > 0 && plane_shows(r[pr::plane_mask], n);
-    if (!shown) r[pr::status] = st_killed;
+    if (!shown) remove_process_at_once(p);
   }
 }
 

@@ -283,15 +283,25 @@ TEST(Disassembler, ListingWithTheAuthorsNamesAssemblesIntoTheSameImage) {
 }
 
 // The run-time's error line, then with a map beside the image one line
-// naming the process, its block and the source line.
+// naming the process, its block and the source line, under both dispatch
+// builds. A memory fault is found where the hardware stops the instruction;
+// the goto build names the first line of a fused sequence (goto_line).
 TEST(ErrorLocation, OneLineAfterTheErrorWhenTheMapIsBesideTheImage) {
   struct Case {
     const char *what, *code, *error;
-    int line;
+    int line, goto_line = 0;
   } cases[] = {
       {"a game error in a built-in", " push_const \"missing.fpg\"\n call_builtin_drop load_fpg\n",
        "Error 105 (load_fpg) File not found.\n\n", 10},
-      {"invalid memory access", " push_const 1\n push_global 0x7fffffff\n", "Error: Invalid memory access!\n", 0},
+      {"invalid memory access", " push_const 1\n push_global 0x7fffffff\n", "Error: Invalid memory access!\n", 10, 9},
+      {"a store far past the image", " push_const 3\n push_const2 0x10000000, 1\n assign_drop\n",
+       "Error: Invalid memory access!\n", 11},
+      {"a fused statement", " push_const 0\n push_const 0x10000000\n push_const 5\n add_assign\n drop\n",
+       "Error: Invalid memory access!\n", 12, 10},
+      {"a load in a loop that walks off the image",
+       "again:\n push_local_addr speed\n push_const 0x2000\n add_assign\n drop\n push_local speed\n load\n drop\n"
+       " jump again\n",
+       "Error: Invalid memory access!\n", 15},
       {"invalid jump", " push_const 1\n jump 0x7ffffff0\n", "Error: Invalid jump!\n", 10},
   };
   for (const Case &c : cases) {
@@ -306,19 +316,25 @@ TEST(ErrorLocation, OneLineAfterTheErrorWhenTheMapIsBesideTheImage) {
     EXPECT_EQ(plain.out, c.error) << c.what;
 
     dir.write("game.srcmap", std::vector<uint8_t>(a.source_map.begin(), a.source_map.end()));
-    harness::Run located = harness::run_program({MOX_BINARY, "game.img"}, {{"MOX_QUIET", "1"}}, dir.path);
-    EXPECT_EQ(located.status, 26) << c.what;
-    std::smatch m;
-    ASSERT_TRUE(located.out.rfind(c.error, 0) == 0) << located.out;
-    std::string rest = located.out.substr(strlen(c.error));
-    if (c.line == 0) {  // a memory fault: the process is known, the instruction only under the checked scheme
-      EXPECT_TRUE(std::regex_match(rest, m, std::regex("  in process ship \\(id ([0-9]+)\\)(, block ship, game\\.mxs:[0-9]+)?\n")))
-          << c.what << ": " << rest;
-      continue;
+    for (const char *dispatch : {"0", "1"}) {
+      const int line = *dispatch == '0' && c.goto_line ? c.goto_line : c.line;
+      harness::Run located =
+          harness::run_program({MOX_BINARY, "game.img"}, {{"MOX_QUIET", "1"}, {"MOX_SWITCH", dispatch}}, dir.path);
+      EXPECT_EQ(located.status, 26) << c.what;
+      std::smatch m;
+      ASSERT_TRUE(located.out.rfind(c.error, 0) == 0) << located.out;
+      std::string rest = located.out.substr(strlen(c.error));
+#ifndef NDEBUG
+      // Unoptimised, the interpreter keeps pc in memory, not in a register
+      // the fault handler sees: a memory fault names only the process.
+      if (c.error == std::string("Error: Invalid memory access!\n") &&
+          std::regex_match(rest, m, std::regex("  in process ship \\(id ([0-9]+)\\)\n")))
+        continue;
+#endif
+      EXPECT_TRUE(std::regex_match(rest, m, std::regex("  in process ship \\(id ([0-9]+)\\), block ship, game\\.mxs:" +
+                                                       std::to_string(line) + "\n")))
+          << c.what << ", MOX_SWITCH=" << dispatch << ": " << rest;
     }
-    EXPECT_TRUE(std::regex_match(rest, m, std::regex("  in process ship \\(id ([0-9]+)\\), block ship, game\\.mxs:" +
-                                                     std::to_string(c.line) + "\n")))
-        << c.what << ": " << rest;
   }
 }
 

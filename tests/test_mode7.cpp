@@ -171,7 +171,7 @@ TEST_F(Mode7Test, StoppingRemovesTheProcessesOnTheFloorAndUnloadingStopsThePlane
   call(builtin_unload_map, {code});
   s.frames(1);
   EXPECT_EQ(gfx_mode7_planes[0].on, 0);
-  EXPECT_EQ(vm_mem[p + pr::status], st_killed);
+  EXPECT_EQ(vm_mem[p + pr::status], st_free);
   EXPECT_EQ(s.count(123), 320 * 200);
   EXPECT_EQ(call(builtin_stop_mode7, {1}), 1);
   EXPECT_EQ(gfx_mode7_planes[1].on, 0);

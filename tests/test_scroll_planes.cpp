@@ -352,11 +352,74 @@ TEST_F(ScrollTest, StoppingAndRestartingRemovesTheProcessesNoPlaneShows) {
   vm_mem[b + pr::coord_type] = 1, vm_mem[b + pr::plane_mask] = 1;  // plane 0 only
   call(builtin_start_scroll, {0, 0, 1, 0, 0, 0});
   EXPECT_EQ(vm_mem[a + pr::status], st_alive);
-  EXPECT_EQ(vm_mem[b + pr::status], st_killed);
+  EXPECT_EQ(vm_mem[b + pr::status], st_free);
   call(builtin_stop_scroll, {1});
   EXPECT_EQ(vm_mem[a + pr::status], st_alive);
   call(builtin_stop_scroll, {0});
-  EXPECT_EQ(vm_mem[a + pr::status], st_killed);
+  EXPECT_EQ(vm_mem[a + pr::status], st_free);
+}
+
+// A game stops a plane while processes it showed are running. The process
+// that stops it and its caller, waiting for it in this run, are only marked
+// killed (the interpreter is still working on them) and go at the next frame
+// start; every other goes at once: signal answers 0 and revives nothing, and
+// a new process takes the freed record in the same frame.
+TEST(ScrollPlanes, StoppingAPlaneRemovesAtOnceAllButTheRunningChain) {
+  spr::Screen s(3, R"(
+.global r[5]
+stopper:             ; kid 0 goes on here
+  push_const r
+  call_process helper
+  assign_drop          ; r[0]: the helper
+  push_const r+1
+  push_local status
+  assign_drop          ; r[1]: kid 0's status after the stop
+sl:
+  frame
+  jump sl
+process helper
+  param_count 0
+  push_local_addr coord_type
+  push_const 1
+  assign_drop
+  push_const 0
+  call_builtin_drop stop_scroll
+  push_const r+2
+  push_global kid+1
+  push_const 1
+  call_builtin signal
+  assign_drop          ; r[2]: signal(kid 1, wake)
+  push_const r+3
+  call_process idler
+  assign_drop          ; r[3]: a new process
+  push_const r+4
+  push_local status
+  assign_drop          ; r[4]: the helper's status after the stop
+hl:
+  frame
+  jump hl
+)");
+  s.add(1, 320, 200, [](int, int) { return 1; });
+  spr::call(builtin_start_scroll, {0, 0, 1, 0, 0, 0});
+  const int k0 = s.kid(0), k1 = s.kid(1), k2 = s.kid(2);
+  for (int k : {k0, k1, k2}) vm_mem[k + pr::coord_type] = 1;
+  vm_mem[k2 + pr::plane_mask] = 1;
+  vm_mem[k0 + pr::saved_ip] = s.addr("stopper");
+  s.frames(1);
+  const int r = s.addr("r"), helper = vm_mem[r];
+  ASSERT_TRUE(valid_record(helper));
+  EXPECT_EQ(vm_mem[r + 1], st_killed);
+  EXPECT_EQ(vm_mem[r + 2], 0);
+  EXPECT_EQ(vm_mem[r + 3], k1);
+  EXPECT_EQ(vm_mem[r + 4], st_killed);
+  EXPECT_EQ(vm_mem[k1 + pr::status], st_alive);  // the new process
+  EXPECT_EQ(vm_mem[k2 + pr::status], st_free);
+  EXPECT_EQ(vm_mem[k0 + pr::status], st_killed);
+  s.frames(1);
+  EXPECT_EQ(vm_mem[k0 + pr::status], st_free);
+  EXPECT_EQ(vm_mem[helper + pr::status], st_free);
+  EXPECT_EQ(vm_mem[k1 + pr::status], st_alive);
+  stop_all_planes();
 }
 
 TEST_F(ScrollTest, UnloadingAShownMapStopsThePlane) {

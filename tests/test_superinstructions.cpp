@@ -222,3 +222,45 @@ TEST(Superinstructions, AGameThatWritesIntoItsCodeRunsTheNewInstructions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fused sequences whose store lands on their own trailing drop: the word
+// there runs as what it has become. Adding 30 makes a drop (28) a nop (58),
+// which leaves the value on the stack for the assign_drop after it;
+// subtracting 1 makes it end_process (27). Each game starts with r and r+1
+// on the stack and the sequence at s, after a nop.
+struct stored_over_drop_case {
+  const char *sequence;
+  int32_t r0, r1;  // r[0] and r[1] after a frame
+};
+const stored_over_drop_case stored_over_drop_cases[] = {
+    {"push_const d\npush_const 30\nadd_assign\n", 0, 58},
+    {"push_const d\npush_global minus30\nsubtract_assign\n", 0, 58},
+    {"push_const d\npre_dec\n", 0, 0},
+    {"push_const d\npost_dec\n", 0, 0},
+    {"push_const2 d, 30\nnop\ns2:\nadd_assign\n", 0, 58},
+};
+
+TEST(Superinstructions, AStoreOverTheTrailingDropOfASequenceRunsWhatTheDropBecame) {
+  for (const stored_over_drop_case &c : stored_over_drop_cases) {
+    const std::string source = std::string(".global r[2]\n.global minus30 = -30\nprocess main\n") +
+                               "push_const2 r, r+1\nnop\ns:\n" + c.sequence + "d:\ndrop\nassign_drop\nend_process\n";
+    for (int dispatch : {0, 1}) {
+      vm_use_switch_dispatch = dispatch;
+      harness::Game g(source);
+      ASSERT_TRUE(g.ok);
+      g.frames(1);
+      const int r = g.addr("r");
+      EXPECT_EQ(std::vector<int32_t>(vm_mem + r, vm_mem + r + 2), std::vector<int32_t>({c.r0, c.r1}))
+          << (dispatch ? "switch" : "goto") << " build:\n" << c.sequence;
+      if (dispatch == 0) {  // the sequence did run fused
+        const std::string start = source.find("s2:") != std::string::npos ? "s2" : "s";
+        EXPECT_GE(vm_decoded_copy[g.addr(start)], super::first_entry) << c.sequence;
+      }
+    }
+  }
+  vm_use_switch_dispatch = 0;
+}
+
+}  // namespace

@@ -1,8 +1,8 @@
 // Data of the whole-frame sprite benchmark (frames.mxs): writes into the
 // current directory
 //   frames.fpg      graphics 1..8, the 32 x 32 sprites of the shared sprite
-//                   set-up, with the 3-3-2 palette of the translucent
-//                   workload;
+//                   set-up, and 9, the 320 x 200 background, with the 3-3-2
+//                   palette of the translucent workload;
 //   frames_pos.dat  4 x 65536 words for `load`: the W2/W4 sprite centres
 //                   (x table, y table) and the W3 centres (x, y), from the
 //                   workload's xorshift sequence.
@@ -33,6 +33,13 @@ int main() try {
       }
     c.images.push_back(img);
   }
+  // Graphic 9: the workloads' background, bg(x, y) = (3x + 5y) mod 256.
+  res::image back;
+  back.code = 9, back.w = W, back.h = H;
+  back.pixels.resize(size_t(W) * H);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) back.pixels[size_t(y) * W + x] = uint8_t((3 * x + 5 * y) % 256);
+  c.images.push_back(back);
   res::write_file("frames.fpg", res::write_fpg(c));
 
   // Centres: the workload's top-left corners + 16 (graphics without control

@@ -29,7 +29,7 @@
     "Starts scroll plane 0..9 in a region with one or two maps (foreground over background); flag bits 1 and 2 tile "  \
     "the foreground across and down, 4 and 8 the background.")                                                         \
   X(stop_scroll, "plane", "the plane", "107",                                                                          \
-    "Stops a scroll plane; processes shown only in that plane are killed.")                                            \
+    "Stops a scroll plane; processes shown only in that plane are removed.")                                            \
   X(out_region, "process, region", "1 when the process's graphic lies wholly outside the region, else 0",              \
     "108, 109, 110, 111, 121, 137",                                                                                    \
     "Tells whether a process's graphic is wholly outside a region, for example to end a shot that left the screen.")   \

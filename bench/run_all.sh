@@ -189,6 +189,11 @@ if log interp; then
     row "memory-safety checks on $w (callgrind)" "$(fmt '%s instructions/iteration' "${pc:-}")" \
       "$(fmt 'unchecked build: %s' "${pu:-}")" "$(fmt '%sx' "${q:-}")" "at most 1.05x" "${q:-}" "<=" 1.05
   done
+  for w in W1a W1b; do
+    read -r _ _ _ pc pg q < <(awk -v w=$w-scheme '$1 == w && NF == 6' "$logs/interp.txt") || true
+    row "checked memory scheme on $w (callgrind)" "$(fmt '%s instructions/iteration' "${pc:-}")" \
+      "$(fmt 'guard-page scheme: %s' "${pg:-}")" "$(fmt '%sx' "${q:-}")" "at most 1.15x" "${q:-}" "<=" 1.15
+  done
 fi
 
 if log sprites; then

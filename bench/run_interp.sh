@@ -4,7 +4,8 @@
 # W1a-forms and W1b-forms) and W6 (cooperative scheduling) on the run-time
 # beside Lua 5.4, LuaJIT (its interpreter, luajit -joff, and for reference
 # its compiler), plain C and a reference word VM; then the cost of the
-# memory-safety checks in instructions (callgrind).
+# memory-safety checks and of the checked memory scheme against the guard
+# pages, in instructions (callgrind).
 #
 # Usage: bench/run_interp.sh [BUILD_DIR]      (default: build)
 #   REPS=7        interleaved repetitions after the first, untimed, round
@@ -204,4 +205,16 @@ for v in a b; do
   awk -v v="W1$v" -v c="$chk" -v u="$unchk" -v bc="${base_ir[mox]}" -v bu="${base_ir[mox_unchecked]}" 'BEGIN {
     pc = (c - bc) / 1e6; pu = (u - bu) / 1e6
     printf "%-6s %16d %16d %12.2f %12.2f %10.3f\n", v, c, u, pc, pu, pc / pu }'
+done
+echo
+echo "Memory schemes: callgrind instruction counts, goto dispatch, N = 1000000"
+echo "(the checked scheme, MOX_CHECKED_MEMORY=1, against the guard pages; per iteration as above)"
+chk_base=$(MOX_CHECKED_MEMORY=1 ir "$MOX" w1a_0)
+printf '%-11s %16s %16s %12s %12s %10s\n' "" "Ir checked" "Ir guard" "per it chk" "per it guard" "ratio"
+for v in a b; do
+  chk=$(MOX_CHECKED_MEMORY=1 ir "$MOX" w1${v}_1m)
+  guard=$(ir "$MOX" w1${v}_1m)
+  awk -v v="W1$v-scheme" -v c="$chk" -v g="$guard" -v bc="$chk_base" -v bg="${base_ir[mox]}" 'BEGIN {
+    pc = (c - bc) / 1e6; pg = (g - bg) / 1e6
+    printf "%-11s %16d %16d %12.2f %12.2f %10.3f\n", v, c, g, pc, pg, pc / pg }'
 done

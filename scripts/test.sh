@@ -1,6 +1,8 @@
 #!/bin/bash
-# Builds everything and runs the whole test suite: once as a normal optimised
-# build and once under AddressSanitizer and UndefinedBehaviorSanitizer. The
+# Builds everything and runs the whole test suite: as a normal optimised build
+# under both memory schemes (guard pages, then MOX_CHECKED_MEMORY=1 for the
+# checked one; the package and include checks run once), and once under
+# AddressSanitizer and UndefinedBehaviorSanitizer. The
 # two builds use the two generators (Ninja, then CMake's default, Unix
 # Makefiles), so the build keeps working with both.
 set -e
@@ -12,6 +14,7 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy MOX_NO_SPLASH=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"
 (cd build && ctest --output-on-failure -j "$JOBS")
+(cd build && MOX_CHECKED_MEMORY=1 ctest --output-on-failure -j "$JOBS" -E '^(Package|LayerCheck)[.]')
 
 cmake -S . -B build-san -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Debug -DMOX_SANITIZE=ON >/dev/null
 cmake --build build-san -j "$JOBS"

@@ -1,5 +1,6 @@
 // The demo game, run headless and reproducibly, shows exactly the frames it
-// showed when these hashes were taken, under both interpreter builds.
+// showed when these hashes were taken, under both interpreter builds and
+// both memory schemes, also when the address space is limited to 1 GiB.
 #include <cinttypes>
 #include <cstdio>
 
@@ -43,20 +44,46 @@ const Shot shots[] = {
      "0x02fb15087e30deb1"},
 };
 
-class ComposeDemo : public ::testing::TestWithParam<const char *> {};
+// How the demo is run: the interpreter build, and what chooses the memory
+// scheme (a setting, or an address-space limit that refuses the guard pages'
+// reservation).
+struct Way {
+  const char *name;
+  const char *switch_build;  // MOX_SWITCH
+  const char *checked;       // MOX_CHECKED_MEMORY
+  bool limited;              // run under `ulimit -v` of 1 GiB
+  const char *scheme_line;   // the start of the diagnostic line naming the scheme
+};
+const Way ways[] = {
+    {"Goto", "0", "0", false, "Memory: guard pages"},
+    {"Switch", "1", "0", false, "Memory: guard pages"},
+    {"GotoChecked", "0", "1", false, "Memory: checked accesses (MOX_CHECKED_MEMORY is set)"},
+    {"SwitchUnder1GiB", "1", "0", true, "Memory: checked accesses (the 16 GiB reservation was refused"},
+    {"GotoUnder1GiB", "0", "0", true, "Memory: checked accesses (the 16 GiB reservation was refused"},
+};
+
+class ComposeDemo : public ::testing::TestWithParam<Way> {};
 
 TEST_P(ComposeDemo, ShowsTheFramesItShowedWhenTheHashesWereTaken) {
+  const Way &way = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+  if (way.limited) GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
   harness::TempDir out;
   std::string list;
   for (const Shot &s : shots) list += std::to_string(s.frame) + ",";
-  harness::Run r = harness::run_program({MOX_BINARY, MOX_BUILD_DIR "/examples/demo.img"},
+  std::vector<std::string> command{MOX_BINARY, MOX_BUILD_DIR "/examples/demo.img"};
+  if (way.limited) command.insert(command.begin(), {"sh", "-c", "ulimit -v 1048576 && exec \"$@\"", "sh"});
+  harness::Run r = harness::run_program(command,
                                         {{"MOX_SEED", "1"},
                                          {"MOX_UNPACED", "1"},
-                                         {"MOX_SWITCH", GetParam()},
+                                         {"MOX_SWITCH", way.switch_build},
+                                         {"MOX_CHECKED_MEMORY", way.checked},
                                          {"MOX_FRAMES", std::to_string(shots[std::size(shots) - 1].frame)},
                                          {"MOX_CAPTURE", out.path},
                                          {"MOX_CAPTURE_FRAMES", list}},
                                         MOX_SOURCE_DIR "/examples");
+  EXPECT_NE(r.raw.find(way.scheme_line), std::string::npos) << r.raw;
   EXPECT_EQ(r.status, 26) << r.raw;
   EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
   for (const Shot &s : shots) {
@@ -72,7 +99,6 @@ TEST_P(ComposeDemo, ShowsTheFramesItShowedWhenTheHashesWereTaken) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Interpreters, ComposeDemo, ::testing::Values("0", "1"),
-                         [](const auto &test) { return std::string(test.param[0] == '1' ? "Switch" : "Goto"); });
+INSTANTIATE_TEST_SUITE_P(Ways, ComposeDemo, ::testing::ValuesIn(ways), [](const auto &test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The interpreter's instructions, run in this process under both dispatch
-// builds: each case is a snippet that leaves one value, stored into r[k].
+// builds and both memory schemes: each case is a snippet that leaves one
+// value, stored into r[k].
 #include <climits>
 #include <regex>
 
@@ -65,10 +66,23 @@ std::string program() {
   return s;
 }
 
-class Interpreter : public ::testing::TestWithParam<int> {};
+// The parameter: bit 0 the switch build, bit 1 the checked memory scheme
+// (for the images the test maps; put back afterwards).
+class Interpreter : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    scheme_before = vm_memory_scheme;
+    vm_memory_scheme = GetParam() & 2 ? memory_scheme::checked : memory_scheme::guard_pages;
+  }
+  void TearDown() override {
+    vm_memory_scheme = scheme_before;
+    vm_use_switch_dispatch = 0;
+  }
+  memory_scheme scheme_before = memory_scheme::undecided;
+};
 
 TEST_P(Interpreter, WordInstructions) {
-  vm_use_switch_dispatch = GetParam();
+  vm_use_switch_dispatch = GetParam() & 1;
   harness::Game g(program());
   g.frames(1);
   EXPECT_EQ(vm_process_count, 0);
@@ -127,7 +141,7 @@ std::string byte_program() {
 }
 
 TEST_P(Interpreter, ByteShortAndStringInstructions) {
-  vm_use_switch_dispatch = GetParam();
+  vm_use_switch_dispatch = GetParam() & 1;
   harness::Game g(byte_program());
   g.frames(1);
   int r = g.addr("r");
@@ -137,7 +151,7 @@ TEST_P(Interpreter, ByteShortAndStringInstructions) {
 }
 
 TEST_P(Interpreter, FiveTemporariesReuseTheFirstBuffer) {
-  vm_use_switch_dispatch = GetParam();
+  vm_use_switch_dispatch = GetParam() & 1;
   harness::Game g(R"(
 .global t[5]
 process main
@@ -173,7 +187,7 @@ process main
 }
 
 TEST_P(Interpreter, ParametersOfEveryKind) {
-  vm_use_switch_dispatch = GetParam();
+  vm_use_switch_dispatch = GetParam() & 1;
   harness::Game g(R"(
 .global w
 .global bytes
@@ -207,8 +221,9 @@ process taker
   vm_use_switch_dispatch = 0;
 }
 
-INSTANTIATE_TEST_SUITE_P(Dispatch, Interpreter, ::testing::Values(0, 1),
-                         [](const auto &test) { return test.param ? "Switch" : "Goto"; });
+INSTANTIATE_TEST_SUITE_P(DispatchAndScheme, Interpreter, ::testing::Values(0, 1, 2, 3), [](const auto &test) {
+  return std::string(test.param & 1 ? "Switch" : "Goto") + (test.param & 2 ? "Checked" : "GuardPages");
+});
 
 }  // namespace
 
@@ -338,7 +353,7 @@ std::string fatal_end_of_frame(harness::Game &g) {
 }
 
 TEST_P(Interpreter, MemoryBlocksAreTakenUsedAndFreed) {
-  vm_use_switch_dispatch = GetParam();
+  vm_use_switch_dispatch = GetParam() & 1;
   harness::Game g(R"(
 .global a
 .global b
@@ -406,7 +421,7 @@ process main
 }
 
 TEST_P(Interpreter, StrayWordAccessesAndJumpsStopTheGame) {
-  vm_use_switch_dispatch = GetParam();
+  vm_use_switch_dispatch = GetParam() & 1;
   const struct {
     const char *what, *code, *out;
   } cases[] = {
@@ -426,9 +441,69 @@ TEST_P(Interpreter, StrayWordAccessesAndJumpsStopTheGame) {
                     c.code + "\n frame\n");
     ASSERT_TRUE(g.ok) << c.what;
     g.word("past") = vm_mem_words;
+    EXPECT_EQ(image_is_checked(), (GetParam() & 2) != 0);
     EXPECT_EQ(fatal_end_of_frame(g), c.out) << c.what;
   }
-  vm_use_switch_dispatch = 0;
+  // The zero words after the image read as 0 under both schemes.
+  harness::Game g(R"(
+.global past
+.global r[2] = 7, 7
+process main
+  push_const r
+  push_global past
+  load
+  assign_drop
+  push_const r+1
+  push_global past
+  add_const 1023
+  load
+  assign_drop
+  end_process
+)");
+  ASSERT_TRUE(g.ok);
+  g.word("past") = vm_mem_words;
+  g.frames(1);
+  EXPECT_EQ((&g.word("r"))[0], 0);
+  EXPECT_EQ((&g.word("r"))[1], 0);
+}
+
+// A word the game writes reads back as the same bytes and 16-bit units
+// whatever the host's byte order: the image's order, low byte first.
+TEST_P(Interpreter, AWordReadsBackAsLittleEndianBytesAndUnits) {
+  vm_use_switch_dispatch = GetParam() & 1;
+  const struct {
+    const char *read;
+    int32_t want;
+  } reads[] = {
+      {"push_const2 w, 0\n byte_load", 0x44},    {"push_const2 w, 1\n byte_load", 0x33},
+      {"push_const2 w, 2\n byte_load", 0x22},    {"push_const2 w, 3\n byte_load", 0x11},
+      {"push_const2 w, 0\n short_load", 0x3344}, {"push_const2 w, 1\n short_load", 0x1122},
+      {"push_const2 w, 4\n byte_load", 0xef},    {"push_const2 w, 3\n short_load", 0xcdef},
+  };
+  // w[0] = 0x11223344 by a word store; w[1] by a byte and 16-bit stores.
+  std::string src = R"(
+.global w[2]
+.global r[8]
+process main
+  push_const2 w, 0x11223344
+  assign_drop
+  push_const3 w, 4, 0xef
+  byte_assign
+  drop
+  push_const3 w, 5, 0xab
+  byte_assign
+  drop
+  push_const3 w, 3, 0xcdef
+  short_assign
+  drop
+)";
+  for (size_t k = 0; k < std::size(reads); k++)
+    src += " push_const r+" + std::to_string(k) + "\n " + reads[k].read + "\n assign_drop\n";
+  harness::Game g(src + " end_process\n");
+  ASSERT_TRUE(g.ok);
+  g.frames(1);
+  for (size_t k = 0; k < std::size(reads); k++) EXPECT_EQ((&g.word("r"))[k], reads[k].want) << reads[k].read;
+  EXPECT_EQ(uint32_t((&g.word("w"))[1]), 0xcdefabefu);
 }
 
 // A frame that counts for a long while before it reaches `frame` (the
@@ -451,7 +526,7 @@ done:
 // the game. The loop ends by itself after some seconds, so a missing look
 // fails rather than hangs.
 TEST_P(Interpreter, AFrameThatRunsLongIsLookedAt) {
-  vm_use_switch_dispatch = GetParam();
+  vm_use_switch_dispatch = GetParam() & 1;
   harness::Game g(long_loop);
   ASSERT_TRUE(g.ok);
   const int interval = vm_long_run_interval_ms;
@@ -469,7 +544,7 @@ TEST_P(Interpreter, AFrameThatRunsLongIsLookedAt) {
 // once on standard error, and the game goes on: the looks after it find the
 // loop still counting, and the last one ends the game.
 TEST_P(Interpreter, AFrameStuckIsNamedOnceAndTheGameGoesOn) {
-  vm_use_switch_dispatch = GetParam();
+  vm_use_switch_dispatch = GetParam() & 1;
   harness::Game g(long_loop);
   ASSERT_TRUE(g.ok);
   harness::TempDir dir;

@@ -532,7 +532,8 @@ TEST(PlayerStart, FailedStartsSayWhy) {
 TEST(PlayerStart, NoDisplayIsOneLineNotTextArt) {
   harness::TempDir dir;
   dir.write("game.img", harness::assemble("process main\n push_global argc\n push_global argc\n call_builtin exit\n").image);
-  ShellRun r = shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + mox + " " + dir.file("game.img"));
+  // MOX_QUIET: the run-time's own diagnostic lines (the memory scheme's) aside.
+  ShellRun r = shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER MOX_QUIET=1 " + mox + " " + dir.file("game.img"));
   EXPECT_EQ(r.status, 26);
   EXPECT_EQ(r.output.rfind("mox: no display (DISPLAY is not set): run headless with SDL_VIDEODRIVER=dummy", 0), 0u)
       << r.output;

@@ -7,7 +7,8 @@
 #
 # Usage: scripts/cross.sh ARCH [ctest arguments...]   ARCH: aarch64 armhf i386 s390x
 #   CROSS_STEPS="build tests frames" (the default) picks the steps; with ctest
-#   arguments (-R NAME...) only the tests they select run.
+#   arguments (-R NAME...) only the tests they select run; CROSS_TARGETS="mox
+#   examples" builds only those targets (enough for the frames).
 #
 # Everything lands in build-cross/ARCH:
 #   apt/      an apt state of that architecture alone (its package lists and
@@ -51,7 +52,6 @@ say() { echo "cross.sh $arch: $*"; }
 bash scripts/install-deps.sh run tests
 need=()
 for p in g++-$triple qemu-user-static; do
-  p=${p//_/-}
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -160,7 +160,7 @@ if [[ " $steps " = *" build "* ]]; then
   PKG_CONFIG_LIBDIR=$S/usr/lib/$multiarch/pkgconfig:$S/usr/share/pkgconfig PKG_CONFIG_SYSROOT_DIR=$S \
     cmake -S . -B "$B/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$tc" \
     "${launcher[@]}" >/dev/null
-  nice -n 10 cmake --build "$B/build" -j2
+  nice -n 10 cmake --build "$B/build" -j2 ${CROSS_TARGETS:+--target $CROSS_TARGETS}
   file "$B/build/mox" | sed 's/,.*//'
   echo "build $(( $(now) - t0 )) s" >> "$log"
 fi
@@ -204,8 +204,10 @@ if [[ " $steps " = *" frames "* ]]; then
     cp "$dir/meteors.hi" "$out/meteors.hi" 2>/dev/null || true
     rm -rf "$dir"
   }
+  set +e  # the games end with status 26 (or an error): it is logged and compared
   play "$root/build" host
   play "$B/build" "$arch"
+  set -e
   same=0 all=0
   for f in $(cd "$F/host" && find . -name '*.pcx' | sort); do
     all=$((all + 1))

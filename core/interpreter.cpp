@@ -241,7 +241,7 @@ void watch_long_runs() {
     if (__atomic_load_n(&in_frame, __ATOMIC_RELAXED) && now == seen) {
       __atomic_store_n(&interp::long_run_asked, 1, __ATOMIC_RELAXED);
       if (void **table = __atomic_load_n(&interp::long_run_table, __ATOMIC_ACQUIRE))
-        for (uint32_t k = 0; k < super::entries; k++) __atomic_store_n(&table[k], interp::long_run_label, __ATOMIC_RELAXED);
+        for (uint32_t k = 0; k < super::entries; k++) __atomic_store_n(&table[k], table[super::entries], __ATOMIC_RELAXED);
     }
     seen = now;
   }
@@ -271,6 +271,11 @@ int32_t *slow_word(int64_t a) {
   uint8_t *p = data_bytes(a, 4);
   if (!p || (a >= 0 && a < vm_mem_words)) bad_access();
   return reinterpret_cast<int32_t *>(p);
+}
+
+const int32_t *slow_read_word(int64_t a) {
+  if (a >= vm_mem_words && a < int64_t(vm_mem_words) + zero_words_after_image()) return vm_mem + a;
+  return slow_word(a);
 }
 
 uint8_t *slow_byte(int64_t b) {
@@ -518,12 +523,25 @@ uint32_t super::decode_instruction(const int32_t *at) {
 }
 
 #define MOX_USE_GOTO 1
+#define MOX_CHECKED_ACCESS 0
 #define MOX_EXEC_NAME run_process_code_goto
 #include "core/interpreter_body.inc"
-#undef MOX_USE_GOTO
+#undef MOX_CHECKED_ACCESS
 #undef MOX_EXEC_NAME
+#define MOX_CHECKED_ACCESS 1
+#define MOX_EXEC_NAME run_process_code_goto_checked
+#include "core/interpreter_body.inc"
+#undef MOX_CHECKED_ACCESS
+#undef MOX_EXEC_NAME
+#undef MOX_USE_GOTO
 
 void run_process_code() {
-  if (vm_use_switch_dispatch) run_process_code_switch();
-  else run_process_code_goto();
+  if (vm_memory_scheme == memory_scheme::checked) {
+    if (vm_use_switch_dispatch) run_process_code_switch_checked();
+    else run_process_code_goto_checked();
+  } else if (vm_use_switch_dispatch) {
+    run_process_code_switch();
+  } else {
+    run_process_code_goto();
+  }
 }

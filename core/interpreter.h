@@ -27,6 +27,8 @@ void replace_saved_top(int p, int v);   // replace the top of p's saved stack
 extern int vm_use_switch_dispatch;       // 1: run the switch-dispatched interpreter
 void run_process_code_switch();           // the switch build of run_process_code
 void run_process_code_goto();             // the computed-goto build of run_process_code
+void run_process_code_switch_checked();   // the same two for the checked memory scheme
+void run_process_code_goto_checked();
 void begin_watched_frame();  // processes start running: the long-run watch looks at this frame
 void end_watched_frame();    // they are done for this frame
 void create_root_and_main();            // root and main process records (init step 5)

@@ -67,18 +67,20 @@ void proc_init_private(int32_t end);           // init_private; vm_ip at the ope
 void proc_load_plugin(int32_t name);           // load_plugin
 // Places outside the image: inside a memory block taken with malloc, or
 // the game is stopped with "Invalid memory access!".
-int32_t *slow_word(int64_t a);                 // word a
-uint8_t *slow_byte(int64_t b);                 // byte b of the byte view
-uint16_t *slow_short(int64_t u);               // unit u of the 16-bit view
+// Cold: the interpreter keeps its registers for the fast path.
+[[gnu::cold]] int32_t *slow_word(int64_t a);             // word a
+[[gnu::cold]] const int32_t *slow_read_word(int64_t a);  // word a to read: also the zero words after the image
+[[gnu::cold]] uint8_t *slow_byte(int64_t b);             // byte b of the byte view
+[[gnu::cold]] uint16_t *slow_short(int64_t u);           // unit u of the 16-bit view
 [[noreturn]] void bad_jump();                  // a jump outside the image
 void long_run();                               // a frame ran long: clear the request, vm_long_run_check
 // Set by the watch thread when a frame has run vm_long_run_interval_ms without
 // reaching its end; the switch build looks at it at backward jumps.
 inline int long_run_asked = 0;
-// The goto build's jump table and its long-run label, for the watch thread
-// to point every entry at (null until that build first runs).
+// The jump table of the goto build that runs (there is one for each memory
+// scheme), for the watch thread to point every entry at the long-run label,
+// which its entry super::entries holds (null until that build first runs).
 inline void **long_run_table = nullptr;
-inline void *long_run_label = nullptr;
 [[noreturn]] void bad_stack(int sp_value);     // vm_sp outside the evaluation stack
 
 }  // namespace interp

@@ -6,5 +6,11 @@
 #include "core/opcodes.h"
 
 #define MOX_USE_GOTO 0
+#define MOX_CHECKED_ACCESS 0
 #define MOX_EXEC_NAME run_process_code_switch
+#include "core/interpreter_body.inc"
+#undef MOX_CHECKED_ACCESS
+#undef MOX_EXEC_NAME
+#define MOX_CHECKED_ACCESS 1
+#define MOX_EXEC_NAME run_process_code_switch_checked
 #include "core/interpreter_body.inc"

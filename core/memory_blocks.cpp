@@ -36,7 +36,7 @@ memory_block *block_of(int64_t i) {
 
 uint8_t *block_word(const memory_block &b, int64_t w) {
   auto *first = static_cast<uint8_t *>(b.block);
-  return first + (w - (first - vm_memb) / 4) * 4;
+  return first + (w - b.first_word) * 4;
 }
 
 }  // namespace
@@ -88,9 +88,9 @@ void *block_map(size_t &bytes) {
   // image among them), then a few places at each of growing distances
   // after and before the image.
   if (void *p = try_at(0)) return p;
-  for (uintptr_t d = 0; d < (uintptr_t(1) << 33); d = d ? d * 2 : page)
+  for (uint64_t d = 0; d < (uint64_t(1) << 33) && d < UINTPTR_MAX / 2; d = d ? d * 2 : page)
     for (uintptr_t k = 0; k < 16; k++) {
-      uintptr_t off = d + k * len;
+      uintptr_t off = uintptr_t(d) + k * len;
       if (void *p = try_at(image_end + off)) return p;
       if (base > off + len)
         if (void *p = try_at(base - off - len)) return p;
@@ -107,12 +107,14 @@ void builtin_malloc() {
   memory_block *b = std::find_if(std::begin(vm_memory_blocks), std::end(vm_memory_blocks), [](auto &x) { return !x.block; });
   if (b == std::end(vm_memory_blocks)) return game_error(game::error_too_many_memory_blocks);
   if (n <= 0) return game_error(game::error_invalid_block_size);
+  if (uint64_t(n) * 4 + 7 > uint64_t(SIZE_MAX / 2)) return game_error(game::error_out_of_memory);  // 32-bit hosts
   size_t bytes = size_t(n) * 4 + 7;
-  void *p = in_image_space(vm_memb) ? map_block_in_image_space(bytes) : block_map(bytes);
+  int64_t first = 0;
+  void *p = in_image_space(vm_memb) ? map_block_in_image_space(bytes, first) : block_map(bytes);
   if (!p) return game_error(game::error_out_of_memory);
-  int64_t first = (static_cast<uint8_t *>(p) - vm_memb) / 4;
+  if (!in_image_space(vm_memb)) first = (static_cast<uint8_t *>(p) - vm_memb) / 4;
   int start = int(first | 1);
-  *b = {p, bytes, start, start + n};
+  *b = {p, bytes, start, start + n, first};
   vm_eval_stack[vm_sp] = start;
 }
 

@@ -12,6 +12,7 @@ struct memory_block {
   size_t bytes;  // its length
   int start;     // word index of the first word, seen from the memory image
   int end;       // start + size in words
+  int64_t first_word;  // word index of the mapping's first byte, seen from the memory image
 };
 extern memory_block vm_memory_blocks[max_memory_blocks];  // the blocks, free entries included
 // A valid data index: 1..record_area_end, or inside a block (start..end), never 0.
@@ -24,13 +25,25 @@ uint8_t *data_bytes(int64_t word, int64_t bytes);
 void init_memory_blocks();  // unmap and clear every memory block (init step 3)
 
 // ---- the address space of the memory image ----
-// One reservation that every word index a 32-bit value can name, counted
-// from vm_mem, falls into; what is not the image or a block faults there.
-int32_t *map_image_words(int64_t words);  // a zeroed image at the reservation's start; null: no room
-bool in_image_space(const void *p);       // p lies inside the reservation
-// A zeroed block of at least `bytes` (rounded up to pages, written back)
-// inside the reservation, past the image; null when none is free.
-void *map_block_in_image_space(size_t &bytes);
+// Two schemes keep a game's word indices inside its memory (image_space.cpp):
+// guard pages, where one reservation that every word index a 32-bit value
+// can name, counted from vm_mem, falls into, and what is not the image or a
+// block faults there; and checked, where the interpreter compares each word
+// index with the image's end. The first image chooses: checked on a 32-bit
+// host, when the reservation is refused, or when MOX_CHECKED_MEMORY is set;
+// one diagnostic line names the choice. Set vm_memory_scheme before an image
+// is mapped to choose for it (the tests run both).
+enum class memory_scheme { undecided, guard_pages, checked };
+extern memory_scheme vm_memory_scheme;  // the scheme of the image mapped last
+// A zeroed image followed by read-only zero words up to the next page;
+// null when there is no room (the reason goes to standard error).
+int32_t *map_image_words(int64_t words);
+int zero_words_after_image();             // the read-only zero words after it
+bool in_image_space(const void *p);       // p lies inside the image map_image_words made last
+// A zeroed block of at least `bytes` (rounded up to pages, written back),
+// with the word index of its first byte seen from vm_mem past the image;
+// null when none is free.
+void *map_block_in_image_space(size_t &bytes, int64_t &first_word);
 void unmap_block(void *block, size_t bytes);  // give a memory block's pages back
 // The evaluation stack (zeroed), in a mapping of its own: its last word ends
 // on an inaccessible page, so a push past the top faults at once, and one
@@ -38,6 +51,7 @@ void unmap_block(void *block, size_t bytes);  // give a memory block's pages bac
 // a touch of either page stops the game with "Stack overflow!" or "Stack
 // underflow!". Null when there is no room.
 int32_t *map_eval_stack(int words);
-// Runs work; a fault inside the reservation meanwhile stops the game with
-// "Invalid memory access!". The interpreter runs only under it.
+// Runs work; under guard pages a fault inside the reservation meanwhile stops
+// the game with "Invalid memory access!". The interpreter runs only under it,
+// and only on an image map_image_words made.
 void run_with_fault_guard(void (*work)());

@@ -14,6 +14,10 @@
     "ends the game after N frames through the normal shutdown (closing fade, display back to a window)")              \
   X("MOX_SWITCH", "1",                                                                                               \
     "runs the switch-dispatched interpreter instead of the computed-goto one (same results; for comparison)")         \
+  X("MOX_CHECKED_MEMORY", "1",                                                                                      \
+    "runs the game under the checked memory scheme, which compares every word index with the image's end, instead "   \
+    "of the guard pages of a 16 GiB address reservation (same results). It is chosen by itself on 32-bit hosts and "  \
+    "where the reservation is refused (`ulimit -v`); a diagnostic line at start-up names the scheme in use")          \
   X("MOX_SCALE", "N",                                                                                                \
     "shows each game pixel as N x N window pixels (1 to 16; `MOX_SCALE=1` is the exact window). By default the "      \
     "largest factor that fits the desktop comfortably; always 1 under SDL's dummy driver. Everything the game sees "  \

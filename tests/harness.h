@@ -68,14 +68,15 @@ inline bool is_decoder_line(const std::string &line) {
 }
 
 // Standard output without the lines every start-up prints ("SDL KEY INIT",
-// "setting new video mode ...", "Set mode: ...", the audio start-up's).
+// "setting new video mode ...", "Set mode: ...", "Memory: ...", the audio
+// start-up's).
 inline std::string without_startup_lines(const std::string &raw) {
   std::string out;
   for (size_t at = 0; at < raw.size();) {
     size_t end = raw.find('\n', at);
     end = end == std::string::npos ? raw.size() : end + 1;
     std::string line = raw.substr(at, end - at);
-    if (line != "SDL KEY INIT\n" && line.rfind("setting new video mode ", 0) != 0 && line.rfind("Set mode: ", 0) != 0 &&
+    if (line != "SDL KEY INIT\n" && line.rfind("setting new video mode ", 0) != 0 && line.rfind("Set mode: ", 0) != 0 && line.rfind("Memory: ", 0) != 0 &&
         line.rfind("Mix_Init error: ", 0) != 0 && !is_decoder_line(line))
       out += line;
     at = end;

@@ -7,7 +7,8 @@
 #
 # Usage: scripts/cross.sh ARCH [ctest arguments...]   ARCH: aarch64 armhf i386 s390x
 #   CROSS_STEPS="build tests frames" (the default) picks the steps; with ctest
-#   arguments (-R NAME...) only the tests they select run; CROSS_TARGETS="mox
+#   arguments (-R NAME...) only the tests they select run (by default all
+#   but the Debian package's, see below); CROSS_TARGETS="mox
 #   examples" builds only those targets (enough for the frames).
 #
 # Everything lands in build-cross/ARCH:
@@ -170,13 +171,17 @@ tests_passed="not run"
 if [[ " $steps " = *" tests "* ]]; then
   t0=$(now)
   set +e
-  (cd "$B/build" && nice -n 10 ctest -j2 --timeout 900 --output-on-failure "$@") 2>&1 | tee "$B/ctest.log"
+  # Without arguments, all but the Debian package's test: dpkg-shlibdeps
+  # looks for the programs' libraries among the host's installed packages.
+  selection=("$@")
+  [ $# -gt 0 ] || selection=(-E '^Package[.]')
+  (cd "$B/build" && nice -n 10 ctest -j2 --timeout 900 --output-on-failure "${selection[@]}") 2>&1 | tee "$B/ctest.log"
   set -e
   summary=$(grep -E "tests passed, [0-9]+ tests? failed out of" "$B/ctest.log" | tail -1)
   total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$summary")
   failed=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$summary")
   [ -n "$total" ] && tests_passed="$((total - failed))/$total"
-  [ $# -gt 0 ] && tests_passed+=" (ctest $*)"
+  tests_passed+=" (ctest ${selection[*]})"
   echo "tests $(( $(now) - t0 )) s: $tests_passed" >> "$log"
 fi
 

@@ -56,6 +56,9 @@ TEST_F(CalcTest, LongAndDeepInputIsBounded) {
 
 namespace {
 
+// Every draw is a statement of its own: the order in which a compiler
+// evaluates the operands of + or a call's arguments differs between
+// processors. The draws run in the order the pinned checksums were taken in.
 struct text_maker {
   uint64_t state;
   uint32_t next() {  // xorshift64*
@@ -69,9 +72,15 @@ struct text_maker {
     switch (below(8)) {
       case 0: return std::to_string(below(10));
       case 1: return std::string("0x") + pick({"1F", "ff", "7fffffff", "80000000", "FFFFFFFFF", "g", "", "0"});
-      case 2: return std::to_string(below(1000)) + "." + std::to_string(below(1000));
+      case 2: {
+        const uint32_t fraction = below(1000), whole = below(1000);
+        return std::to_string(whole) + "." + std::to_string(fraction);
+      }
       case 3: return pick({"pi", "PI", ".5", "5.", "0.25", "1e5", ".", "00012"});
-      case 4: return std::string(1 + below(20), char('1' + below(9)));  // up to 20 digits: past 2^49 and 2^53
+      case 4: {  // up to 20 digits: past 2^49 and 2^53
+        const uint32_t digit = below(9), length = 1 + below(20);
+        return std::string(length, char('1' + digit));
+      }
       default: return std::to_string(below(100000));
     }
   }
@@ -88,7 +97,10 @@ struct text_maker {
     for (int t = 0; t < terms; t++) {
       if (t) s += infix();
       while (below(4) == 0) s += prefix();
-      if (depth < 6 && below(4) == 0) s += "(" + expression(depth + 1) + (below(20) ? ")" : "");
+      if (depth < 6 && below(4) == 0) {
+        const bool closed = below(20) != 0;
+        s += "(" + expression(depth + 1) + (closed ? ")" : "");
+      }
       else s += number();
       if (below(30) == 0) s += pick({" ", "  ", "\t", ")", "(", "x", "$"});
     }
@@ -122,7 +134,10 @@ struct text_maker {
     std::string s;
     for (int i = 0; i < n; i++) s += open;
     s += number();
-    if (below(2)) s += infix() + number();
+    if (below(2)) {
+      const std::string right = number();
+      s += infix() + right;
+    }
     s += std::string(size_t(n) * size_t(std::count(open.begin(), open.end(), '(')), ')');
     return s;
   }

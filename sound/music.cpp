@@ -30,10 +30,6 @@ void play_song(int slot) {
   if (song_slots[slot].music) Mix_PlayMusic(song_slots[slot].music, song_slots[slot].loop ? -1 : 0);
 }
 
-}  // namespace
-
-namespace {
-
 // What the mixer's own WAV song reader would be handed, which is not safe on
 // a damaged file: RIFF/WAVE files and the "FORM" files it takes for AIFF.
 bool goes_to_mixers_wav_reader(const uint8_t *bytes, size_t size) {

@@ -19,6 +19,7 @@
 #include "graphics/palette.h"
 #include "graphics/regions.h"
 #include "graphics/sprites.h"
+#include "graphics/wide_arithmetic.h"
 
 drawing_slot gfx_drawings[max_drawings];
 
@@ -98,7 +99,7 @@ void pen_column(int64_t x, int64_t a, int64_t b) {
 // 2m - M and growing by 2m a step, is positive before the step.
 // Worked out in 128 bits: both deltas and k may come near 2^32.
 inline int64_t minor_steps(int64_t k, int64_t M, int64_t m) {
-  return int64_t((__int128(2) * m * k + M - 1) / (__int128(2) * M));
+  return ((wide_int::product(2 * m, k) + wide_int::of(M - 1)) / (2 * M)).saturated();
 }
 
 // Smallest k in [lo, hi] with minor_steps(k) >= t (hi + 1 when none).
@@ -163,7 +164,7 @@ void pen_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   k1 = std::min(k1, first_reaching(k0, k1, n_hi + 1, M, m) - 1);
   if (k0 > k1) return;
   const int64_t n = minor_steps(k0 - 1, M, m);
-  int64_t e = int64_t(__int128(2) * m - M + __int128(2) * m * (k0 - 1) - __int128(2) * M * n);
+  int64_t e = (wide_int::of(2 * m - M) + wide_int::product(2 * m, k0 - 1) - wide_int::product(2 * M, n)).saturated();
   const int64_t stride = y_major ? gfx_screen_width : 1, minor_stride = y_major ? 1 : gfx_screen_width;
   const int64_t a = a0 + sa * (k0 - 1), b = b0 + sb * n;
   int64_t at = y_major ? a * gfx_screen_width + b : b * gfx_screen_width + a;

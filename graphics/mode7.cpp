@@ -21,6 +21,7 @@
 #include "graphics/planes.h"
 #include "graphics/sprites.h"
 #include "graphics/plane_common.h"
+#include "graphics/wide_arithmetic.h"
 #include "resources/resources.h"
 #include "core/builtin_table.h"
 #include "core/core.h"
@@ -46,7 +47,7 @@ struct mode7_state {
 
 mode7_state floors[10];
 
-int32_t *block_of(int n) { return vm_mem + gw::m7 + m7_word::count * n; }
+game_word *block_of(int n) { return vm_mem + gw::m7 + m7_word::count * n; }
 
 bool power_of_two_side(int v) { return v >= 1 && v <= 8192 && (v & (v - 1)) == 0; }
 
@@ -66,8 +67,7 @@ float radians_of(int32_t angle) { return float(double(float(angle)) / thousandth
 
 // a * b / c truncated toward zero, saturated to 64 bits (c != 0).
 int64_t mul_div(int64_t a, int64_t b, int64_t c) {
-  const __int128 q = __int128(a) * b / c;
-  return q > INT64_MAX ? INT64_MAX : q < INT64_MIN ? INT64_MIN : int64_t(q);
+  return (wide_int::product(a, b) / c).saturated();
 }
 
 int32_t wrap32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
@@ -98,7 +98,7 @@ void narrow_to(int64_t a, int64_t d, int64_t lo, int64_t hi, int64_t *from, int6
 // whose positions would wrap round 32 bits takes every pixel in turn.
 void paint_floor(int n, int32_t ex, int32_t ey, int a) {
   const plane_rt &pl = gfx_mode7_planes[n];
-  const int32_t *b = block_of(n);
+  const game_word *b = block_of(n);
   const int w = pl.win_width, h = pl.win_height;
   const int64_t height = b[m7_word::height], horizon = b[m7_word::horizon];
   if (height == 0 || h <= 0) return;
@@ -160,7 +160,7 @@ void place_processes(const std::vector<int> &shown, int32_t ex16, int32_t ey16, 
   const int64_t ex = ex16 / 4096, ey = ey16 / 4096;
   for (int p = vm_main_id; p <= vm_last_id; p += vm_record_len) vm_mem[p + pr::m7_depth] = 0;
   for (int p : shown) {
-    int32_t *r = vm_mem + p;
+    game_word *r = vm_mem + p;
     int64_t px = 16 * int64_t(r[pr::x]), py = 16 * int64_t(r[pr::y]);
     if (r[pr::resolution] > 0) px /= r[pr::resolution], py /= r[pr::resolution];
     const int64_t dx = px - ex, dy = ey - py;
@@ -176,7 +176,7 @@ void place_processes(const std::vector<int> &shown, int32_t ex16, int32_t ey16, 
 // Draw process p of plane n at screen (x, y) with size s, seen from
 // direction dir (0..4095).
 void draw_floor_process(int n, int p, int x, int y, int s, int dir) {
-  int32_t *r = vm_mem + p;
+  game_word *r = vm_mem + p;
   int32_t heading = dir;
   uint8_t *rec = process_graphic(p, &heading, 4096, true).rec;
   if (!rec) return;
@@ -191,7 +191,7 @@ void draw_floor_process(int n, int p, int x, int y, int s, int dir) {
 // The processes of plane n, the farthest first.
 void paint_floor_processes(int n, const std::vector<int> &shown, double theta) {
   const plane_rt &pl = gfx_mode7_planes[n];
-  const int32_t *b = block_of(n);
+  const game_word *b = block_of(n);
   const int64_t w = pl.win_width, k = w * b[m7_word::focus] / 20;
   struct entry {
     int32_t depth, z;
@@ -206,7 +206,7 @@ void paint_floor_processes(int n, const std::vector<int> &shown, double theta) {
   for (const entry &e : order) {
     vm_mem[e.p + pr::plane_drawn] = 1;
     if (e.depth <= 31) continue;
-    const int32_t *r = vm_mem + e.p;
+    const game_word *r = vm_mem + e.p;
     const int64_t depth = e.depth, hr = int64_t(b[m7_word::height]) - r[pr::m7_height], hr2 = hr + 1000;
     const int64_t t1 = hr - mul_div(hr, depth - k, depth), t2 = hr2 - mul_div(hr2, depth - k, depth);
     const int64_t y = int64_t(pl.win_y) + b[m7_word::horizon] + t1 / 4;
@@ -250,10 +250,10 @@ void paint_mode7(int n) {
     return;
   }
   if (st.exterior.rec && !still_loaded(st.exterior)) st.exterior = mode7_graphic{};
-  int32_t *b = block_of(n);
+  game_word *b = block_of(n);
   const int cam = live_camera(b[m7_word::camera]);
   if (!cam) return;
-  int32_t &angle = vm_mem[cam + pr::angle];
+  game_word &angle = vm_mem[cam + pr::angle];
   if (angle > 360000) angle = (angle - 1) % 360000 + 1;
   if (angle < 0) {
     angle %= 360000;

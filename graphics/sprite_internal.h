@@ -8,6 +8,7 @@
 #include "core/game_constants.h"
 #include "graphics/display.h"
 #include "graphics/sprites.h"
+#include "graphics/wide_arithmetic.h"
 
 // One source pixel onto the buffer: colour 0 is transparent in opaque
 // drawing; transparent drawing mixes every pixel through the ghost table
@@ -200,7 +201,7 @@ inline constexpr span_reciprocal_table span_reciprocals;
 inline int64_t span_quotient(int64_t a, int64_t d) {
   const uint64_t magnitude = a < 0 ? 0 - uint64_t(a) : uint64_t(a);
   if (uint64_t(d) < uint64_t(span_reciprocal_count) && magnitude >> 32 == 0) {
-    const uint64_t q = uint64_t((unsigned __int128)(2 * magnitude) * span_reciprocals.entry[d] >> 64);
+    const uint64_t q = high_product(2 * magnitude, span_reciprocals.entry[d]);
     return a < 0 ? -int64_t(q) : int64_t(q);
   }
   return a / d;

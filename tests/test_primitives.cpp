@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/wide_arithmetic.h"
 #include "tests/sprite_fixture.h"
 
 namespace {
@@ -240,7 +241,7 @@ TEST(Primitives, DrawingsTieBehindProcessesTextsAndThePointer) {
   s.add(2, 10, 10, [](int, int) { return 60; });
   std::memset(gfx_fonts[0] + 5452 + 48 * 0xDB, 1, 48);
   call(builtin_write, {0, 200, 100, 0, s.addr("msg")});
-  int32_t *mouse = vm_mem + gw::mouse;
+  game_word *mouse = vm_mem + gw::mouse;
   mouse[0] = 105, mouse[1] = 155, mouse[4] = 2, mouse[2] = 0;
   vm_mem[gw::text_z] = 0, vm_mem[gw::draw_z] = 0;
   spr::place(s.kid(0), 1, 105, 105, 0);
@@ -379,7 +380,7 @@ TEST(Primitives, PointsOfAGraphic) {
   EXPECT_EQ(vm_mem[s.addr("px")], 4);
   (void)rec;
   // get_real_point of the centre is the position; mirrored and scaled offsets
-  int32_t *me = vm_mem + vm_id;
+  game_word *me = vm_mem + vm_id;
   spr::place(vm_id, 1, 100, 50);
   EXPECT_EQ(call(builtin_get_real_point, {0, s.addr("px"), s.addr("py")}), 0);
   EXPECT_EQ(vm_mem[s.addr("px")], 100);
@@ -438,5 +439,33 @@ TEST(Primitives, ResultWordsOutsideTheImageAreRefused) {
   EXPECT_EQ(vm_mem[vm_mem_words - 1], keep);
   vm_ignored_error_count = 0;
 }
+
+// The halves-of-64-bits arithmetic that 32-bit hosts use for line clipping,
+// mode 7 and span divisions gives what the compiler's 128-bit type gives.
+#if defined(__SIZEOF_INT128__)
+TEST(Primitives, PortableWideArithmeticMatchesTheCompilers) {
+  const int64_t values[] = {0, 1, -1, 2, -3, 7, 1000003, -99991, int64_t(1) << 32, -(int64_t(1) << 33) + 5,
+                            (int64_t(1) << 40) + 12345, INT64_MAX / 3, INT64_MIN / 5, INT64_MAX, INT64_MIN + 1};
+  auto same = [](portable_wide_int p, __int128 w) {
+    return p.high == uint64_t((unsigned __int128)w >> 64) && p.low == uint64_t(w);
+  };
+  for (int64_t a : values)
+    for (int64_t b : values) {
+      const __int128 product = __int128(a) * b;
+      ASSERT_TRUE(same(portable_wide_int::product(a, b), product)) << a << " * " << b;
+      ASSERT_EQ(portable_wide_int::unsigned_product(uint64_t(a), uint64_t(b)).high,
+                uint64_t((unsigned __int128)uint64_t(a) * uint64_t(b) >> 64));
+      const __int128 sum = product + a, difference = product - __int128(b);
+      ASSERT_TRUE(same(portable_wide_int::product(a, b) + portable_wide_int::of(a), sum));
+      ASSERT_TRUE(same(portable_wide_int::product(a, b) - portable_wide_int::of(b), difference));
+      for (int64_t d : values) {
+        if (d == 0) continue;
+        const __int128 q = product / d;
+        ASSERT_TRUE(same(portable_wide_int::product(a, b) / d, q)) << a << " * " << b << " / " << d;
+        EXPECT_EQ((portable_wide_int::product(a, b) / d).saturated(), (wide_int::product(a, b) / d).saturated());
+      }
+    }
+}
+#endif
 
 }  // namespace

@@ -109,11 +109,7 @@ int sort_key;          // word offset of the key in the sort in progress
 int sort_key_bytes;    // room from the key to the element's end (kind 1)
 uint8_t xlat_rnd[256];  // random byte table of the shuffle
 
-int32_t sort_word(const void *p) {
-  int32_t v;
-  std::memcpy(&v, static_cast<const uint8_t *>(p) + sort_key * 4, 4);
-  return v;
-}
+int32_t sort_word(const void *p) { return int32_t(read_le32(static_cast<const uint8_t *>(p) + sort_key * 4)); }
 int cmp_int(const void *a, const void *b) {
   int32_t x = sort_word(a), y = sort_word(b);
   return (x > y) - (x < y);

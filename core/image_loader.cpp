@@ -62,11 +62,11 @@ int mox_load_image(const uint8_t *image, size_t len) {
     return refused_bad_header;
 
   // Zero words follow the image up to the next page, read-only.
-  int32_t *block = map_image_words(words);
+  game_word *block = map_image_words(words);
   if (!block) return load_no_memory;
   vm_mem = block;
   vm_memb = reinterpret_cast<uint8_t *>(vm_mem);
-  vm_memw = reinterpret_cast<uint16_t *>(vm_mem);
+  vm_memw = reinterpret_cast<game_unit *>(vm_mem);
   vm_record_area_end = int(limit);
   vm_mem_words = int(words);
   vm_record_len = int(rec);

@@ -244,7 +244,7 @@ void release_image() {
 extern "C" const char *__asan_default_options() { return "allow_user_segv_handler=1"; }
 #endif
 
-int32_t *map_image_words(int64_t words) {
+game_word *map_image_words(int64_t words) {
   choose_scheme();
   release_image();
   const bool checked = vm_memory_scheme == memory_scheme::checked;
@@ -273,7 +273,7 @@ int32_t *map_image_words(int64_t words) {
     return nullptr;
   }
   vm_decoded_copy = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(decoded_pages) + body - image_bytes);
-  return reinterpret_cast<int32_t *>(at + body - image_bytes);
+  return reinterpret_cast<game_word *>(at + body - image_bytes);
 }
 
 bool image_is_checked() { return image_checked; }

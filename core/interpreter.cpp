@@ -311,13 +311,13 @@ void remove_process_at_once(int p) {
 
 namespace interp {
 
-int32_t *slow_word(int64_t a) {
+game_word *slow_word(int64_t a) {
   uint8_t *p = data_bytes(a, 4);
   if (!p || (a >= 0 && a < vm_mem_words)) bad_access();
-  return reinterpret_cast<int32_t *>(p);
+  return reinterpret_cast<game_word *>(p);
 }
 
-const int32_t *slow_read_word(int64_t a) {
+const game_word *slow_read_word(int64_t a) {
   if (a >= vm_mem_words && a < int64_t(vm_mem_words) + zero_words_after_image()) return vm_mem + a;
   return slow_word(a);
 }
@@ -327,9 +327,9 @@ uint8_t *slow_byte(int64_t b) {
   return p + (b & 3);
 }
 
-uint16_t *slow_short(int64_t u) {
+game_unit *slow_short(int64_t u) {
   uint8_t *p = reinterpret_cast<uint8_t *>(slow_word((2 * u) >> 2));
-  return reinterpret_cast<uint16_t *>(p + ((2 * u) & 3));
+  return reinterpret_cast<game_unit *>(p + ((2 * u) & 3));
 }
 
 void bad_jump() { fatal_error(5); }
@@ -551,7 +551,7 @@ uint32_t param_as_short(int32_t c) {
 // The dispatch loop
 // ===================================================================
 
-uint32_t super::decode_instruction(const int32_t *at) {
+uint32_t super::decode_instruction(const game_word *at) {
   // The superinstructions that start with each opcode, in the list's order.
   static const auto starting_with = [] {
     std::array<std::vector<int>, 256> lists;

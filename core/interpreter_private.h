@@ -68,19 +68,19 @@ void proc_load_plugin(int32_t name);           // load_plugin
 // Places outside the image: inside a memory block taken with malloc, or
 // the game is stopped with "Invalid memory access!".
 // Cold: the interpreter keeps its registers for the fast path.
-[[gnu::cold]] int32_t *slow_word(int64_t a);             // word a
-[[gnu::cold]] const int32_t *slow_read_word(int64_t a);  // word a to read: also the zero words after the image
+[[gnu::cold]] game_word *slow_word(int64_t a);             // word a
+[[gnu::cold]] const game_word *slow_read_word(int64_t a);  // word a to read: also the zero words after the image
 [[gnu::cold]] uint8_t *slow_byte(int64_t b);             // byte b of the byte view
-[[gnu::cold]] uint16_t *slow_short(int64_t u);           // unit u of the 16-bit view
+[[gnu::cold]] game_unit *slow_short(int64_t u);           // unit u of the 16-bit view
 // The checked memory scheme's word accesses (interpreter_body.inc): inside
 // the image at once, else on the slow path, with vm_ip noted first (pc is
 // the running code's place). Each takes its index once.
-[[gnu::always_inline]] inline int32_t checked_read(const int32_t *m, int32_t a, const int32_t *pc) {
+[[gnu::always_inline]] inline int32_t checked_read(const game_word *m, int32_t a, const game_word *pc) {
   if (uint32_t(a) < uint32_t(vm_mem_words)) [[likely]] return m[uint32_t(a)];
   vm_ip = int(pc - m);
   return *slow_read_word(a);
 }
-[[gnu::always_inline]] inline int32_t *checked_place(int32_t *m, int32_t a, const int32_t *pc) {
+[[gnu::always_inline]] inline game_word *checked_place(game_word *m, int32_t a, const game_word *pc) {
   if (uint32_t(a) < uint32_t(vm_mem_words)) [[likely]] return m + uint32_t(a);
   vm_ip = int(pc - m);
   return slow_word(a);

@@ -38,7 +38,7 @@ extern memory_scheme vm_memory_scheme;  // the scheme of the next image (of the 
 bool image_is_checked();                // the image mapped last runs under the checked scheme
 // A zeroed image followed by read-only zero words up to the next page;
 // null when there is no room (the reason goes to standard error).
-int32_t *map_image_words(int64_t words);
+game_word *map_image_words(int64_t words);
 int zero_words_after_image();             // the read-only zero words after it
 bool in_image_space(const void *p);       // p lies inside the image map_image_words made last
 // A zeroed block of at least `bytes` (rounded up to pages, written back),

@@ -3,8 +3,10 @@
 // game-supplied index goes through.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "core/game_constants.h"
 #include "core/layout.h"
@@ -42,12 +44,65 @@ inline int32_t trunc_to_int32(double v) {
   return int32_t(v);
 }
 
+// ---- words kept in the file's byte order ----
+// Game memory holds its words little-endian on every host, as the image file
+// does, so strings, the byte and 16-bit views and memory written to files
+// are the same bytes everywhere with no translation. A word turns into the
+// host's order when it is read and back when it is written; on a
+// little-endian host that is no work at all and the compiler emits the same
+// plain loads and stores as for an int32_t.
+constexpr bool host_is_little_endian = std::endian::native == std::endian::little;
+static_assert(host_is_little_endian || std::endian::native == std::endian::big, "mixed-endian hosts are not supported");
+
+// v with its bytes reversed when the host is big-endian.
+template <class Unsigned>
+constexpr Unsigned little_endian_order(Unsigned v) {
+  if constexpr (host_is_little_endian || sizeof v == 1) {
+    return v;
+  } else {
+    Unsigned r = 0;
+    for (unsigned i = 0; i < sizeof v; i++) r = Unsigned(r << 8 | ((v >> (8 * i)) & 0xFF));
+    return r;
+  }
+}
+
+// A Value stored little-endian in the bytes of a Stored. Reads and writes
+// convert; the compound assignments work as they do on a plain Value
+// (E1 op= E2 is E1 = E1 op E2).
+template <class Value, class Stored>
+struct little_endian_value {
+  Stored stored;
+  constexpr operator Value() const { return Value(little_endian_order(stored)); }
+  constexpr little_endian_value &operator=(Value v) {
+    stored = little_endian_order(Stored(v));
+    return *this;
+  }
+  template <class T> constexpr little_endian_value &operator+=(T v) { return *this = Value(Value(*this) + v); }
+  template <class T> constexpr little_endian_value &operator-=(T v) { return *this = Value(Value(*this) - v); }
+  template <class T> constexpr little_endian_value &operator*=(T v) { return *this = Value(Value(*this) * v); }
+  template <class T> constexpr little_endian_value &operator/=(T v) { return *this = Value(Value(*this) / v); }
+  template <class T> constexpr little_endian_value &operator%=(T v) { return *this = Value(Value(*this) % v); }
+  template <class T> constexpr little_endian_value &operator&=(T v) { return *this = Value(Value(*this) & v); }
+  template <class T> constexpr little_endian_value &operator|=(T v) { return *this = Value(Value(*this) | v); }
+  template <class T> constexpr little_endian_value &operator^=(T v) { return *this = Value(Value(*this) ^ v); }
+  template <class T> constexpr little_endian_value &operator<<=(T v) { return *this = Value(Value(*this) << v); }
+  template <class T> constexpr little_endian_value &operator>>=(T v) { return *this = Value(Value(*this) >> v); }
+  constexpr little_endian_value &operator++() { return *this += 1; }
+  constexpr little_endian_value &operator--() { return *this -= 1; }
+  constexpr Value operator++(int) { Value old = *this; *this += 1; return old; }
+  constexpr Value operator--(int) { Value old = *this; *this -= 1; return old; }
+};
+using game_word = little_endian_value<int32_t, uint32_t>;   // one word of game memory
+using game_unit = little_endian_value<uint16_t, uint16_t>;  // one 16-bit unit of game memory
+static_assert(sizeof(game_word) == 4 && sizeof(game_unit) == 2);
+static_assert(std::is_trivially_copyable_v<game_word> && std::is_standard_layout_v<game_word>);
+
 // ---- the image ----
 // Declared and defined at once: inline variables have one copy in the
 // program.
-inline int32_t *vm_mem = nullptr;   // the memory image as words
+inline game_word *vm_mem = nullptr;  // the memory image as words
 inline uint8_t *vm_memb = nullptr;  // the same storage as bytes
-inline uint16_t *vm_memw = nullptr;  // the same storage as 16-bit units
+inline game_unit *vm_memw = nullptr;  // the same storage as 16-bit units
 inline int vm_mem_words = 0;        // words a game may address: vm_record_area_end + 5376
 inline uint32_t *vm_decoded_copy = nullptr;  // the interpreter's hint beside each image word (superinstructions.h)
 inline int vm_record_area_end = 0;  // end of the record area
@@ -70,7 +125,7 @@ inline bool valid_word(int64_t a) { return a >= 0 && a < vm_mem_words; }  // a i
 inline bool valid_range(int64_t a, int64_t n) { return a >= 0 && n >= 0 && a + n <= vm_mem_words; }  // words a..a+n-1 are
 [[noreturn]] void bad_access();  // stop the game with "Invalid memory access!"
 // The word at a, after its index is checked.
-inline int32_t &mem_at(int64_t a) {
+inline game_word &mem_at(int64_t a) {
   if (!valid_word(a)) bad_access();
   return vm_mem[a];
 }

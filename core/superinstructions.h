@@ -23,6 +23,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/memory_image.h"
 #include "core/opcodes.h"
 
 // ---- the dimensions the families are made of ----
@@ -170,7 +171,7 @@ constexpr int offset_of(const pattern &p, int k) {
 // True when the instructions of superinstruction S start at `at`. Only the
 // low byte of an instruction word is its opcode.
 template <int S>
-inline bool matches(const int32_t *at) {
+inline bool matches(const game_word *at) {
   constexpr pattern p = patterns[S];
   return [&]<size_t... k>(std::index_sequence<k...>) {
     return ((int(k) >= p.length || uint8_t(at[offset_of(p, int(k))]) == p.ops[k]) && ...);
@@ -180,6 +181,6 @@ inline bool matches(const int32_t *at) {
 // The entry for the instruction at `at` (which may be followed by up to 7
 // readable words): the first superinstruction that starts there, or the
 // plain instruction.
-uint32_t decode_instruction(const int32_t *at);
+uint32_t decode_instruction(const game_word *at);
 
 }  // namespace super

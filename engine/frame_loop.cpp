@@ -47,12 +47,12 @@ int held_keys() {
 
 // Activity fingerprints over words the game can write: wrapping sums.
 int mouse_sum() {
-  const int32_t *m = vm_mem + gw::mouse;
+  const game_word *m = vm_mem + gw::mouse;
   return int(uint32_t(m[mouse_word::x]) + uint32_t(m[mouse_word::y]) + uint32_t(m[mouse_word::left]) + uint32_t(m[mouse_word::middle]) + uint32_t(m[mouse_word::right]));
 }
 
 int joy_sum() {
-  const int32_t *j = vm_mem + gw::joy;
+  const game_word *j = vm_mem + gw::joy;
   return int(uint32_t(j[0]) + uint32_t(j[1]) + uint32_t(j[4]) + uint32_t(j[5]) + uint32_t(j[6]) + uint32_t(j[7]));
 }
 

@@ -146,11 +146,11 @@ void start_up() {
   init_mouse();
   // 15. scroll, mode-7 and m8 blocks
   for (int i = 0; i < 10; i++) {
-    int32_t *s = vm_mem + gw::scroll + scroll_word::count * i;
+    game_word *s = vm_mem + gw::scroll + scroll_word::count * i;
     s[scroll_word::z] = 512;
     s[scroll_word::ratio] = 200;
     s[scroll_word::region1] = s[scroll_word::region2] = -1;
-    int32_t *m7 = vm_mem + gw::m7 + m7_word::count * i;
+    game_word *m7 = vm_mem + gw::m7 + m7_word::count * i;
     m7[m7_word::z] = 256;
     m7[m7_word::height] = 32;
     m7[m7_word::distance] = 64;

@@ -44,7 +44,7 @@ void put_screen_graphic(int file, int graph) {
 }
 
 // A word index the game gave for a result: its word, or null after error 122.
-int32_t *result_word(int32_t at) {
+game_word *result_word(int32_t at) {
   if (!valid_data(at)) return game_error(game::error_write_outside_memory), nullptr;
   return vm_mem + at;
 }
@@ -202,7 +202,7 @@ void builtin_get_point() {
   uint8_t *rec = res_graphic(file, graph);
   int x, y;
   if (!rec || !grf_point(rec, n, &x, &y)) return;
-  int32_t *wx = result_word(px), *wy = wx ? result_word(py) : nullptr;
+  game_word *wx = result_word(px), *wy = wx ? result_word(py) : nullptr;
   if (wx && wy) *wx = int16_t(x), *wy = int16_t(y);
 }
 
@@ -212,7 +212,7 @@ void builtin_get_real_point() {
   BUILTIN_ARGUMENTS(get_real_point);
   const int32_t n = args[1], px = args[2], py = args[3];
   args.result(n);
-  const int32_t *r = vm_mem + vm_id;
+  const game_word *r = vm_mem + vm_id;
   uint8_t *rec = res_graphic(r[pr::file], r[pr::graph]);
   if (!rec) return;
   int ux, uy;
@@ -236,7 +236,7 @@ void builtin_get_real_point() {
     X += ox, Y += oy;
   }
   if (res > 0) X *= res, Y *= res;
-  int32_t *wx = result_word(px), *wy = wx ? result_word(py) : nullptr;
+  game_word *wx = result_word(px), *wy = wx ? result_word(py) : nullptr;
   if (wx && wy) *wx = clamp_to_int32(X), *wy = clamp_to_int32(Y);
 }
 

@@ -65,7 +65,7 @@ uint8_t *graphic_as_drawn(int pid, bool report, int32_t *angle) {
 // Fill in the place of a process's graphic rec at (x, y) (already moved),
 // box included; for a rotated one the corners go to pg.
 void place_sprite(const uint8_t *rec, int pid, int angle, int64_t x, int64_t y, sprite_place *s, sp_polygon *pg) {
-  const int32_t *r = vm_mem + pid;
+  const game_word *r = vm_mem + pid;
   const sprite_image g = image_of(const_cast<uint8_t *>(rec));
   s->pixels = g.pixels, s->w = g.w, s->h = g.h, s->cx = g.cx, s->cy = g.cy;
   s->x = x, s->y = y;
@@ -88,7 +88,7 @@ void place_sprite(const uint8_t *rec, int pid, int angle, int64_t x, int64_t y, 
 
 // A process's position with its resolution applied.
 void process_position(int pid, int64_t *x, int64_t *y) {
-  const int32_t *r = vm_mem + pid;
+  const game_word *r = vm_mem + pid;
   *x = r[pr::x], *y = r[pr::y];
   if (r[pr::resolution] > 0) *x /= r[pr::resolution], *y /= r[pr::resolution];
 }
@@ -196,7 +196,7 @@ int search(int caller, int from, int32_t t, int plane, const sprite_box &box, in
   int last_w = 0, last_h = 0, last_cx = 0, last_cy = 0;
   int32_t last_file = -1, last_graph = 0;  // the code of last_rec when it was taken with no direction table
   for (int a = from; a <= vm_last_id; a += vm_record_len) {
-    const int32_t *r = vm_mem + a;
+    const game_word *r = vm_mem + a;
     if (a == caller || r[pr::process_type] != t || (r[pr::status] != st_alive && r[pr::status] != st_frozen))
       continue;
     const int32_t coord = r[pr::coord_type];
@@ -290,7 +290,7 @@ void builtin_collision() {
   const int32_t t = args[1];
   args.result(0);
   const int caller = vm_id;
-  int32_t *r = vm_mem + caller;
+  game_word *r = vm_mem + caller;
   if (r[pr::coord_type] == 2) return game_error(game::error_mode7_collision);
   int from = vm_main_id;
   if (r[pr::scan_cursor] != 0 && r[pr::scan_type] == t) {
@@ -349,7 +349,7 @@ void builtin_out_region() {
   const int32_t pid = args[1], n = args[2];
   args.result(1);
   if (!valid_record(pid)) return;
-  int32_t *r = vm_mem + pid;
+  game_word *r = vm_mem + pid;
   if (r[pr::coord_type] == 2) return game_error(game::error_mode7_process);
   if (n < 0 || n > 31) return game_error(game::error_invalid_region);
   int32_t angle;

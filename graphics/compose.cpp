@@ -61,7 +61,7 @@ void paint_process(int pid) {
 }
 
 void paint_mouse() {
-  const int32_t *m = vm_mem + gw::mouse;
+  const game_word *m = vm_mem + gw::mouse;
   gfx_drawn_x1 = -1;
   const int old_function = vm_current_builtin;
   vm_current_builtin = -1;
@@ -103,7 +103,7 @@ void paint_other(uint32_t rank) {
 void paint_in_order() {
   process_keys.clear();
   for (int pid = vm_main_id, n = 0; pid <= vm_last_id; pid += vm_record_len, n++) {
-    const int32_t *r = vm_mem + pid;
+    const game_word *r = vm_mem + pid;
     if ((r[pr::status] == st_alive || r[pr::status] == st_frozen) && r[pr::coord_type] == 0 && r[pr::z] != INT32_MIN) {
       // A process with nothing to draw only gets its mark: leaving it out of
       // the sort changes nothing in the order of the others.
@@ -151,7 +151,7 @@ void add_window(const plane_rt &pl) {
 
 void enter_dirty_rectangles() {
   for (int pid = vm_main_id; pid <= vm_last_id; pid += vm_record_len) {
-    const int32_t *box = vm_mem + pid + pr::drawn_box;
+    const game_word *box = vm_mem + pid + pr::drawn_box;
     if (box[2] != -1) add_dirty(box[0], box[1], box[2], box[3]);
   }
   for (int i = 0; i < 10; i++) {

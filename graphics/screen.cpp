@@ -125,7 +125,7 @@ void builtin_set_mode() {
   int64_t an = m / 1000, al = m % 1000;
   int n = vm_mem[gw::num_video_modes];
   for (int i = 0; i < std::min(n, 32); i++) {
-    const int32_t *entry = vm_mem + gw::video_modes + i * 3;
+    const game_word *entry = vm_mem + gw::video_modes + i * 3;
     if (entry[2] == m) {
       an = entry[0];
       al = entry[1];

@@ -70,7 +70,7 @@ struct scroll_state {
 
 scroll_state planes[10];
 
-int32_t *block_of(int n) { return vm_mem + gw::scroll + scroll_word::count * n; }
+game_word *block_of(int n) { return vm_mem + gw::scroll + scroll_word::count * n; }
 
 // v mod n in 0..n - 1 for any v.
 int wrap_to(int64_t v, int n) {
@@ -96,12 +96,12 @@ int64_t limit_position(int64_t v, int window, int size, bool tiles) {
 // Map p's position into the block. Only its own: the game may have written
 // the other map's words for this frame's update, and they must survive.
 void copy_position_to_block(int n, int p) {
-  int32_t *b = block_of(n);
+  game_word *b = block_of(n);
   b[scroll_word::x0 + 2 * p] = pos_x(n, p), b[scroll_word::y0 + 2 * p] = pos_y(n, p);
 }
 
 void copy_positions_to_block(int n) {
-  int32_t *b = block_of(n);
+  game_word *b = block_of(n);
   const plane_rt &pl = gfx_scroll_planes[n];
   b[scroll_word::x0] = pl.pos0_x, b[scroll_word::y0] = pl.pos0_y;
   b[scroll_word::x1] = pl.pos1_x, b[scroll_word::y1] = pl.pos1_y;
@@ -393,7 +393,7 @@ int64_t into_range(int64_t t, int lo, int hi) { return t < lo ? t - lo : t >= hi
 // camera.
 void update_plane(int n) {
   const plane_rt &pl = gfx_scroll_planes[n];
-  const int32_t *b = block_of(n);
+  const game_word *b = block_of(n);
   const bool two = pl.on == 2;
   if (b[scroll_word::camera] == 0) {
     if (b[scroll_word::x0] != pl.pos0_x || b[scroll_word::y0] != pl.pos0_y)
@@ -440,7 +440,7 @@ void release_plane(int n) {
 void stop_plane(int n) {
   release_plane(n);
   kill_invisible();
-  int32_t *b = block_of(n);
+  game_word *b = block_of(n);
   b[scroll_word::x0] = b[scroll_word::y0] = b[scroll_word::x1] = b[scroll_word::y1] = 0;
 }
 
@@ -548,7 +548,7 @@ const std::vector<int> &plane_processes(int coord, int n) {
   static std::vector<int> shown;  // kept between frames: no allocation per frame
   shown.clear();
   for (int p = vm_main_id; p <= vm_last_id; p += vm_record_len) {
-    int32_t *r = vm_mem + p;
+    game_word *r = vm_mem + p;
     r[pr::plane_drawn] = 0;
     if ((r[pr::status] == st_alive || r[pr::status] == st_frozen) && r[pr::coord_type] == coord &&
         plane_shows(r[pr::plane_mask], n))
@@ -590,7 +590,7 @@ void paint_scroll_plane(int n) {
 void kill_invisible() {
   if (vm_record_len <= 0) return;  // no process records yet
   for (int p = vm_main_id; p <= vm_last_id; p += vm_record_len) {
-    int32_t *r = vm_mem + p;
+    game_word *r = vm_mem + p;
     if (r[pr::status] == st_free) continue;
     const int kind = r[pr::coord_type];
     if (kind != 1 && kind != 2) continue;

@@ -149,7 +149,7 @@ void store_drawn_box(int pid) {
   int bx0 = std::max(gfx_drawn_x0, gfx_clipx0), bx1 = std::min(gfx_drawn_x1, gfx_clipx1);
   int by0 = std::max(gfx_drawn_y0, gfx_clipy0), by1 = std::min(gfx_drawn_y1, gfx_clipy1);
   if (bx1 < bx0 || by1 < by0) return;
-  int32_t *box = vm_mem + pid + pr::drawn_box;
+  game_word *box = vm_mem + pid + pr::drawn_box;
   box[0] = bx0, box[1] = by0, box[2] = bx1, box[3] = by1;
 }
 
@@ -179,7 +179,7 @@ sprite_image image_of(uint8_t *rec) {
 }
 
 process_graphic_choice process_graphic(int pid, int32_t *heading, int32_t turn, bool record_choice) {
-  int32_t *r = vm_mem + pid;
+  game_word *r = vm_mem + pid;
   const int32_t file = r[pr::file];
   if (file < 0 || file >= max_fpg_slots) return {nullptr, 109, false};
   int32_t graph = r[pr::graph];
@@ -259,10 +259,12 @@ void draw_graphic(uint8_t *rec, int x, int y, int angle, int size, int flags) {
 }
 
 void draw_process_sprite(int pid, int scroll_plane) {
-  int32_t *r = vm_mem + pid;
+  game_word *r = vm_mem + pid;
   // The angle picks a direction table's entry (normalised in place) and
   // then turns nothing.
-  const process_graphic_choice chosen = process_graphic(pid, &r[pr::angle], 360000, true);
+  int32_t heading = r[pr::angle];
+  const process_graphic_choice chosen = process_graphic(pid, &heading, 360000, true);
+  r[pr::angle] = heading;
   if (!chosen.rec && chosen.error != 121) return;
   const int32_t coord = r[pr::coord_type];
   const plane_rt *plane = scroll_plane >= 0 && scroll_plane < 10 ? &gfx_scroll_planes[scroll_plane] : &gfx_scroll_planes[0];

@@ -25,7 +25,7 @@ void list_video_modes() {
   std::sort(modes.begin(), modes.end(), [](const video_mode &a, const video_mode &b) {
     return a.an * 10000 + a.al < b.an * 10000 + b.al;
   });
-  int32_t *list = vm_mem + gw::video_modes;
+  game_word *list = vm_mem + gw::video_modes;
   std::memset(list, 0, 32 * 3 * sizeof(int32_t));
   int n = 0;
   for (const video_mode &m : modes) {

@@ -120,12 +120,32 @@ void moxend(mox_import_fn import_fn, mox_remove_export_fn remove_fn); /* optiona
  *                     [source * 256 + destination]
  *   "region"          mox_region *: the 32 clipping regions
  *   "mem"             int32_t *: the memory image; every value a game holds is a
- *                     word index into it
+ *                     word index into it. Its words are little-endian on every
+ *                     machine: read and write them with mox_word and
+ *                     mox_set_word (below), not mem[i]
  *   "palette"         uint8_t *: 768 bytes, the palette as loaded (red, green, blue,
  *                     0..63 each)
  *   "active_palette"  uint8_t *: 768 bytes, the palette as shown (fades applied)
  *   "key"             uint8_t *: 128 bytes by scan code, 1 while the key is held
  */
+/* ---- words of game memory ----
+ *
+ * Game memory keeps the byte order of the game's image file (little-endian)
+ * on every machine, so that its strings and byte views are the same bytes
+ * everywhere. A word of "mem" is read and written through these two; on a
+ * little-endian machine they compile to a plain load or store, on a
+ * big-endian one they put the bytes in order. (The evaluation stack,
+ * "stack", holds ordinary int32_t values.) */
+static inline int32_t mox_word(const int32_t *mem, int32_t index) {
+  const unsigned char *b = (const unsigned char *)(mem + index);
+  return (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24);
+}
+static inline void mox_set_word(int32_t *mem, int32_t index, int32_t value) {
+  unsigned char *b = (unsigned char *)(mem + index);
+  uint32_t v = (uint32_t)value;
+  b[0] = (unsigned char)v, b[1] = (unsigned char)(v >> 8), b[2] = (unsigned char)(v >> 16), b[3] = (unsigned char)(v >> 24);
+}
+
 typedef struct mox_region {
   int32_t x0, x1, y0, y1; /* columns x0..x1-1, rows y0..y1-1 */
 } mox_region;

@@ -60,7 +60,7 @@ inline int32_t game_coord(Uint16 v, int offset, int scale) {
 }
 
 void press_key(const SDL_keysym &k) {
-  int32_t &shift = vm_mem[gw::shift_state];
+  game_word &shift = vm_mem[gw::shift_state];
   switch (k.sym) {
     case SDLK_INSERT: shift |= game::shift_insert; break;
     case SDLK_RSHIFT: shift |= game::shift_right_shift; break;

@@ -16,7 +16,7 @@ static SDL_Joystick *moxjoy = nullptr;
 
 void read_mouse() {
   pump_events();
-  int32_t *m = vm_mem + gw::mouse;
+  game_word *m = vm_mem + gw::mouse;
   in_mouse_read_x = m[mouse_word::x];
   in_mouse_read_y = m[mouse_word::y];
   int x = std::clamp(in_mouse_read_x, 0, std::max(gfx_screen_width - 1, 0));
@@ -26,7 +26,7 @@ void read_mouse() {
 }
 
 void init_mouse() {
-  int32_t *m = vm_mem + gw::mouse;
+  game_word *m = vm_mem + gw::mouse;
   m[mouse_word::x] = gfx_screen_width / 2;
   m[mouse_word::y] = gfx_screen_height / 2;
   m[mouse_word::z] = -512;

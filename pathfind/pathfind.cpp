@@ -154,7 +154,7 @@ int centre_y(int cell) { return cell / path_grid_stride * tile_size + tile_size 
 // Write the route from the start point to the target point into `table`
 // (room for `capacity` points) as the waypoints where the line of sight
 // breaks, the target last. The number of points, or 0 when they do not fit.
-int route_points(int32_t *table, int capacity, int start, int start_x, int start_y, int end_cell, int end_x,
+int route_points(game_word *table, int capacity, int start, int start_x, int start_y, int end_cell, int end_x,
                  int end_y) {
   if (capacity < 1) return 0;
   int slot = capacity - 1;
@@ -286,9 +286,9 @@ void builtin_path_find() {
   int target_x = args[5], target_y = args[6];
   const int table_index = args[7], table_words = args[8];
   args.result(0);
-  int32_t *table = nullptr;
+  game_word *table = nullptr;
   if (table_words >= 0 && valid_data(table_index) && valid_data(int64_t(table_index) + table_words))
-    table = reinterpret_cast<int32_t *>(data_bytes(table_index, int64_t(table_words) * 4));
+    table = reinterpret_cast<game_word *>(data_bytes(table_index, int64_t(table_words) * 4));
   if (!table) return game_error(game::error_write_outside_memory);
   if (!set_up_map(file, graph, tile)) return;
   const int start_x = process_x(), start_y = process_y();

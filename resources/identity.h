@@ -13,9 +13,10 @@ constexpr uint32_t identity_start = 0x4D4F5821u;  // "MOX!"
 constexpr int identity_shift = 3;
 
 // h starts at identity_start; for each word h = word ^ (h << identity_shift).
-inline uint32_t identity_fold(const int32_t *words9) {
+template <class Word>  // int32_t, or game_word for the words in game memory
+uint32_t identity_fold(const Word *words9) {
   uint32_t h = identity_start;
-  for (int i = 0; i < 9; i++) h = uint32_t(words9[i]) ^ (h << identity_shift);
+  for (int i = 0; i < 9; i++) h = uint32_t(int32_t(words9[i])) ^ (h << identity_shift);
   return h;
 }
 

@@ -92,7 +92,7 @@ int find_member(const char *name) {
 
 }  // namespace
 
-uint32_t game_identity(const int32_t *words9) { return identity_fold(words9); }
+uint32_t game_identity(const game_word *words9) { return identity_fold(words9); }
 
 void find_packfile() {
   uint32_t h = game_identity(vm_mem);

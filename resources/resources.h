@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/game_constants.h"
+#include "core/memory_image.h"
 #include "resources/formats.h"
 
 // ---- file lookup ----
@@ -36,7 +37,7 @@ int res_fetch(char *name, int notfound_error, uint8_t **image, size_t *len, bool
 
 // ---- packfile ----
 void find_packfile();    // find the game's packfile in the working directory (init step 19)
-uint32_t game_identity(const int32_t *words9);  // the packfile identity fold of header words 0..8
+uint32_t game_identity(const game_word *words9);  // the packfile identity fold of header words 0..8
 struct packdir_entry {
   char name[16];     // member name, upper case, no directory; name[0] == 0: deleted
   int32_t offset;    // byte offset of the zlib stream inside the packfile

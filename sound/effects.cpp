@@ -339,7 +339,7 @@ void builtin_reset_sound() {
 void builtin_set_volume() {
   BUILTIN_ARGUMENTS(set_volume);
   for (int word : {5, 6, 7}) {
-    int32_t &v = vm_mem[gw::setup + word];
+    game_word &v = vm_mem[gw::setup + word];
     v = clamp(v, 0, 15);
   }
   args.result(0);

@@ -174,7 +174,7 @@ struct Game {
     EXPECT_NE(it, a.symbols.end()) << "no symbol " << name;
     return it == a.symbols.end() ? 0 : it->second;
   }
-  int32_t &word(const std::string &name) { return vm_mem[addr(name)]; }
+  game_word &word(const std::string &name) { return vm_mem[addr(name)]; }
   std::string str(const std::string &name) { return string_at(addr(name)); }
 };
 

@@ -49,7 +49,7 @@ inline void expect_errors(std::initializer_list<error_case> cases) {
 }
 
 // Scroll block word i of plane n, mode-7 block word i of plane n.
-inline int32_t &scroll_word(int n, int i) { return vm_mem[gw::scroll + 10 * n + i]; }
-inline int32_t &m7_word(int n, int i) { return vm_mem[gw::m7 + 7 * n + i]; }
+inline game_word &scroll_word(int n, int i) { return vm_mem[gw::scroll + 10 * n + i]; }
+inline game_word &m7_word(int n, int i) { return vm_mem[gw::m7 + 7 * n + i]; }
 
 }  // namespace planes

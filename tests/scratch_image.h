@@ -23,11 +23,11 @@ class scratch_image {
   static constexpr int first_string = 5000;  // word of the first string placed by str() or cstr()
 
   explicit scratch_image(int data_words = 0x8000) {
-    words_.assign(size_t(data_words) + tail_words + 16, 0);
+    words_.assign(size_t(data_words) + tail_words + 16, game_word{});
     stack_.assign(eval_stack_len, 0);
     vm_mem = words_.data();
     vm_memb = reinterpret_cast<uint8_t *>(vm_mem);
-    vm_memw = reinterpret_cast<uint16_t *>(vm_mem);
+    vm_memw = reinterpret_cast<game_unit *>(vm_mem);
     vm_record_area_end = data_words;
     vm_mem_words = vm_record_area_end + tail_words;
     for (int i = 0; i < 4; i++) {
@@ -95,12 +95,13 @@ class scratch_image {
     return at;
   }
 
-  std::vector<int32_t> words_, stack_;
+  std::vector<game_word> words_;
+  std::vector<int32_t> stack_;
   int next_string_ = first_string;
   struct saved {
-    int32_t *mem;
+    game_word *mem;
     uint8_t *memb;
-    uint16_t *memw;
+    game_unit *memw;
     int mem_words, record_area_end, temp_strings[4], next_temp_string;
     int32_t *eval_stack;
     int sp, ignore_errors, ignored_error_count;

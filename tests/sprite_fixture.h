@@ -81,7 +81,7 @@ inline int call(void (*routine)(), std::initializer_list<int32_t> args) {
 
 // A process's sprite locals in one go.
 inline void place(int pid, int graph, int x, int y, int z = 0, int flags = 0, int size = 100, int angle = 0) {
-  int32_t *r = vm_mem + pid;
+  game_word *r = vm_mem + pid;
   r[pr::graph] = graph, r[pr::x] = x, r[pr::y] = y, r[pr::z] = z;
   r[pr::flags] = flags, r[pr::size] = size, r[pr::angle] = angle;
   r[pr::file] = 0, r[pr::region_no] = 0, r[pr::graph_table] = 0, r[pr::resolution] = 0, r[pr::coord_type] = 0;

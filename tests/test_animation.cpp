@@ -67,7 +67,7 @@ idle:
   EXPECT_EQ(g.word("plays"), 3);
   EXPECT_EQ(g.word("frames_shown"), 0) << "no animation frame is ever shown";
   EXPECT_EQ(g.word("opened"), 0);
-  const int32_t *answers = &g.word("answers");
+  const game_word *answers = &g.word("answers");
   EXPECT_EQ(answers[0], 0) << "frame_fli after the end";
   EXPECT_EQ(answers[1], 0) << "reset_fli";
   EXPECT_EQ(answers[2], 0) << "end_fli";

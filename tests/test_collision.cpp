@@ -154,7 +154,7 @@ TEST(Collision, DirectionTablesChooseTheGraphicTestedUnturned) {
 TEST(Collision, MousePointerOnOpaquePixels) {
   Arena a;
   spr::place(a.kid(0), 5, 100, 100);  // the ring: 100..109, hollow inside
-  int32_t *mouse = vm_mem + gw::mouse;
+  game_word *mouse = vm_mem + gw::mouse;
   // pointer -> hit
   const std::tuple<int, int, bool> cases[] = {{100, 100, true}, {109, 105, true}, {104, 104, false}, {110, 105, false}};
   for (auto [x, y, hit] : cases) {

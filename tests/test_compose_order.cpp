@@ -20,7 +20,7 @@ std::vector<int> selection_order() {
     int best = -1;
     int32_t bz = INT_MIN;
     for (int p = vm_main_id; p <= vm_last_id; p += vm_record_len) {
-      const int32_t *r = vm_mem + p;
+      const game_word *r = vm_mem + p;
       bool ok = (r[pr::status] == 2 || r[pr::status] == 4) && r[pr::coord_type] == 0 &&
                 std::find(done.begin(), done.end(), p) == done.end();
       if (ok && r[pr::z] > bz) best = p, bz = r[pr::z];
@@ -75,7 +75,7 @@ TEST(ComposeOrder, TextsPointerAndProcessesAtEqualDepth) {
   vm_eval_stack[++vm_sp] = 0, vm_eval_stack[++vm_sp] = 100, vm_eval_stack[++vm_sp] = 100, vm_eval_stack[++vm_sp] = 0, vm_eval_stack[++vm_sp] = s.addr("msg");
   builtin_write();
   vm_sp--;
-  int32_t *mouse = vm_mem + gw::mouse;
+  game_word *mouse = vm_mem + gw::mouse;
   mouse[0] = 105, mouse[1] = 104, mouse[4] = 2, mouse[2] = 0;
   vm_mem[gw::text_z] = 0;
   spr::place(s.kid(0), 1, 200, 200, 0);  // off the texts
@@ -170,7 +170,7 @@ TEST(ComposeOrder, DirtyRectanglesUnlessDumpAndRestoreAreWhole) {
 TEST(ComposeOrder, PointerDrawnWhereTheFrameLeftTheMouse) {
   spr::Screen s(1);
   s.add(3, 4, 4, [](int, int) { return 60; });
-  int32_t *mouse = vm_mem + gw::mouse;
+  game_word *mouse = vm_mem + gw::mouse;
   mouse[3] = 0, mouse[4] = 3, mouse[2] = -512;
   for (auto [x, y, drawn_x, drawn_y] : {std::tuple{5000, 50, 319, 50}, {40, -30, 40, 0}, {100, 120, 100, 120}}) {
     static int to_x, to_y;

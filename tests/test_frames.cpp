@@ -25,7 +25,7 @@ l:
 )");
   vm_mem[vm_main_id + pr::status] = st_alive;
   g.frames(1);
-  int *r = &g.word("r");
+  game_word *r = &g.word("r");
   EXPECT_EQ(r[0], 4);
   EXPECT_EQ(r[1], 100);
   EXPECT_EQ(r[2], 50);

@@ -65,7 +65,7 @@ class InputTest : public IoTest {
     ev.motion.y = Uint16(y);
     ASSERT_EQ(SDL_PushEvent(&ev), 0);
   }
-  int32_t &w(int word) { return vm_mem[word]; }
+  game_word &w(int word) { return vm_mem[word]; }
 };
 
 TEST_F(InputTest, ScanCodeTable) {
@@ -184,7 +184,7 @@ TEST_F(InputTest, QuitRequests) {
 }
 
 TEST_F(InputTest, MouseBlock) {
-  int32_t *m = vm_mem + gw::mouse;
+  game_word *m = vm_mem + gw::mouse;
   motion(100, 50);
   button(true, SDL_BUTTON_LEFT);
   button(true, SDL_BUTTON_RIGHT);
@@ -225,7 +225,7 @@ TEST_F(InputTest, StartUpMouseBlock) {
   gfx_screen_width = 360;
   gfx_screen_height = 240;
   init_mouse();
-  int32_t *m = vm_mem + gw::mouse;
+  game_word *m = vm_mem + gw::mouse;
   EXPECT_EQ(m[0], 180);
   EXPECT_EQ(m[1], 120);
   EXPECT_EQ(m[2], -512);
@@ -261,7 +261,7 @@ TEST_F(InputTest, MouseMapsBackThroughBarsAndBlocks) {
     int x, y, game_x, game_y;
   } cases[] = {{160, 0, 0, 0}, {164, 5, 0, 0}, {165, 6, 1, 1}, {1759, 1199, 319, 199}, {10, 10, 0, 1},
                {1900, 500, 319, 83}};
-  int32_t *m = vm_mem + gw::mouse;
+  game_word *m = vm_mem + gw::mouse;
   for (const Case &c : cases) {
     SDL_Event ev{};
     ev.type = SDL_MOUSEMOTION;

@@ -108,7 +108,7 @@ TEST(InputScript, EventsReachTheGameAsRealOnes) {
       {0, 0, 0, 0, 319, 50, 0},
       {58, 0, 64, 0, 319, 50, 0},
   };
-  int32_t *m = vm_mem + gw::mouse;
+  game_word *m = vm_mem + gw::mouse;
   for (size_t f = 0; f < std::size(want); f++) {
     ASSERT_EQ(g.frames(1), 1);
     SCOPED_TRACE("frame " + std::to_string(f + 1));

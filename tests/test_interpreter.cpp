@@ -271,7 +271,7 @@ process main
   g.frames(1);
   int32_t blk = g.word("blk");
   EXPECT_FALSE(blk >= 0 && blk < vm_mem_words);  // the block lies outside the image
-  int32_t *r = &g.word("r");
+  game_word *r = &g.word("r");
   EXPECT_EQ(r[0], 42);
   EXPECT_EQ(r[1], 0xff);
   EXPECT_EQ(r[2] >> 16, 0x2345);  // unit 3 is the high half of word 1
@@ -404,7 +404,7 @@ process main
   ASSERT_TRUE(g.ok);
   g.frames(1);
   const int32_t a = g.word("a"), b = g.word("b");
-  const int32_t *r = &g.word("r");
+  const game_word *r = &g.word("r");
   EXPECT_EQ(a & 1, 1);
   EXPECT_EQ(b & 1, 1);
   EXPECT_GE(a, vm_mem_words);
@@ -554,7 +554,8 @@ TEST_P(Interpreter, AFrameStuckIsNamedOnceAndTheGameGoesOn) {
   vm_long_run_interval_ms = 5;
   vm_stuck_frame_ms = 40;
   static int looks;
-  static int32_t counted_at_look[2], *count;
+  static int32_t counted_at_look[2];
+  static game_word *count;
   looks = 0;
   count = &g.word("i");
   vm_long_run_check = [] {

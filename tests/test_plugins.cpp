@@ -240,7 +240,7 @@ again:
 TEST(Plugins, ExampleCalcAnswersTheGame) {
   harness::Run r = harness::run_program({MOX_BINARY, "plugin_calc.img"}, {}, MOX_BUILD_DIR "/examples");
   EXPECT_EQ(r.status, 0) << r.raw;
-  EXPECT_TRUE(has(r.out, "max[0] ") && has(r.out, "\nmax 7 clamp 10 digits 5\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "max[0] ") && has(r.out, "\nmax 7 clamp 10 digits 5 sum 60 60\n")) << r.out;
 }
 
 TEST(Plugins, ExampleScanlinesDarkensEveryOtherRowOfTheDemo) {

@@ -156,13 +156,13 @@ wl:
   jump wl
 )"));
   g.frames(2);
-  int *p = &g.word("p");
+  game_word *p = &g.word("p");
   EXPECT_EQ(p[3], p[1]);
   EXPECT_EQ(vm_mem[p[3] + pr::status], st_alive);
   // In frame 3 the three workers run in record order, whatever their age.
   int n0 = g.word("n");
   g.frames(1);
-  int *order = &g.word("order");
+  game_word *order = &g.word("order");
   ASSERT_EQ(g.word("n"), n0 + 3);
   EXPECT_LT(order[n0], order[n0 + 1]);
   EXPECT_LT(order[n0 + 1], order[n0 + 2]);
@@ -286,7 +286,7 @@ ml:
   jump ml
 )") + idler);
   g.frames(1);
-  int *k = &g.word("k"), *r = &g.word("r");
+  game_word *k = &g.word("k"), *r = &g.word("r");
   EXPECT_EQ(r[0], k[0]);
   EXPECT_EQ(r[1], k[2]);
   EXPECT_EQ(r[2], 0);

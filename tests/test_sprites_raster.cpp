@@ -112,7 +112,7 @@ TEST(SpritesRaster, ClippedToTheRegionAndTheBuffer) {
   spr::place(vm_main_id, 1, 100, 100);
   vm_mem[vm_main_id + pr::region_no] = 3;
   draw_process_sprite(vm_main_id, 0);
-  const int32_t *box = vm_mem + vm_main_id + pr::drawn_box;
+  const game_word *box = vm_mem + vm_main_id + pr::drawn_box;
   EXPECT_EQ(box[0], 95);
   EXPECT_EQ(box[1], 92);
   EXPECT_EQ(box[2], 107);

@@ -2,6 +2,7 @@
 // working directory at start-up by the game's identity. Its members are
 // served before files on disk until the game writes a file of that name.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cctype>
@@ -38,7 +39,11 @@ long file_length(FILE *f) {
 }
 
 // Reads the directory of `name` when it is a packfile of the game `h`.
+// Only regular files are opened: opening a named pipe or a device found in
+// the game's folder could wait forever.
 bool try_packfile(const char *name, uint32_t h) {
+  struct stat st;
+  if (stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   file_ptr f(std::fopen(name, "rb"));
   if (!f) return false;
   uint8_t head[pack_head];

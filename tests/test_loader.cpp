@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -387,30 +388,38 @@ struct StuckProgram {
   harness::TempDir dir;
   pid_t pid = -1;
   int status = 0;
-  StuckProgram(const char *source, const std::function<void(const std::string &dir)> &prepare = {}) {
-    masm::AsmResult a = harness::assemble(source);
+  bool ready = false;  // the game started running
+  // source: the body of process main, which runs after the file "ready" is
+  // written.
+  StuckProgram(const std::string &main_body, const std::function<void(const std::string &dir)> &prepare = {}) {
+    masm::AsmResult a = harness::assemble("process main\n  push_const \"ready\"\n  push_const 9\n  push_const 1\n"
+                                          "  call_builtin save\n  drop\n" + main_body);
     EXPECT_TRUE(a.ok);
     dir.write("game.img", a.image);
     if (prepare) prepare(dir.path);
     pid = fork();
     if (pid == 0) {
+      if (chdir(dir.path.c_str()) != 0) _exit(127);
       int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
-      if (chdir(dir.path.c_str()) != 0) _exit(127);
       setenv("SDL_VIDEODRIVER", "dummy", 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       setenv("MOX_NO_SPLASH", "1", 1);
       execl(MOX_BINARY, MOX_BINARY, "game.img", static_cast<char *>(nullptr));
       _exit(127);
     }
-    auto catches_sigint = [this] {
-      std::ifstream st("/proc/" + std::to_string(pid) + "/status");
-      for (std::string line; std::getline(st, line);)
-        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
-      return false;
-    };
-    for (int i = 0; i < 300 && !catches_sigint(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Ready once the game runs, which is after the stop signals are taken
+    // over: its first instructions write the file "ready". (Under an
+    // emulator /proc shows the emulator's own signal handlers, and standard
+    // output reaches a file only at the end, so neither can tell.)
+    for (int i = 0; i < 600 && !(ready = std::filesystem::exists(dir.file("ready"))); i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  // Sends sig to the program while it runs (never to a pid of -1, which
+  // would reach every process).
+  void send(int sig) {
+    if (pid > 0) kill(pid, sig);
   }
   // True when the program ended within `ms` milliseconds (its status in
   // `status`).
@@ -428,8 +437,9 @@ struct StuckProgram {
 };
 
 TEST(StuckGame, EndsOnTheUsersQuitRequest) {
-  StuckProgram p("process main\nloop:\n  jump loop\n");
-  kill(p.pid, SIGINT);
+  StuckProgram p("loop:\n  jump loop\n");
+  ASSERT_TRUE(p.ready) << "the game did not start";
+  p.send(SIGINT);
   ASSERT_TRUE(p.ends_within(15000)) << "the stuck game did not end within 15 s";
   ASSERT_TRUE(WIFEXITED(p.status)) << "ended by a signal";
   EXPECT_EQ(WEXITSTATUS(p.status), 26) << "the status of a game closed by the user";
@@ -440,12 +450,13 @@ TEST(StuckGame, EndsOnTheUsersQuitRequest) {
 // it within a second with the status of a game closed by the user.
 TEST(StuckGame, ASecondStopRequestEndsItEvenInsideALibrary) {
   for (int second : {SIGINT, SIGTERM}) {
-    StuckProgram p("process main\n  push_const \"stuck.wav\"\n  push_const 0\n  call_builtin load_song\n"
+    StuckProgram p("  push_const \"stuck.wav\"\n  push_const 0\n  call_builtin load_song\n"
                    "loop:\n  frame\n  jump loop\n",
                    [](const std::string &dir) { ASSERT_EQ(mkfifo((dir + "/stuck.wav").c_str(), 0600), 0); });
-    kill(p.pid, SIGINT);
+    ASSERT_TRUE(p.ready) << "a named pipe in the game's folder kept the game from starting";
+    p.send(SIGINT);
     EXPECT_FALSE(p.ends_within(500)) << "the first request cannot reach a program stuck in a library";
-    kill(p.pid, second);
+    p.send(second);
     ASSERT_TRUE(p.ends_within(1000)) << strsignal(second) << ": still running a second later";
     ASSERT_TRUE(WIFEXITED(p.status)) << "ended by a signal";
     EXPECT_EQ(WEXITSTATUS(p.status), 26);

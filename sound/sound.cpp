@@ -76,7 +76,9 @@ void init_sound() {
   const int wanted = MIX_INIT_FLAC | MIX_INIT_MOD | MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLUIDSYNTH;
   const int flags = Mix_Init(wanted);
   if ((flags & wanted) != wanted) diagnostic("Mix_Init error: %s\n", SDL_GetError());
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024) != 0) {
+  // Samples in the host's byte order: the mixing code (the resampler of the
+  // speed effect, the final volume) reads and writes them as int16_t.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
     std::fprintf(stderr, "Unable to initialize audio: %s\n", SDL_GetError());
   } else {
     snd_audio_open = true, audio_owner = getpid();

@@ -147,7 +147,7 @@ class ResourcesPackfile : public env {
  protected:
   void SetUp() override {
     env::SetUp();
-    std::memcpy(vm_mem, header_words, sizeof header_words);
+    for (int i = 0; i < 9; i++) vm_mem[i] = header_words[i];
   }
   std::string member(const char *name) {
     int n = read_packfile(name);

@@ -188,7 +188,9 @@ TEST(SpritesExact, EveryDrawingMatchesTheTable) {
     uint32_t h = 2166136261u;
     fnv(&h, buf, size_t(c.an) * size_t(c.al));
     const int32_t box[4] = {gfx_drawn_x0, gfx_drawn_y0, gfx_drawn_x1, gfx_drawn_y1};
-    fnv(&h, reinterpret_cast<const uint8_t *>(box), sizeof box);
+    uint8_t box_bytes[16];  // little-endian, as the table was made
+    for (int k = 0; k < 4; k++) write_le32(box_bytes + 4 * k, uint32_t(box[k]));
+    fnv(&h, box_bytes, sizeof box_bytes);
     got.push_back(h);
     if (!write && h != want[n] && ++failures <= 20)
       ADD_FAILURE() << "case " << n << ": " << describe(c) << ": checksum " << std::hex << h << ", table " << want[n];

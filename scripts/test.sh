@@ -2,7 +2,8 @@
 # Builds everything and runs the whole test suite: as a normal optimised build
 # under both memory schemes (guard pages, then MOX_CHECKED_MEMORY=1 for the
 # checked one; the package and include checks run once), and once under
-# AddressSanitizer and UndefinedBehaviorSanitizer. The
+# AddressSanitizer and UndefinedBehaviorSanitizer; then the run-time built for
+# a big-endian processor (s390x, under QEMU) must draw the same frames. The
 # two builds use the two generators (Ninja, then CMake's default, Unix
 # Makefiles), so the build keeps working with both.
 set -e
@@ -21,3 +22,13 @@ cmake --build build-san -j "$JOBS"
 # Leaks are checked; tests/lsan.supp names the outside libraries' own.
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 (cd build-san && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS")
+
+# A big-endian host: the run-time built for s390x plays the demo and Meteors
+# under QEMU and must draw the host's frames byte for byte (the whole test
+# suite on other processors runs by hand: scripts/cross.sh, README).
+CROSS_STEPS="build frames" CROSS_TARGETS="mox examples" bash scripts/cross.sh s390x
+frames=$(cut -d'|' -f4 build-cross/s390x/result.txt | tr -d ' ')
+if [ "${frames%/*}" != "${frames#*/}" ] || [ "${frames#*/}" = 0 ]; then
+  echo "s390x: frames identical $frames" >&2
+  exit 1
+fi

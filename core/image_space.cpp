@@ -210,7 +210,7 @@ void choose_scheme() {
   const memory_scheme asked = vm_memory_scheme;
   if (asked == memory_scheme::checked) return;
   char why[160] = "";
-  if (sizeof(void *) < 8) snprintf(why, sizeof why, "a 32-bit address space");
+  if (!guard_pages_possible()) snprintf(why, sizeof why, "a 32-bit address space");
   else if (asked == memory_scheme::undecided && setting_on("MOX_CHECKED_MEMORY")) snprintf(why, sizeof why, "MOX_CHECKED_MEMORY is set");
   else if (!reserve_space()) snprintf(why, sizeof why, "the 16 GiB reservation was refused: %s", strerror(errno));
   if (*why) {
@@ -275,6 +275,8 @@ game_word *map_image_words(int64_t words) {
   vm_decoded_copy = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(decoded_pages) + body - image_bytes);
   return reinterpret_cast<game_word *>(at + body - image_bytes);
 }
+
+bool guard_pages_possible() { return sizeof(void *) >= 8; }
 
 bool image_is_checked() { return image_checked; }
 

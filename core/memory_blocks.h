@@ -35,6 +35,7 @@ void init_memory_blocks();  // unmap and clear every memory block (init step 3)
 // is mapped to choose for it (the tests run both).
 enum class memory_scheme { undecided, guard_pages, checked };
 extern memory_scheme vm_memory_scheme;  // the scheme of the next image (of the last one, once chosen)
+bool guard_pages_possible();           // the address space can hold the 16 GiB reservation (64-bit hosts)
 bool image_is_checked();                // the image mapped last runs under the checked scheme
 // A zeroed image followed by read-only zero words up to the next page;
 // null when there is no room (the reason goes to standard error).

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "core/memory_blocks.h"
 #include "tests/harness.h"
 #include "tools/lib/resimage.h"
 
@@ -83,7 +84,9 @@ TEST_P(ComposeDemo, ShowsTheFramesItShowedWhenTheHashesWereTaken) {
                                          {"MOX_CAPTURE", out.path},
                                          {"MOX_CAPTURE_FRAMES", list}},
                                         MOX_SOURCE_DIR "/examples");
-  EXPECT_NE(r.raw.find(way.scheme_line), std::string::npos) << r.raw;
+  // A 32-bit host has no room for the reservation: every way runs checked.
+  const char *scheme_line = guard_pages_possible() ? way.scheme_line : "Memory: checked accesses (a 32-bit address space)";
+  EXPECT_NE(r.raw.find(scheme_line), std::string::npos) << r.raw;
   EXPECT_EQ(r.status, 26) << r.raw;
   EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
   for (const Shot &s : shots) {

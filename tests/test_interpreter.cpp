@@ -441,7 +441,7 @@ TEST_P(Interpreter, StrayWordAccessesAndJumpsStopTheGame) {
                     c.code + "\n frame\n");
     ASSERT_TRUE(g.ok) << c.what;
     g.word("past") = vm_mem_words;
-    EXPECT_EQ(image_is_checked(), (GetParam() & 2) != 0);
+    EXPECT_EQ(image_is_checked(), (GetParam() & 2) != 0 || !guard_pages_possible());
     EXPECT_EQ(fatal_end_of_frame(g), c.out) << c.what;
   }
   // The zero words after the image read as 0 under both schemes.

@@ -56,7 +56,15 @@ std::string snippet(const super::pattern &p, int32_t a, int32_t b, int slot, int
   const std::string jump_tail = "jump_false f" + n + "\npush_const2 " + r + ", 1\nassign_drop\njump e" + n + "\nf" + n +
                                 ":\npush_const2 " + r + ", 2\nassign_drop\ne" + n + ":\n";
   const int last = op_at(p.length - 1);
-  if (p.length == 4 && is_assign_operation(op_at(2))) {  // place k assign drop
+  if (p.length == 5) {  // place k1 k2 binary assign_drop
+    s += "nop\n" + place(op_at(0)) + push(op_at(1), 0, a) + push(op_at(2), 1, b) + name_of(op_at(3)) +
+         "\nassign_drop\n" + result_of_place(op_at(0), r);
+  } else if (p.length == 2 && op_at(0) == op::push_local_addr) {  // place k
+    s += "nop\n" + place(op_at(0)) + push(op_at(1), 1, b) + "nop\nassign_drop\n" + result_of_place(op_at(0), r);
+  } else if (p.length == 2 && last == op::assign_drop) {  // (t a b) binary assign_drop
+    s += "push_const3 t, " + sa + ", " + sb + "\nnop\n" + name_of(op_at(0)) + "\nassign_drop\n" +
+         result_of_place(op::push_const, r);
+  } else if (p.length == 4 && is_assign_operation(op_at(2))) {  // place k assign drop
     s += "nop\n" + place(op_at(0)) + push(op_at(1), 1, b) + name_of(op_at(2)) + "\ndrop\n" + result_of_place(op_at(0), r);
   } else if (p.length == 4) {  // k1 k2 compare jump_false
     s += "nop\n" + push(op_at(0), 0, a) + push(op_at(1), 1, b) + name_of(op_at(2)) + "\n" + jump_tail;

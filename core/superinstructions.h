@@ -69,6 +69,7 @@
 // names the superinstruction and MOX_SUPER_OPS_<family> lists its opcodes.
 #define MOX_SUPER_PLACE_UPDATE_2(X, p, k1, k2) MOX_BINARIES(X, place_update, p, k1, k2)
 #define MOX_SUPER_PLACE_UPDATE_1(X, p, k1) MOX_PUSH_KINDS(MOX_SUPER_PLACE_UPDATE_2, X, p, k1)
+#define MOX_SUPER_PLACE_CONSTANT_1(X, p, k) MOX_CONSTANT_OPERATIONS(X, place_constant, p, k)
 #define MOX_SUPER_PLACE_ASSIGN_1(X, p, k) MOX_BINARIES(X, place_assign, p, k)
 #define MOX_SUPER_PAIR_COMPARE_1(X, k1, k2) MOX_COMPARES(X, pair_compare, k1, k2)
 #define MOX_SUPER_PAIR_BINARY_1(X, k1, k2) MOX_BINARIES(X, pair_binary, k1, k2)
@@ -80,6 +81,7 @@
 #define MOX_SUPERINSTRUCTIONS(X)                                            \
   /* p = p op a, as a statement (x = x + 1) */                              \
   MOX_PLACE_READS(MOX_SUPER_PLACE_UPDATE_1, X)                              \
+  MOX_PLACE_READS(MOX_SUPER_PLACE_CONSTANT_1, X)                            \
   /* p = a; p op= a (statements on a global or a local) */                  \
   MOX_PLACES(MOX_PUSH_KINDS, MOX_SUPER_PLACE_ASSIGN_1, X)                   \
   /* if a cmp b (loop and if conditions) */                                 \
@@ -104,6 +106,9 @@
 #define MOX_SUPER_NAME_place_update(p, k1, k2, b, ba) p##_##k1##_##k2##_##b##_store
 #define MOX_SUPER_OPS_place_update(p, k1, k2, b, ba) \
   op::push_##p, op::push_##k1, op::push_##k2, op::b, op::assign_drop
+// place_constant (p, k, o, b): push_<p> a; push_<k> x; <o> n; assign_drop  ->  vm_mem[a] = x <b> n
+#define MOX_SUPER_NAME_place_constant(p, k, o, b) p##_##k##_##o##_store
+#define MOX_SUPER_OPS_place_constant(p, k, o, b) op::push_##p, op::push_##k, op::o, op::assign_drop
 // place_assign (p, k, b, b_assign): push_<p> a; push_<k> v; b_assign; drop
 #define MOX_SUPER_NAME_place_assign(p, k, b, ba) p##_##k##_##ba##_drop
 #define MOX_SUPER_OPS_place_assign(p, k, b, ba) op::push_##p, op::push_##k, op::ba, op::drop

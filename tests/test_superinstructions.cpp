@@ -64,6 +64,9 @@ std::string snippet(const super::pattern &p, int32_t a, int32_t b, int slot, int
   } else if (p.length == 2 && last == op::assign_drop) {  // (t a b) binary assign_drop
     s += "push_const3 t, " + sa + ", " + sb + "\nnop\n" + name_of(op_at(0)) + "\nassign_drop\n" +
          result_of_place(op::push_const, r);
+  } else if (p.length == 4 && is_constant_operation(op_at(2))) {  // place k constant-operation assign_drop
+    s += "nop\n" + place(op_at(0)) + push(op_at(1), 0, a) + name_of(op_at(2)) + " " + sb + "\nassign_drop\n" +
+         result_of_place(op_at(0), r);
   } else if (p.length == 4 && is_assign_operation(op_at(2))) {  // place k assign drop
     s += "nop\n" + place(op_at(0)) + push(op_at(1), 1, b) + name_of(op_at(2)) + "\ndrop\n" + result_of_place(op_at(0), r);
   } else if (p.length == 4) {  // k1 k2 compare jump_false

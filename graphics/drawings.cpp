@@ -200,6 +200,15 @@ struct ellipse_row {
   int64_t xl, xr, row, mirror;
 };
 
+// std::floor without a call into the maths library (the baseline x86-64
+// instruction set has no rounding instruction, and a row takes three of
+// these): the same value for every double but the sign of a zero.
+inline double floor_of(double x) {
+  if (!(std::abs(x) < 4503599627370496.0)) return x;  // from 2^52 on every double is whole; NaN stays
+  const double t = double(int64_t(x));
+  return t > x ? t - 1.0 : t;
+}
+
 // The rows of the ellipse in the box (x0, y0)-(x1, y1), height 1..1024;
 // answers their number.
 int ellipse_rows(int64_t x0, int64_t y0, int64_t x1, int64_t y1, ellipse_row *e) {
@@ -214,11 +223,11 @@ int ellipse_rows(int64_t x0, int64_t y0, int64_t x1, int64_t y1, ellipse_row *e)
     const double base = double(x0) + W / 2.0 + 0.5;
     double xr_f = base + std::sqrt(std::max(0.0, 1.0 - u * u)) * W / 2.0;
     const double hair = 1e-9 + std::abs(W) * 1e-12;
-    if (xr_f - std::floor(xr_f) < hair || std::ceil(xr_f) - xr_f < hair)
+    if (xr_f - floor_of(xr_f) < hair || -floor_of(-xr_f) - xr_f < hair)
       xr_f = base + std::cos(std::asin(std::clamp(u, -1.0, 1.0))) * W / 2.0;
     // Rounded down, not toward zero: an ellipse reaching above the screen
     // or left of it keeps the shape it has elsewhere.
-    const int64_t xr = int64_t(std::floor(xr_f)), row = int64_t(std::floor(o));
+    const int64_t xr = int64_t(floor_of(xr_f)), row = int64_t(floor_of(o));
     if (n == 0 || e[n - 1].row != row) e[n++] = {x0 + x1 - xr, xr, row, y0 + y1 - row};
     if (!(o < c)) break;
   }
@@ -263,6 +272,23 @@ void pen_ellipse(bool fill, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     pen_row(a, b, k.row);
     if (k.mirror != k.row) pen_row(a, b, k.mirror);
   };
+  if (fill && pen_opacity >= 15) {
+    // Opaque: a row and its mirror inside the clip rectangle are two
+    // memsets; any other row goes through the clipping.
+    uint8_t *const fb = gfx_frame_buffer;
+    const int64_t w = gfx_screen_width, cx0 = gfx_clipx0, cy0 = gfx_clipy0, cx1 = gfx_clipx1, cy1 = gfx_clipy1;
+    for (int k = n - 1; k >= 0; k--) {
+      const ellipse_row &q = e[size_t(k)];
+      const int64_t a = std::min(q.xl, q.xr), b = std::max(q.xl, q.xr);
+      if (a < cx0 || b >= cx1 || q.row < cy0 || q.row >= cy1 || q.mirror < cy0 || q.mirror >= cy1) {
+        both_rows(q, q.xl, q.xr);
+        continue;
+      }
+      std::memset(fb + q.row * w + a, pen_colour, size_t(b - a + 1));
+      if (q.mirror != q.row) std::memset(fb + q.mirror * w + a, pen_colour, size_t(b - a + 1));
+    }
+    return;
+  }
   if (fill) {
     for (int k = n - 1; k >= 0; k--) both_rows(e[size_t(k)], e[size_t(k)].xl, e[size_t(k)].xr);
     return;

@@ -95,8 +95,9 @@
   MOX_PUSH_KINDS(MOX_SUPER_PUSH_CONSTANT_1, X)                              \
   MOX_BINARIES(X, assign_drop)                                              \
   MOX_PUSH_PAIRS(MOX_SUPER_FAMILY, X, pair)                                 \
-  /* a local's address and a value: the start of p = p op (...) */          \
-  MOX_PUSH_KINDS(MOX_SUPER_FAMILY, X, place_pair, local_addr)               \
+  /* a local's address and its value: the start of p = p op (...); only   \
+     this pair, as others would take a push a longer sequence starts with */ \
+  X(place_pair, local_addr, local)                                          \
   /* the last step of p = (...) op (...) */                                 \
   MOX_BINARIES(X, binary_store)
 

@@ -75,6 +75,7 @@
 #define MOX_SUPER_PAIR_BINARY_1(X, k1, k2) MOX_BINARIES(X, pair_binary, k1, k2)
 #define MOX_SUPER_PUSH_COMPARE_1(X, k) MOX_COMPARES(X, push_compare, k)
 #define MOX_SUPER_PLACE_STEP_1(X, p) MOX_STEPS(X, place_step, p)
+#define MOX_SUPER_PUSH_BINARY_STORE_1(X, k) MOX_BINARIES(X, push_binary_store, k)
 #define MOX_SUPER_PUSH_BINARY_1(X, k) MOX_BINARIES(X, push_binary, k)
 #define MOX_SUPER_PUSH_CONSTANT_1(X, k) MOX_CONSTANT_OPERATIONS(X, push_constant, k)
 #define MOX_SUPER_FAMILY(X, family, ...) X(family, __VA_ARGS__)
@@ -91,6 +92,8 @@
   MOX_PUSH_KINDS(MOX_SUPER_PUSH_COMPARE_1, X)                               \
   MOX_PLACES(MOX_SUPER_PLACE_STEP_1, X)                                     \
   MOX_COMPARES(X, compare)                                                  \
+  /* the last step of p = (...) op v */                                     \
+  MOX_PUSH_KINDS(MOX_SUPER_PUSH_BINARY_STORE_1, X)                          \
   MOX_PUSH_KINDS(MOX_SUPER_PUSH_BINARY_1, X)                                \
   MOX_PUSH_KINDS(MOX_SUPER_PUSH_CONSTANT_1, X)                              \
   MOX_BINARIES(X, assign_drop)                                              \
@@ -131,6 +134,9 @@
 // compare (c): cmp_<c>; jump_false t
 #define MOX_SUPER_NAME_compare(c) c##_jump_false
 #define MOX_SUPER_OPS_compare(c) op::cmp_##c, op::jump_false
+// push_binary_store (k, b, b_assign): push_<k> v; <b>; assign_drop  ->  vm_mem[a] = x <b> v
+#define MOX_SUPER_NAME_push_binary_store(k, b, ba) k##_##b##_store
+#define MOX_SUPER_OPS_push_binary_store(k, b, ba) op::push_##k, op::b, op::assign_drop
 // push_binary (k, b, b_assign): push_<k> b; b
 #define MOX_SUPER_NAME_push_binary(k, b, ba) k##_##b
 #define MOX_SUPER_OPS_push_binary(k, b, ba) op::push_##k, op::b

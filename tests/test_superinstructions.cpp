@@ -23,6 +23,10 @@ bool is_one_of(int o, std::initializer_list<int> ops) {
 bool is_compare(int o) { return o >= op::cmp_eq && o <= op::cmp_ge; }
 bool is_assign_operation(int o) { return o >= op::add_assign && o <= op::shl_assign; }
 bool is_step(int o) { return o >= op::pre_inc && o <= op::post_dec; }
+bool is_binary(int o) {
+  return is_one_of(o, {op::add, op::subtract, op::mul, op::quotient, op::remainder, op::bit_and, op::bit_or,
+                       op::bit_xor, op::shr, op::shl});
+}
 bool is_constant_operation(int o) { return is_one_of(o, {op::add_const, op::subtract_const, op::mul_const}); }
 
 std::string name_of(int o) { return opcode_list[o - 1].name; }
@@ -71,6 +75,9 @@ std::string snippet(const super::pattern &p, int32_t a, int32_t b, int slot, int
     s += "nop\n" + place(op_at(0)) + push(op_at(1), 1, b) + name_of(op_at(2)) + "\ndrop\n" + result_of_place(op_at(0), r);
   } else if (p.length == 4) {  // k1 k2 compare jump_false
     s += "nop\n" + push(op_at(0), 0, a) + push(op_at(1), 1, b) + name_of(op_at(2)) + "\n" + jump_tail;
+  } else if (p.length == 3 && last == op::assign_drop && is_binary(op_at(1))) {  // (t a) k binary assign_drop
+    s += "push_const2 t, " + sa + "\nnop\n" + push(op_at(0), 1, b) + name_of(op_at(1)) + "\nassign_drop\n" +
+         result_of_place(op::push_const, r);
   } else if (p.length == 3 && last == op::assign_drop) {  // place k assign_drop
     s += "nop\n" + place(op_at(0)) + push(op_at(1), 1, b) + "assign_drop\n" + result_of_place(op_at(0), r);
   } else if (p.length == 3 && is_compare(op_at(1))) {  // (a) k compare jump_false

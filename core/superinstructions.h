@@ -89,6 +89,8 @@
   MOX_PUSH_PAIRS(MOX_SUPER_PAIR_COMPARE_1, X)                               \
   MOX_PLACES(MOX_PUSH_KINDS, MOX_SUPER_FAMILY, X, place_store)              \
   MOX_PUSH_PAIRS(MOX_SUPER_PAIR_BINARY_1, X)                                \
+  /* a[i] */                                                                \
+  MOX_PUSH_PAIRS(MOX_SUPER_FAMILY, X, pair_load)                            \
   MOX_PUSH_KINDS(MOX_SUPER_PUSH_COMPARE_1, X)                               \
   MOX_PLACES(MOX_SUPER_PLACE_STEP_1, X)                                     \
   MOX_COMPARES(X, compare)                                                  \
@@ -125,6 +127,9 @@
 // pair_binary (k1, k2, b, b_assign): push_<k1> a; push_<k2> b; b
 #define MOX_SUPER_NAME_pair_binary(k1, k2, b, ba) k1##_##k2##_##b
 #define MOX_SUPER_OPS_pair_binary(k1, k2, b, ba) op::push_##k1, op::push_##k2, op::b
+// pair_load (k1, k2): push_<k1> a; push_<k2> i; load_indexed  ->  vm_mem[a + i]
+#define MOX_SUPER_NAME_pair_load(k1, k2) k1##_##k2##_load_indexed
+#define MOX_SUPER_OPS_pair_load(k1, k2) op::push_##k1, op::push_##k2, op::load_indexed
 // push_compare (k, c): push_<k> b; cmp_<c>; jump_false t
 #define MOX_SUPER_NAME_push_compare(k, c) k##_##c##_jump_false
 #define MOX_SUPER_OPS_push_compare(k, c) op::push_##k, op::cmp_##c, op::jump_false

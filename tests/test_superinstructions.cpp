@@ -75,6 +75,13 @@ std::string snippet(const super::pattern &p, int32_t a, int32_t b, int slot, int
     s += "nop\n" + place(op_at(0)) + push(op_at(1), 1, b) + name_of(op_at(2)) + "\ndrop\n" + result_of_place(op_at(0), r);
   } else if (p.length == 4) {  // k1 k2 compare jump_false
     s += "nop\n" + push(op_at(0), 0, a) + push(op_at(1), 1, b) + name_of(op_at(2)) + "\n" + jump_tail;
+  } else if (p.length == 3 && last == op::load_indexed) {  // k1 k2 load_indexed: t's word as t-1 and 1
+    auto part = [&](int o, int which) {
+      return o == op::push_const ? std::string("push_const ") + (which ? "1" : "t-1") + "\n" : push(o, which, 0);
+    };
+    s += "push_const2 ga, t-1\nassign_drop\npush_const2 gb, 1\nassign_drop\npush_local_addr la\npush_const t-1\n"
+         "assign_drop\npush_local_addr lb\npush_const 1\nassign_drop\n";
+    s += "push_const " + r + "\nnop\n" + part(op_at(0), 0) + part(op_at(1), 1) + "load_indexed\nnop\nassign_drop\n";
   } else if (p.length == 3 && last == op::assign_drop && is_binary(op_at(1))) {  // (t a) k binary assign_drop
     s += "push_const2 t, " + sa + "\nnop\n" + push(op_at(0), 1, b) + name_of(op_at(1)) + "\nassign_drop\n" +
          result_of_place(op::push_const, r);

@@ -38,6 +38,8 @@
   X(__VA_ARGS__ __VA_OPT__(, ) local, global) X(__VA_ARGS__ __VA_OPT__(, ) local, local)
 // An address pushed for a store: a constant (a global's) or id + n (a local's).
 #define MOX_PLACES(X, ...) X(__VA_ARGS__ __VA_OPT__(, ) const) X(__VA_ARGS__ __VA_OPT__(, ) local_addr)
+// A place and the push that reads the same kind of variable back.
+#define MOX_PLACE_READS(X, ...) X(__VA_ARGS__ __VA_OPT__(, ) const, global) X(__VA_ARGS__ __VA_OPT__(, ) local_addr, local)
 // Comparisons (cmp_<name>).
 #define MOX_COMPARES(X, ...)                                                                     \
   X(__VA_ARGS__ __VA_OPT__(, ) eq) X(__VA_ARGS__ __VA_OPT__(, ) ne) X(__VA_ARGS__ __VA_OPT__(, ) gt) \
@@ -66,30 +68,54 @@
 // ---- the families, in the order the decoder tries them ----
 // Each calls X(family, arguments...); MOX_SUPER_NAME_<family>(arguments)
 // names the superinstruction and MOX_SUPER_OPS_<family> lists its opcodes.
+#define MOX_SUPER_PLACE_UPDATE_2(X, p, k1, k2) MOX_BINARIES(X, place_update, p, k1, k2)
+#define MOX_SUPER_PLACE_UPDATE_1(X, p, k1) MOX_PUSH_KINDS(MOX_SUPER_PLACE_UPDATE_2, X, p, k1)
+#define MOX_SUPER_PLACE_CONSTANT_1(X, p, k) MOX_CONSTANT_OPERATIONS(X, place_constant, p, k)
 #define MOX_SUPER_PLACE_ASSIGN_1(X, p, k) MOX_BINARIES(X, place_assign, p, k)
 #define MOX_SUPER_PAIR_COMPARE_1(X, k1, k2) MOX_COMPARES(X, pair_compare, k1, k2)
 #define MOX_SUPER_PAIR_BINARY_1(X, k1, k2) MOX_BINARIES(X, pair_binary, k1, k2)
 #define MOX_SUPER_PUSH_COMPARE_1(X, k) MOX_COMPARES(X, push_compare, k)
 #define MOX_SUPER_PLACE_STEP_1(X, p) MOX_STEPS(X, place_step, p)
+#define MOX_SUPER_PUSH_BINARY_STORE_1(X, k) MOX_BINARIES(X, push_binary_store, k)
 #define MOX_SUPER_PUSH_BINARY_1(X, k) MOX_BINARIES(X, push_binary, k)
 #define MOX_SUPER_PUSH_CONSTANT_1(X, k) MOX_CONSTANT_OPERATIONS(X, push_constant, k)
 #define MOX_SUPER_FAMILY(X, family, ...) X(family, __VA_ARGS__)
 #define MOX_SUPERINSTRUCTIONS(X)                                            \
+  /* p = p op a, as a statement (x = x + 1) */                              \
+  MOX_PLACE_READS(MOX_SUPER_PLACE_UPDATE_1, X)                              \
+  MOX_PLACE_READS(MOX_SUPER_PLACE_CONSTANT_1, X)                            \
   /* p = a; p op= a (statements on a global or a local) */                  \
   MOX_PLACES(MOX_PUSH_KINDS, MOX_SUPER_PLACE_ASSIGN_1, X)                   \
   /* if a cmp b (loop and if conditions) */                                 \
   MOX_PUSH_PAIRS(MOX_SUPER_PAIR_COMPARE_1, X)                               \
   MOX_PLACES(MOX_PUSH_KINDS, MOX_SUPER_FAMILY, X, place_store)              \
   MOX_PUSH_PAIRS(MOX_SUPER_PAIR_BINARY_1, X)                                \
+  /* a[i] */                                                                \
+  MOX_PUSH_PAIRS(MOX_SUPER_FAMILY, X, pair_load)                            \
   MOX_PUSH_KINDS(MOX_SUPER_PUSH_COMPARE_1, X)                               \
   MOX_PLACES(MOX_SUPER_PLACE_STEP_1, X)                                     \
   MOX_COMPARES(X, compare)                                                  \
+  /* the last step of p = (...) op v */                                     \
+  MOX_PUSH_KINDS(MOX_SUPER_PUSH_BINARY_STORE_1, X)                          \
   MOX_PUSH_KINDS(MOX_SUPER_PUSH_BINARY_1, X)                                \
   MOX_PUSH_KINDS(MOX_SUPER_PUSH_CONSTANT_1, X)                              \
   MOX_BINARIES(X, assign_drop)                                              \
-  MOX_PUSH_PAIRS(MOX_SUPER_FAMILY, X, pair)
+  MOX_PUSH_PAIRS(MOX_SUPER_FAMILY, X, pair)                                 \
+  /* a local's address and its value: the start of p = p op (...); only   \
+     this pair, as others would take a push a longer sequence starts with */ \
+  X(place_pair, local_addr, local)                                          \
+  /* the last step of p = (...) op (...) */                                 \
+  MOX_BINARIES(X, binary_store)
 
 // Names and opcodes of each family.
+// place_update (p, k1, k2, b, b_assign): push_<p> a; push_<k1> x; push_<k2> v; <b>; assign_drop
+//   ->  vm_mem[a] = x <b> v
+#define MOX_SUPER_NAME_place_update(p, k1, k2, b, ba) p##_##k1##_##k2##_##b##_store
+#define MOX_SUPER_OPS_place_update(p, k1, k2, b, ba) \
+  op::push_##p, op::push_##k1, op::push_##k2, op::b, op::assign_drop
+// place_constant (p, k, o, b): push_<p> a; push_<k> x; <o> n; assign_drop  ->  vm_mem[a] = x <b> n
+#define MOX_SUPER_NAME_place_constant(p, k, o, b) p##_##k##_##o##_store
+#define MOX_SUPER_OPS_place_constant(p, k, o, b) op::push_##p, op::push_##k, op::o, op::assign_drop
 // place_assign (p, k, b, b_assign): push_<p> a; push_<k> v; b_assign; drop
 #define MOX_SUPER_NAME_place_assign(p, k, b, ba) p##_##k##_##ba##_drop
 #define MOX_SUPER_OPS_place_assign(p, k, b, ba) op::push_##p, op::push_##k, op::ba, op::drop
@@ -102,6 +128,9 @@
 // pair_binary (k1, k2, b, b_assign): push_<k1> a; push_<k2> b; b
 #define MOX_SUPER_NAME_pair_binary(k1, k2, b, ba) k1##_##k2##_##b
 #define MOX_SUPER_OPS_pair_binary(k1, k2, b, ba) op::push_##k1, op::push_##k2, op::b
+// pair_load (k1, k2): push_<k1> a; push_<k2> i; load_indexed  ->  vm_mem[a + i]
+#define MOX_SUPER_NAME_pair_load(k1, k2) k1##_##k2##_load_indexed
+#define MOX_SUPER_OPS_pair_load(k1, k2) op::push_##k1, op::push_##k2, op::load_indexed
 // push_compare (k, c): push_<k> b; cmp_<c>; jump_false t
 #define MOX_SUPER_NAME_push_compare(k, c) k##_##c##_jump_false
 #define MOX_SUPER_OPS_push_compare(k, c) op::push_##k, op::cmp_##c, op::jump_false
@@ -111,6 +140,9 @@
 // compare (c): cmp_<c>; jump_false t
 #define MOX_SUPER_NAME_compare(c) c##_jump_false
 #define MOX_SUPER_OPS_compare(c) op::cmp_##c, op::jump_false
+// push_binary_store (k, b, b_assign): push_<k> v; <b>; assign_drop  ->  vm_mem[a] = x <b> v
+#define MOX_SUPER_NAME_push_binary_store(k, b, ba) k##_##b##_store
+#define MOX_SUPER_OPS_push_binary_store(k, b, ba) op::push_##k, op::b, op::assign_drop
 // push_binary (k, b, b_assign): push_<k> b; b
 #define MOX_SUPER_NAME_push_binary(k, b, ba) k##_##b
 #define MOX_SUPER_OPS_push_binary(k, b, ba) op::push_##k, op::b
@@ -123,6 +155,12 @@
 // pair (k1, k2): push_<k1> a; push_<k2> b
 #define MOX_SUPER_NAME_pair(k1, k2) k1##_##k2
 #define MOX_SUPER_OPS_pair(k1, k2) op::push_##k1, op::push_##k2
+// place_pair (p, k): push_<p> a; push_<k> b
+#define MOX_SUPER_NAME_place_pair(p, k) p##_##k
+#define MOX_SUPER_OPS_place_pair(p, k) op::push_##p, op::push_##k
+// binary_store (b, b_assign): <b>; assign_drop  ->  vm_mem[a] = x <b> v
+#define MOX_SUPER_NAME_binary_store(b, ba) b##_store
+#define MOX_SUPER_OPS_binary_store(b, ba) op::b, op::assign_drop
 
 // The superinstruction's name for (family, arguments...).
 #define MOX_SUPER_NAME(family, ...) MOX_SUPER_NAME_##family(__VA_ARGS__)
@@ -143,7 +181,7 @@ constexpr uint32_t entries = first_entry + count;
 
 struct pattern {
   int length;      // instructions
-  uint8_t ops[4];  // their opcodes
+  uint8_t ops[5];  // their opcodes
 };
 
 constexpr pattern make_pattern(std::initializer_list<int> ops) {
@@ -175,7 +213,7 @@ inline bool matches(const game_word *at) {
   constexpr pattern p = patterns[S];
   return [&]<size_t... k>(std::index_sequence<k...>) {
     return ((int(k) >= p.length || uint8_t(at[offset_of(p, int(k))]) == p.ops[k]) && ...);
-  }(std::make_index_sequence<4>{});
+  }(std::make_index_sequence<5>{});
 }
 
 // The entry for the instruction at `at` (which may be followed by up to 7

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "core/builtin_arguments.h"
 #include "core/builtin_table.h"
@@ -201,27 +204,59 @@ struct ellipse_row {
   int64_t xl, xr, row, mirror;
 };
 
+// std::floor without a call into the maths library (the baseline x86-64
+// instruction set has no rounding instruction, and a row takes three of
+// these): the same value for every double but the sign of a zero.
+inline double floor_of(double x) {
+  if (!(std::abs(x) < 4503599627370496.0)) return x;  // from 2^52 on every double is whole; NaN stays
+  const double t = double(int64_t(x));
+  return t > x ? t - 1.0 : t;
+}
+
 // The rows of the ellipse in the box (x0, y0)-(x1, y1), height 1..1024;
 // answers their number.
 int ellipse_rows(int64_t x0, int64_t y0, int64_t x1, int64_t y1, ellipse_row *e) {
   const int64_t height = y1 - y0 + 1;
   int n = 0;
   const double W = double(x1 - x0), c = double(y0 + y1 + 1) / 2.0;
-  for (double o = double(y0) + 0.5;; o += 1.0) {
-    const double u = 1.0 - (o - double(y0)) / (c - double(y0));
+  // The rows' centre lines o, then the square roots of all of them, two at
+  // a time where the processor can (the same correctly rounded operations
+  // as one at a time, so the same values), then the columns.
+  constexpr int most = 1100;
+  double os[most], roots[most];
+  int count = 0;
+  for (double o = double(y0) + 0.5; count < most; o += 1.0) {
+    os[count++] = o;
+    if (!(o < c)) break;
+  }
+  auto u_of = [&](double o) { return 1.0 - (o - double(y0)) / (c - double(y0)); };
+  int k = 0;
+#ifdef __SSE2__
+  const __m128d one = _mm_set1_pd(1.0), top = _mm_set1_pd(double(y0)), half = _mm_set1_pd(c - double(y0));
+  for (; k + 2 <= count; k += 2) {
+    const __m128d u = _mm_sub_pd(one, _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(os + k), top), half));
+    // max(1 - u^2, 0) as std::max(0.0, x) takes it: 0 for a NaN or either zero
+    _mm_storeu_pd(roots + k, _mm_sqrt_pd(_mm_max_pd(_mm_sub_pd(one, _mm_mul_pd(u, u)), _mm_setzero_pd())));
+  }
+#endif
+  for (; k < count; k++) {
+    const double u = u_of(os[k]);
+    roots[k] = std::sqrt(std::max(0.0, 1.0 - u * u));
+  }
+  for (k = 0; k < count; k++) {
+    const double o = os[k];
     // cos(asin(u)) is sqrt(1 - u^2); the square root is several times
     // cheaper, and where the two could round to different columns (a sum
     // within a hair of a whole number) the defining form decides.
     const double base = double(x0) + W / 2.0 + 0.5;
-    double xr_f = base + std::sqrt(std::max(0.0, 1.0 - u * u)) * W / 2.0;
+    double xr_f = base + roots[k] * W / 2.0;
     const double hair = 1e-9 + std::abs(W) * 1e-12;
-    if (xr_f - std::floor(xr_f) < hair || std::ceil(xr_f) - xr_f < hair)
-      xr_f = base + std::cos(std::asin(std::clamp(u, -1.0, 1.0))) * W / 2.0;
+    if (xr_f - floor_of(xr_f) < hair || -floor_of(-xr_f) - xr_f < hair)
+      xr_f = base + std::cos(std::asin(std::clamp(u_of(o), -1.0, 1.0))) * W / 2.0;
     // Rounded down, not toward zero: an ellipse reaching above the screen
     // or left of it keeps the shape it has elsewhere.
-    const int64_t xr = int64_t(std::floor(xr_f)), row = int64_t(std::floor(o));
+    const int64_t xr = int64_t(floor_of(xr_f)), row = int64_t(floor_of(o));
     if (n == 0 || e[n - 1].row != row) e[n++] = {x0 + x1 - xr, xr, row, y0 + y1 - row};
-    if (!(o < c)) break;
   }
   if (n > 1 && e[n - 1].mirror == e[n - 2].row) n--;
   if (height > 2 && W > 1) {
@@ -264,6 +299,23 @@ void pen_ellipse(bool fill, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     pen_row(a, b, k.row);
     if (k.mirror != k.row) pen_row(a, b, k.mirror);
   };
+  if (fill && pen_opacity >= 15) {
+    // Opaque: a row and its mirror inside the clip rectangle are two
+    // memsets; any other row goes through the clipping.
+    uint8_t *const fb = gfx_frame_buffer;
+    const int64_t w = gfx_screen_width, cx0 = gfx_clipx0, cy0 = gfx_clipy0, cx1 = gfx_clipx1, cy1 = gfx_clipy1;
+    for (int k = n - 1; k >= 0; k--) {
+      const ellipse_row &q = e[size_t(k)];
+      const int64_t a = std::min(q.xl, q.xr), b = std::max(q.xl, q.xr);
+      if (a < cx0 || b >= cx1 || q.row < cy0 || q.row >= cy1 || q.mirror < cy0 || q.mirror >= cy1) {
+        both_rows(q, q.xl, q.xr);
+        continue;
+      }
+      std::memset(fb + q.row * w + a, pen_colour, size_t(b - a + 1));
+      if (q.mirror != q.row) std::memset(fb + q.mirror * w + a, pen_colour, size_t(b - a + 1));
+    }
+    return;
+  }
   if (fill) {
     for (int k = n - 1; k >= 0; k--) both_rows(e[size_t(k)], e[size_t(k)].xl, e[size_t(k)].xr);
     return;

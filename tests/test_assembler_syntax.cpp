@@ -34,8 +34,19 @@ TEST(AssemblerSyntax, FormsAndHeadersGiveTheImageOfTheWrittenOutCode) {
       {"while do end with break and continue",
        "process main\n while\n push_global c\n push_const 9\n cmp_lt\n do\n push_const c\n post_inc\n push_const 4\n"
        " cmp_eq\n if\n break\n end\n continue\n end\n frame\n.global c\n",
-       "process main\nt: push_global c\n push_const 9\n cmp_lt\n jump_false done\n push_const c\n post_inc\n"
-       " push_const 4\n cmp_eq\n jump_false e\n jump done\ne: jump t\n jump t\ndone: frame\n.global c\n"},
+       "process main\n push_global c\n push_const 9\n cmp_lt\n jump_false done\nb: push_const c\n post_inc\n"
+       " push_const 4\n cmp_eq\n jump_false e\n jump done\ne: jump t\nt: push_global c\n push_const 9\n cmp_ge\n"
+       " jump_false b\ndone: frame\n.global c\n"},
+      {"a while whose condition does not end in a comparison jumps back to it",
+       "process main\n while\n push_global c\n do\n continue\n end\n frame\n.global c\n",
+       "process main\nt: push_global c\n jump_false done\n jump t\n jump t\ndone: frame\n.global c\n"},
+      {"a while with a label inside its condition jumps back to it",
+       "process main\n while\n push_global c\n@m: push_const 9\n cmp_lt\n do\n jump @m\n end\n frame\n.global c\n",
+       "process main\nt: push_global c\nm: push_const 9\n cmp_lt\n jump_false done\n jump m\n jump t\ndone: frame\n"
+       ".global c\n"},
+      {"a while whose condition names its own address jumps back to it",
+       "process main\n while\n push_const $\n push_const 9\n cmp_lt\n do\n end\n frame\n",
+       "process main\nt: push_const t\n push_const 9\n cmp_lt\n jump_false done\n jump t\ndone: frame\n"},
       {"nested loops: break leaves the inner one",
        "process main\n loop\n frame\n loop\n break\n end\n end\n",
        "process main\na: frame\nb: jump c\n jump b\nc: jump a\n"},
@@ -302,6 +313,20 @@ TEST(SourceMap, AddressesToLinesBlocksAndTheNamesByKind) {
   for (const std::string &line : {std::string("global 1597 score\n"), std::string("local 39 energy\n"),
                                   std::string("private 40 speed\n"), local_label})
     EXPECT_NE(r.source_map.find(line), std::string::npos) << line;
+}
+
+TEST(SourceMap, AWhileConditionRepeatedAfterTheBodyKeepsItsLines) {
+  masm::AsmResult r = assembled(
+      "process main\n while\n  push_global c\n  push_const 9\n  cmp_lt\n do\n  frame\n end\n end_process\n.global c\n");
+  source_map map;
+  ASSERT_TRUE(parse_source_map(r.source_map.data(), r.source_map.size(), map));
+  // The body's frame, then the condition again: push_global (2 words),
+  // push_const (2), the comparison and the jump back.
+  const int frame_at = r.symbols.at("main") + 2 + 2 + 2 + 1 + 2;
+  EXPECT_EQ(source_line_at(map, frame_at)->line, 7);
+  const int lines[] = {3, 3, 4, 4, 5, 5, 5};
+  for (int k = 0; k < 7; k++) EXPECT_EQ(source_line_at(map, frame_at + 1 + k)->line, lines[k]) << "word " << k;
+  EXPECT_EQ(source_line_at(map, frame_at + 8)->line, 9);  // end_process
 }
 
 TEST(SourceMap, MalformedLinesAreSkipped) {

@@ -162,6 +162,26 @@ TEST(Primitives, BoxesAndEllipsesPixelExact) {
   EXPECT_EQ(int(pixels_of(9).size()), 320 * 200);
 }
 
+// Many ellipses of every size and place, partly off the screen, filled and
+// outlined, opaque and at opacity 7, drawn over each other: the screen's
+// FNV-1a checksum is the one the drawing has always given, so a faster way to
+// find the rows or fill them must leave every pixel as it was.
+TEST(Primitives, ManyEllipsesGiveTheirKnownPixels) {
+  spr::Screen s;
+  pen_on_clear_screen();
+  uint32_t r = 2463534242u;
+  auto rng = [&r] { return r ^= r << 13, r ^= r >> 17, r ^= r << 5; };
+  for (int k = 0; k < 400; k++) {
+    const int64_t w = 1 + int64_t(rng() % 400), h = 1 + int64_t(rng() % 300);
+    const int64_t x0 = int64_t(rng() % 480) - 80, y0 = int64_t(rng() % 360) - 80;
+    set_pen(int(rng() % 255) + 1, k % 3 ? 15 : 7);
+    pen_ellipse(k % 2 == 0, x0, y0, x0 + w - 1, y0 + h - 1);
+  }
+  uint32_t sum = 2166136261u;
+  for (int i = 0; i < gfx_screen_width * gfx_screen_height; i++) sum = (sum ^ gfx_frame_buffer[i]) * 16777619u;
+  EXPECT_EQ(sum, 3752734889u);
+}
+
 // Ellipses drawn again (the rows of the last few are kept) have exactly the
 // pixels of their first drawing, whatever was drawn in between.
 TEST(Primitives, AnEllipseDrawnAgainHasItsFirstPixels) {

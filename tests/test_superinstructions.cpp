@@ -23,6 +23,10 @@ bool is_one_of(int o, std::initializer_list<int> ops) {
 bool is_compare(int o) { return o >= op::cmp_eq && o <= op::cmp_ge; }
 bool is_assign_operation(int o) { return o >= op::add_assign && o <= op::shl_assign; }
 bool is_step(int o) { return o >= op::pre_inc && o <= op::post_dec; }
+bool is_binary(int o) {
+  return is_one_of(o, {op::add, op::subtract, op::mul, op::quotient, op::remainder, op::bit_and, op::bit_or,
+                       op::bit_xor, op::shr, op::shl});
+}
 bool is_constant_operation(int o) { return is_one_of(o, {op::add_const, op::subtract_const, op::mul_const}); }
 
 std::string name_of(int o) { return opcode_list[o - 1].name; }
@@ -56,10 +60,31 @@ std::string snippet(const super::pattern &p, int32_t a, int32_t b, int slot, int
   const std::string jump_tail = "jump_false f" + n + "\npush_const2 " + r + ", 1\nassign_drop\njump e" + n + "\nf" + n +
                                 ":\npush_const2 " + r + ", 2\nassign_drop\ne" + n + ":\n";
   const int last = op_at(p.length - 1);
-  if (p.length == 4 && is_assign_operation(op_at(2))) {  // place k assign drop
+  if (p.length == 5) {  // place k1 k2 binary assign_drop
+    s += "nop\n" + place(op_at(0)) + push(op_at(1), 0, a) + push(op_at(2), 1, b) + name_of(op_at(3)) +
+         "\nassign_drop\n" + result_of_place(op_at(0), r);
+  } else if (p.length == 2 && op_at(0) == op::push_local_addr) {  // place k
+    s += "nop\n" + place(op_at(0)) + push(op_at(1), 1, b) + "nop\nassign_drop\n" + result_of_place(op_at(0), r);
+  } else if (p.length == 2 && last == op::assign_drop) {  // (t a b) binary assign_drop
+    s += "push_const3 t, " + sa + ", " + sb + "\nnop\n" + name_of(op_at(0)) + "\nassign_drop\n" +
+         result_of_place(op::push_const, r);
+  } else if (p.length == 4 && is_constant_operation(op_at(2))) {  // place k constant-operation assign_drop
+    s += "nop\n" + place(op_at(0)) + push(op_at(1), 0, a) + name_of(op_at(2)) + " " + sb + "\nassign_drop\n" +
+         result_of_place(op_at(0), r);
+  } else if (p.length == 4 && is_assign_operation(op_at(2))) {  // place k assign drop
     s += "nop\n" + place(op_at(0)) + push(op_at(1), 1, b) + name_of(op_at(2)) + "\ndrop\n" + result_of_place(op_at(0), r);
   } else if (p.length == 4) {  // k1 k2 compare jump_false
     s += "nop\n" + push(op_at(0), 0, a) + push(op_at(1), 1, b) + name_of(op_at(2)) + "\n" + jump_tail;
+  } else if (p.length == 3 && last == op::load_indexed) {  // k1 k2 load_indexed: t's word as t-1 and 1
+    auto part = [&](int o, int which) {
+      return o == op::push_const ? std::string("push_const ") + (which ? "1" : "t-1") + "\n" : push(o, which, 0);
+    };
+    s += "push_const2 ga, t-1\nassign_drop\npush_const2 gb, 1\nassign_drop\npush_local_addr la\npush_const t-1\n"
+         "assign_drop\npush_local_addr lb\npush_const 1\nassign_drop\n";
+    s += "push_const " + r + "\nnop\n" + part(op_at(0), 0) + part(op_at(1), 1) + "load_indexed\nnop\nassign_drop\n";
+  } else if (p.length == 3 && last == op::assign_drop && is_binary(op_at(1))) {  // (t a) k binary assign_drop
+    s += "push_const2 t, " + sa + "\nnop\n" + push(op_at(0), 1, b) + name_of(op_at(1)) + "\nassign_drop\n" +
+         result_of_place(op::push_const, r);
   } else if (p.length == 3 && last == op::assign_drop) {  // place k assign_drop
     s += "nop\n" + place(op_at(0)) + push(op_at(1), 1, b) + "assign_drop\n" + result_of_place(op_at(0), r);
   } else if (p.length == 3 && is_compare(op_at(1))) {  // (a) k compare jump_false

@@ -287,6 +287,8 @@ struct Assembler {
     int number, line;
     bool has_do;
     int indent;  // column of the opening word, -1 when a label comes before it
+    int condition_start = 0;  // while: the condition's first word
+    int condition_end = -1;   // while: the word after it, when it is repeated at the end
   };
   std::vector<Form> forms;
   int form_count = 0;
@@ -595,8 +597,10 @@ struct Assembler {
     if (word == "if") {
       forms.push_back({Form::if_then, ++form_count, line, false, indent});
       jump_to(op::jump_false, form_count, "else", line);
-    } else if (word == "while" || word == "loop") {
-      forms.push_back({word == "while" ? Form::while_loop : Form::endless_loop, ++form_count, line, false, indent});
+    } else if (word == "while") {
+      forms.push_back({Form::while_loop, ++form_count, line, false, indent, loc});
+    } else if (word == "loop") {
+      forms.push_back({Form::endless_loop, ++form_count, line, false, indent});
       place(form_count, "top", line);
     } else if (word == "break" || word == "continue") {
       const Form &f = enclosing_loop(word, line);
@@ -611,16 +615,115 @@ struct Assembler {
         f.type = Form::if_else;
       } else if (word == "do") {
         if (f.type != Form::while_loop || f.has_do) fail(line, "'do' without 'while'");
+        // A condition that can run again is repeated after the body, its
+        // comparison turned round, so a turn ends in one conditional jump
+        // instead of a jump back and the test. Otherwise the loop jumps back
+        // to the condition.
+        if (condition_can_repeat(f.condition_start)) f.condition_end = loc;
+        else define(hidden_label(f.number, "top"), f.condition_start, line, Kind::label);
         jump_to(op::jump_false, f.number, "end", line);
+        if (f.condition_end >= 0) place(f.number, "body", line);
         f.has_do = true;
       } else {  // end
         check_end_lines_up(indent, line);
         if (f.type == Form::while_loop && !f.has_do) fail(f.line, "'while' without 'do'");
-        if (f.type == Form::while_loop || f.type == Form::endless_loop) jump_to(op::jump, f.number, "top", line);
+        if (f.type == Form::while_loop && f.condition_end >= 0) {
+          place(f.number, "top", line);
+          repeat_condition(f);
+          jump_to(op::jump_false, f.number, "body", line);
+        } else if (f.type == Form::while_loop || f.type == Form::endless_loop) {
+          jump_to(op::jump, f.number, "top", line);
+        }
         if (f.type == Form::if_then) place(f.number, "else", line);
         place(f.number, "end", line);
         forms.pop_back();
       }
+    }
+  }
+
+  // Instructions a while's condition may hold to be repeated at the loop's
+  // end: values and operations on them, nothing that jumps, calls or stores.
+  static bool repeatable(int opcode) {
+    switch (opcode) {
+      case op::push_const: case op::push_const2: case op::push_const3: case op::push_const4: case op::push_global:
+      case op::push_local: case op::push_local_addr: case op::push_id: case op::load: case op::load_local:
+      case op::load_indexed: case op::load_offset: case op::local_addr: case op::index: case op::add_const:
+      case op::subtract_const: case op::mul_const: case op::quotient_const: case op::bit_or: case op::bit_xor:
+      case op::bit_and: case op::add: case op::subtract: case op::mul: case op::quotient: case op::remainder:
+      case op::neg: case op::bit_not: case op::shr: case op::shl: case op::cmp_eq: case op::cmp_ne: case op::cmp_gt:
+      case op::cmp_lt: case op::cmp_le: case op::cmp_ge:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The comparison that is 1 where `opcode` gives 0.
+  static int turned_round(int opcode) {
+    switch (opcode) {
+      case op::cmp_eq: return op::cmp_ne;
+      case op::cmp_ne: return op::cmp_eq;
+      case op::cmp_gt: return op::cmp_le;
+      case op::cmp_le: return op::cmp_gt;
+      case op::cmp_lt: return op::cmp_ge;
+      case op::cmp_ge: return op::cmp_lt;
+      default: return -1;
+    }
+  }
+
+  // The instructions from address `start` to `end`: all of them, or none
+  // when something else (data words) lies there.
+  std::vector<Emitted> instructions_between(int start, int end) const {
+    auto first = std::lower_bound(instructions.begin(), instructions.end(), start,
+                                  [](const Emitted &e, int a) { return e.address < a; });
+    std::vector<Emitted> found;
+    int at = start;
+    for (auto e = first; e != instructions.end() && e->address < end; ++e) {
+      if (e->address != at) return {};
+      found.push_back(*e);
+      at += 1 + opcode_info(e->opcode).operands;
+    }
+    return at == end ? found : std::vector<Emitted>{};
+  }
+
+  // Whether the condition from `start` to loc can run again at the loop's
+  // end: repeatable instructions ending in a comparison, no label inside
+  // it, no operand that names its own address ($).
+  bool condition_can_repeat(int start) {
+    const std::vector<Emitted> list = instructions_between(start, loc);
+    if (list.empty() || turned_round(list.back().opcode) < 0) return false;
+    for (const Emitted &e : list)
+      if (!repeatable(e.opcode)) return false;
+    for (int a = start; a < loc; a++) {
+      const Word &w = code[size_t(a - code_start)];
+      if (w.expr >= 0)
+        for (const Tok &k : exprs[size_t(w.expr)])
+          if (k.kind == Tok::Ident && k.text == "$") return false;
+    }
+    for (const auto &[name, kind] : kinds)
+      if ((kind == Kind::label || kind == Kind::block) && syms[name] > start && syms[name] < loc) return false;
+    return true;
+  }
+
+  // The condition of while form f once more at loc, its comparison turned
+  // round; the source map names the condition's own lines.
+  void repeat_condition(const Form &f) {
+    const int shift = loc - f.condition_start;
+    std::vector<LineStart> starts;
+    for (const LineStart &l : line_starts)
+      if (l.address >= f.condition_start && l.address < f.condition_end) starts.push_back({l.address + shift, l.position});
+    line_starts.insert(line_starts.end(), starts.begin(), starts.end());
+    int at = f.condition_start;
+    for (const Emitted &e : instructions_between(f.condition_start, f.condition_end)) {
+      const int words = 1 + opcode_info(e.opcode).operands;
+      const int opcode = at + words == f.condition_end ? turned_round(e.opcode) : e.opcode;
+      note_instruction(opcode, e.position);
+      emit(fixed(opcode, e.position));
+      for (int k = 1; k < words; k++) {
+        const Word operand = code[size_t(at + k - code_start)];
+        emit(operand);
+      }
+      at += words;
     }
   }
 
@@ -817,7 +920,7 @@ struct Assembler {
       }
       int start = loc;
       statement(std::move(t), line);
-      if (loc > start) line_starts.push_back({start, line});
+      if (loc > start && (line_starts.empty() || line_starts.back().address < start)) line_starts.push_back({start, line});
     }
     open_files.pop_back();
   }

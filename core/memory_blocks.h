@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/memory_image.h"
+
 constexpr int max_memory_blocks = 256;  // blocks a game may hold at once
 // One memory block of the game.
 struct memory_block {

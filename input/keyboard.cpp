@@ -17,6 +17,11 @@ uint8_t in_sdl_key_to_scan[2048];
 uint8_t in_key_held[128];
 int in_alt_x = 0;
 
+#ifdef __EMSCRIPTEN__
+// The browser's SDL has the held keys under their later name (indexed by key symbol too).
+#define SDL_GetKeyState SDL_GetKeyboardState
+#endif
+
 namespace {
 
 // A key pressed and let go between two frames stays held for one frame, so

@@ -60,3 +60,34 @@ if [ ! -f "$prefix/lib/libminizip.a" ]; then
   emar rcs "$prefix/lib/libminizip.a" "${objs[@]}"
   cp "$z"/contrib/minizip/{ioapi,unzip,zip}.h "$prefix/include/minizip/"
 fi
+
+# ---- the games and the message table, made by the native build ----
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$JOBS" --target mox moxmsg examples
+
+# ---- the run-time for the browser ----
+emcmake cmake -S . -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOX_TESTS=OFF \
+  -DMOX_WEB_PREFIX="$prefix" >/dev/null
+cmake --build "$out/wasm" -j "$JOBS" --target mox
+
+# ---- the site ----
+site=$out/site
+rm -rf "$site"
+mkdir -p "$site/games/demo" "$site/games/meteors"
+cp web/index.html web/page.js web/style.css "$out/wasm/mox.js" "$out/wasm/mox.wasm" "$site/"
+build/moxmsg make core/messages.txt "$site/messages.bin"
+cp build/examples/demo.img examples/demo.fpg examples/demo.fnt "$site/games/demo/"
+m=build/examples/meteors
+cp $m/meteors.img $m/meteors.srcmap $m/meteors.fpg $m/shot.wav $m/boom.wav $m/tune.mod "$site/games/meteors/"
+cat > "$site/games/games.json" <<'JSON'
+{"games": [
+  {"name": "meteors", "title": "Meteors", "image": "meteors.img",
+   "files": ["meteors.img", "meteors.srcmap", "meteors.fpg", "shot.wav", "boom.wav", "tune.mod"]},
+  {"name": "demo", "title": "Sprites demo", "image": "demo.img", "files": ["demo.img", "demo.fpg", "demo.fnt"]}
+]}
+JSON
+echo "The web version is in $site: serve that folder (python3 -m http.server -d $site) and open the page."
+if [ "$1" = serve ]; then
+  echo "Serving on http://127.0.0.1:8000/ (Ctrl+C stops)"
+  exec python3 -m http.server -b 127.0.0.1 -d "$site" 8000
+fi

@@ -217,7 +217,14 @@ int load_sound(const uint8_t *data, size_t length, int loop) {
     return -1;  // no memory for the work buffer
   }
   Mix_Chunk *chunk = Mix_LoadWAV_RW(SDL_RWFromMem(image.data(), int(image.size())), 1);
-  if (chunk && chunk->alen < unsigned(frame_bytes)) {
+#ifdef __EMSCRIPTEN__
+  // The browser's mixer hands out a handle, not the samples: an empty sound
+  // plays as silence there.
+  const bool empty = false;
+#else
+  const bool empty = chunk && chunk->alen < unsigned(frame_bytes);
+#endif
+  if (empty) {
     // nothing to play: the mixer would spin on an empty looping chunk
     Mix_FreeChunk(chunk);
     chunk = nullptr;

@@ -28,6 +28,7 @@ let games = [];
 let errorLines = [];
 let noticeLines = [];
 let syncTimer = null;
+let gameOver = false;
 
 function setStatus(text) { $('status').textContent = text; }
 
@@ -51,7 +52,9 @@ function showError(text) {
 
 // Whatever goes wrong in the page itself is shown too.
 window.addEventListener('error', (e) => {
-  if (!/ResizeObserver/.test(e.message)) showError('The page failed: ' + e.message);
+  if (/ResizeObserver/.test(e.message)) return;
+  showError('The page failed: ' + e.message);
+  if (e.error && e.error.stack) output(e.error.stack, true);
 });
 window.addEventListener('unhandledrejection', (e) => showError('The page failed: ' + e.reason));
 
@@ -187,6 +190,30 @@ async function run(name, files, image, args) {
   canvas.focus();
   setStatus('Playing ' + name + ' (the game gets the keys while it has the focus: click it).');
   Module.callMain([image].concat(args || []));
+  if (!gameOver) runFrames();
+}
+
+// The frames: one call of the run-time per display refresh, or, unpaced,
+// one per turn of the browser's event loop; the run-time runs a frame when
+// the game's clock says it is due.
+function runFrames() {
+  const channel = new MessageChannel();
+  const unpaced = params.get('unpaced') === '1';
+  const next = () => unpaced ? channel.port2.postMessage(0) : requestAnimationFrame(turn);
+  function turn() {
+    if (gameOver) return;
+    let going = 0;
+    try {
+      going = Module._mox_web_frame();
+    } catch (e) {
+      // The game's end (the run-time's exit unwinds to here) or a failure.
+      if (!gameOver) output(String(e && e.stack || e), true);
+      return;
+    }
+    if (going) next();
+  }
+  channel.port1.onmessage = turn;
+  next();
 }
 
 async function playBundled(name) {
@@ -219,6 +246,7 @@ async function playOwn(fileList) {
 }
 
 function ended(status) {
+  gameOver = true;
   if (syncTimer) clearInterval(syncTimer);
   syncSaves(false);
   let text = errorLines.join('\n');

@@ -4,7 +4,9 @@
 # checked one; the package and include checks run once), and once under
 # AddressSanitizer and UndefinedBehaviorSanitizer. The
 # two builds use the two generators (Ninja, then CMake's default, Unix
-# Makefiles), so the build keeps working with both.
+# Makefiles), so the build keeps working with both. Last, the web build and
+# its browser test (scripts/web.sh, scripts/web_test.sh; MOX_SKIP_WEB=1 leaves
+# them out).
 set -e
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh run tests
@@ -21,3 +23,10 @@ cmake --build build-san -j "$JOBS"
 # Leaks are checked; tests/lsan.supp names the outside libraries' own.
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 (cd build-san && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS")
+
+if [ "${MOX_SKIP_WEB:-0}" != 1 ]; then
+  if ! { bash scripts/web.sh && bash scripts/web_test.sh; }; then
+    echo "FAILED: the web build or its browser test (scripts/web.sh, scripts/web_test.sh)" >&2
+    exit 1
+  fi
+fi

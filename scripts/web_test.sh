@@ -18,8 +18,26 @@ work=$root/build-web/test
 rm -rf "$work" && mkdir -p "$work"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy MOX_NO_SPLASH=1
 
+# The site with three more games, which stop with an error: what the web
+# build checks itself (the evaluation stack's ends, a frame stuck in a loop).
+cp -r build-web/site "$work/site"
+errors=(overflow "l: push_const 1
+ jump l" "Error: Stack overflow!"
+        underflow "l: drop
+ jump l" "Error: Stack underflow!"
+        stuck "l: jump l" "Error: A process ran [0-9.]* seconds without reaching frame")
+list=
+for ((i = 0; i < ${#errors[@]}; i += 3)); do
+  name=${errors[i]}
+  mkdir -p "$work/site/games/$name"
+  printf 'process main\n%s\n frame\n' "${errors[i + 1]}" >"$work/$name.mxs"
+  build/moxasm "$work/$name.mxs" -o "$work/site/games/$name/$name.img" >/dev/null 2>&1  # warns, rightly
+  list+=", {\"name\": \"$name\", \"image\": \"$name.img\", \"files\": [\"$name.img\"]}"
+done
+sed -i "s|^]}|$list]}|" "$work/site/games/games.json"
+
 # The server, on a port the system chooses.
-python3 -u -m http.server -b 127.0.0.1 -d build-web/site 0 >"$work/server.log" 2>&1 &
+python3 -u -m http.server -b 127.0.0.1 -d "$work/site" 0 >"$work/server.log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null' EXIT
 for _ in $(seq 50); do
@@ -62,6 +80,21 @@ cp build/examples/demo.img examples/demo.fpg examples/demo.fnt "$work/demo-files
 compare demo "$work/demo-files" demo.img 240 1,30,60,120,240
 cp build/examples/meteors/{meteors.img,meteors.fpg,shot.wav,boom.wav,tune.mod} "$work/meteors-files/"
 compare meteors "$work/meteors-files" meteors.img 450 3,60,150,300 examples/meteors/play.txt
+# stops NAME EXPECTED: the game ends with status 26 and the page shows the error.
+stops() {
+  local name=$1 expected=$2
+  node --experimental-websocket tests/web/drive_browser.mjs "http://127.0.0.1:$port/?game=$name" \
+    "$work/$name.png" 60 >"$work/$name-web.out" 2>&1 || true
+  if grep -qx 'status 26' "$work/$name-web.out" && grep -q "^page error: $expected" "$work/$name-web.out"; then
+    echo "PASS $name: the page shows \"$expected\""
+    passed=$((passed + 1))
+  else
+    echo "FAIL $name: expected status 26 and \"$expected\" on the page, got:"
+    head -5 "$work/$name-web.out"
+    failed=$((failed + 1))
+  fi
+}
+for ((i = 0; i < ${#errors[@]}; i += 3)); do stops "${errors[i]}" "${errors[i + 2]}"; done
 echo "Screenshots of the page: $work/demo.png, $work/meteors.png"
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

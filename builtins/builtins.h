@@ -25,8 +25,8 @@ int get_disty(int angle, int distance);    // y part (screen y grows downwards)
 // ---- strings ----
 extern const std::array<uint8_t, 270> strupper;  // upper-case map of strupr (32 = unchanged)
 extern const std::array<uint8_t, 260> strlower;  // lower-case map of strlwr (32 = unchanged)
-void strupr(char *text);             // ASCII upper case in place
-void strlwr(char *text);             // ASCII lower case in place
+void upper_case_ascii(char *text);  // ASCII upper case in place
+void lower_case_ascii(char *text);  // ASCII lower case in place
 // Value in decimal into buffer, with room for digits characters (plus a
 // minus sign when negative); buffer holds at least digits + 2 bytes.
 void itoa(long value, char *buffer, int digits);

@@ -28,7 +28,7 @@ size_t find_pos = 0;
 
 std::string lower_copy(const char *s) {
   std::string r(s);
-  strlwr(r.data());
+  lower_case_ascii(r.data());
   return r;
 }
 

@@ -217,7 +217,7 @@ void builtin_get_fileinfo() {
   }
   char path[4096];
   full_path(path, name.c_str(), sizeof path);
-  strupr(path);
+  upper_case_ascii(path);
   path_parts p = split_path(path);
   fileinfo_text(1, 64, path);
   vm_mem[gw::fileinfo + 65] = 0;  // no drive letters here
@@ -271,13 +271,13 @@ void builtin_remove() {
   path_parts parts = split_path(pattern);
   const std::string &dir = parts.dir;
   std::string lower = parts.name + parts.ext;  // names found are matched without the directory
-  strlwr(lower.data());
+  lower_case_ascii(lower.data());
   dir_entry f;
   for (int r = dir_find_first(pattern.c_str(), 0, &f); r == 0; r = dir_find_next(&f))
     std::remove((dir + f.name).c_str());
   for (int r = dir_find_first(pattern.c_str(), 16, &f); r == 0; r = dir_find_next(&f)) {
     std::string n = f.name;
-    strlwr(n.data());
+    lower_case_ascii(n.data());
     if (fnmatch(lower.c_str(), n.c_str(), FNM_NOESCAPE) == 0) rmdir((dir + f.name).c_str());
   }
 }

@@ -134,10 +134,10 @@ int cmp_shuffle(const void *a, const void *b) { return sort_mix(a) - sort_mix(b)
 extern const std::array<uint8_t, 270> strupper = make_upper();
 extern const std::array<uint8_t, 260> strlower = make_lower();
 
-void strupr(char *text) {
+void upper_case_ascii(char *text) {
   for (; *text; text++) *text = char(std::toupper(static_cast<unsigned char>(*text)));
 }
-void strlwr(char *text) {
+void lower_case_ascii(char *text) {
   for (; *text; text++) *text = char(std::tolower(static_cast<unsigned char>(*text)));
 }
 

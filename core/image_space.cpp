@@ -330,6 +330,23 @@ void unmap_block(void *block, size_t bytes) {
   else munmap(block, bytes);
 }
 
+int32_t *vm_eval_stack_floor = nullptr;
+
+#if MOX_NO_GUARD_PAGES
+int32_t *map_eval_stack(int words) {
+  // The words of 4 KiB pages as the guard-page layout has them, and a
+  // margin on both sides for what one instruction reaches past the ends
+  // before the interpreter's check after it.
+  constexpr size_t margin = 64;
+  const size_t body = (size_t(words) * 4 + 4095) / 4096 * 4096 / 4;
+  static int32_t *stack = nullptr;
+  if (!stack) stack = static_cast<int32_t *>(calloc(body + 2 * margin, 4));
+  if (!stack) return nullptr;
+  memset(stack, 0, (body + 2 * margin) * 4);
+  vm_eval_stack_floor = stack + margin;
+  return stack + margin + body - size_t(words);
+}
+#else
 int32_t *map_eval_stack(int words) {
   install_fault_handler();
   const size_t body = round_to_pages(size_t(words) * 4);
@@ -346,6 +363,7 @@ int32_t *map_eval_stack(int words) {
   if (!map_zero_pages(stack_pages + page_bytes, body, PROT_READ | PROT_WRITE, "the evaluation stack")) return nullptr;
   return reinterpret_cast<int32_t *>(stack_pages + page_bytes + body) - words;
 }
+#endif
 
 void run_with_fault_guard(void (*work)()) {
   if (fault_guard_armed) {

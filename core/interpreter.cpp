@@ -251,6 +251,7 @@ void tell_stuck_frame() {
                std::chrono::duration<double>(ran).count(), where.c_str());
 }
 
+#if !MOX_NO_GUARD_PAGES
 // Every interval: a frame still running that was running at the last look
 // has run long, so the interpreter is asked to call long_run.
 void watch_long_runs() {
@@ -266,15 +267,35 @@ void watch_long_runs() {
     seen = now;
   }
 }
+#endif
 
 }  // namespace
 
+#if MOX_NO_GUARD_PAGES
+namespace {
+std::chrono::steady_clock::time_point last_clock_look;  // when the frame began, or long_run was last asked
+}
+
+void interp::look_at_clock() {
+  constexpr int jumps_between_looks = 1 << 16;
+  jumps_before_clock_look = jumps_between_looks;
+  const auto now = std::chrono::steady_clock::now();
+  if (!in_frame || now - last_clock_look < std::chrono::milliseconds(vm_long_run_interval_ms)) return;
+  last_clock_look = now;
+  long_run();
+}
+#endif
+
 void begin_watched_frame() {
+#if MOX_NO_GUARD_PAGES
+  last_clock_look = std::chrono::steady_clock::now();
+#else
   static bool watching = false;
   if (!watching) {
     std::thread(watch_long_runs).detach();
     watching = true;
   }
+#endif
   frame_began = std::chrono::steady_clock::now();
   stuck_told = false;
   __atomic_store_n(&frames_begun, frames_begun + 1, __ATOMIC_RELAXED);

@@ -95,5 +95,11 @@ inline int long_run_asked = 0;
 // which its entry super::entries holds (null until that build first runs).
 inline void **long_run_table = nullptr;
 [[noreturn]] void bad_stack(int sp_value);     // vm_sp outside the evaluation stack
+#if MOX_NO_GUARD_PAGES
+// No watch thread: the interpreter's backward jumps count this down, and at
+// zero it looks at the clock (long_run when the frame has run an interval).
+inline int jumps_before_clock_look = 0;
+void look_at_clock();
+#endif
 
 }  // namespace interp

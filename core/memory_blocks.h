@@ -35,6 +35,14 @@ void init_memory_blocks();  // unmap and clear every memory block (init step 3)
 // host, when the reservation is refused, or when MOX_CHECKED_MEMORY is set;
 // one diagnostic line names the choice. Set vm_memory_scheme before an image
 // is mapped to choose for it (the tests run both).
+//
+// MOX_NO_GUARD_PAGES=1 (WebAssembly; the web build sets it): there are no
+// inaccessible pages, signals or threads, so only the checked scheme runs,
+// the interpreter checks its evaluation stack pointer at every instruction
+// and looks at the clock itself for frames that run long.
+#ifndef MOX_NO_GUARD_PAGES
+#define MOX_NO_GUARD_PAGES 0
+#endif
 enum class memory_scheme { undecided, guard_pages, checked };
 extern memory_scheme vm_memory_scheme;  // the scheme of the next image (of the last one, once chosen)
 bool guard_pages_possible();           // the address space can hold the 16 GiB reservation (64-bit hosts)
@@ -54,7 +62,11 @@ void unmap_block(void *block, size_t bytes);  // give a memory block's pages bac
 // lies less than a page below its first word. While the interpreter runs,
 // a touch of either page stops the game with "Stack overflow!" or "Stack
 // underflow!". Null when there is no room.
+// Under MOX_NO_GUARD_PAGES the interpreter stops the game when its stack
+// pointer leaves [vm_eval_stack_floor, the last word]: the floor is where
+// the inaccessible page below would begin.
 int32_t *map_eval_stack(int words);
+extern int32_t *vm_eval_stack_floor;
 // Runs work; under guard pages a fault inside the reservation meanwhile stops
 // the game with "Invalid memory access!". The interpreter runs only under it,
 // and only on an image map_image_words made.

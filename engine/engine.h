@@ -22,6 +22,9 @@ void shut_down(bool closing_fade);
 // Ends the game when the user asks to quit during a frame that runs long
 // without reaching `frame` (the interpreter's vm_long_run_check).
 void end_game_if_quit_asked();
+// In a web page (browser_loop_web.cpp): the browser runs the frames from the
+// start-up on, the page getting control back after each; never returns.
+void run_frames_in_browser();
 
 // ---- frame loop (frame_loop.cpp) ----
 extern double eng_frame_length;  // frame length, hundredths

@@ -61,6 +61,9 @@ int joy_sum() {
 // millisecond count: sleep until just before it and spin the last fraction
 // of a millisecond, so a waiting game costs next to no processor time.
 void wait_until_due() {
+#ifdef __EMSCRIPTEN__
+  return;  // the browser calls the frame when it is due (browser_loop_web.cpp)
+#endif
 #ifdef MOX_SPIN_PACING
   // The earlier wait, kept only as the benchmark's peer (bench/pacing.sh):
   // sleeps while more than a hundredth remains, then spins.

@@ -94,6 +94,9 @@ void explain_not_an_image(const char *name, const std::vector<uint8_t> &bytes) {
 // No display and no SDL_VIDEODRIVER: SDL would fall back to drawing text
 // art into the terminal. Says so and how to run headless, and stops.
 void refuse_without_display() {
+#ifdef __EMSCRIPTEN__
+  return;  // a web page always has its canvas
+#endif
   auto set = [](const char *v) { return getenv(v) && *getenv(v); };
   if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER")) return;
   fprintf(stderr,
@@ -223,6 +226,9 @@ void run_game_loop() {
   eng_frames_limit = env_number("MOX_FRAMES");
   if (const char *script_file = getenv("MOX_INPUT"); script_file && *script_file) load_input_script(script_file);
   start_up();
+#ifdef __EMSCRIPTEN__
+  run_frames_in_browser();
+#endif
   while (vm_process_count) {
     if ((in_key_held[game::key_esc] && in_key_held[game::key_lctrl]) || in_alt_x) break;
     run_frame();

@@ -94,6 +94,9 @@ uint8_t darkest_colour = 0;
 bool bars_to_paint = false;
 
 SDL_Surface *open_surface(int w, int h, Uint32 flags) {
+#ifdef __EMSCRIPTEN__
+  flags |= SDL_HWPALETTE;  // else the browser's SDL makes the surface 32 bits deep
+#endif
   return SDL_SetVideoMode(w, h, 8, flags);
 }
 

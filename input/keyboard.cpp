@@ -17,6 +17,11 @@ uint8_t in_sdl_key_to_scan[2048];
 uint8_t in_key_held[128];
 int in_alt_x = 0;
 
+#ifdef __EMSCRIPTEN__
+// The browser's SDL has the held keys under their later name (indexed by key symbol too).
+#define SDL_GetKeyState SDL_GetKeyboardState
+#endif
+
 namespace {
 
 // A key pressed and let go between two frames stays held for one frame, so
@@ -171,6 +176,7 @@ int key_symbol_of_scan(int scan) {
 
 bool quit_request_waiting() {
   if (in_alt_x) return true;
+#ifndef __EMSCRIPTEN__  // the browser's SDL cannot look into its queue (and fills it only between frames)
   SDL_PumpEvents();
   SDL_Event ev[64];
   if (SDL_PeepEvents(ev, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0) return true;
@@ -181,6 +187,7 @@ bool quit_request_waiting() {
     if (((k.mod & KMOD_ALT) && k.sym == SDLK_x) || ((k.mod & KMOD_CTRL) && (k.sym == SDLK_c || k.sym == SDLK_ESCAPE)))
       return true;
   }
+#endif
   const Uint8 *held = SDL_GetKeyState(nullptr);
   const SDLMod mod = SDL_GetModState();
   return ((mod & KMOD_ALT) && held[SDLK_x]) || ((mod & KMOD_CTRL) && (held[SDLK_c] || held[SDLK_ESCAPE]));

@@ -113,6 +113,10 @@ void *open_plugin(char *name, mox_export_entry **newest_before) {
   diagnostic("Loading dll [%s]\n", path);
   void *handle = dlopen(path, RTLD_LAZY);
   if (!handle) {
+#ifdef __EMSCRIPTEN__
+    // A web page loads no shared objects: said plainly (the page shows it).
+    printf("load_plugin %s: plug-ins are not available in the browser\n", name);
+#endif
     diagnostic("Not found\n");
     return nullptr;
   }

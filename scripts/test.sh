@@ -5,7 +5,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the run-time built for
 # a big-endian processor (s390x, under QEMU) must draw the same frames. The
 # two builds use the two generators (Ninja, then CMake's default, Unix
-# Makefiles), so the build keeps working with both.
+# Makefiles), so the build keeps working with both. Last, the web build and
+# its browser test (scripts/web.sh, scripts/web_test.sh; MOX_SKIP_WEB=1 leaves
+# them out).
 set -e
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh run tests
@@ -31,4 +33,11 @@ frames=$(cut -d'|' -f4 build-cross/s390x/result.txt | tr -d ' ')
 if [ "${frames%/*}" != "${frames#*/}" ] || [ "${frames#*/}" = 0 ]; then
   echo "s390x: frames identical $frames" >&2
   exit 1
+fi
+
+if [ "${MOX_SKIP_WEB:-0}" != 1 ]; then
+  if ! { bash scripts/web.sh && bash scripts/web_test.sh; }; then
+    echo "FAILED: the web build or its browser test (scripts/web.sh, scripts/web_test.sh)" >&2
+    exit 1
+  fi
 fi

@@ -1,0 +1,100 @@
+#!/bin/bash
+# The browser test: the web version (build-web/site, made by scripts/web.sh
+# when it is missing) and the native one play the demo and Meteors with the
+# same seed and the same scripted input, unpaced, and must show the same
+# frames: the SHA-256 hashes of the captured frames (PCX pictures with the
+# palette as shown) are compared, and so are the exit statuses. The folder
+# is served on 127.0.0.1 by python3's web server; headless Chromium runs the
+# page, driven through its DevTools port (tests/web/drive_browser.mjs); each
+# game leaves a screenshot of the page in build-web/test/.
+#   bash scripts/web_test.sh
+set -e
+cd "$(dirname "$0")/.."
+root=$PWD
+[ -f build-web/site/mox.wasm ] || bash scripts/web.sh
+bash scripts/install-deps.sh run web
+[ -x build/mox ] || { cmake -S . -B build -G Ninja >/dev/null && cmake --build build --target mox examples; }
+work=$root/build-web/test
+rm -rf "$work" && mkdir -p "$work"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy MOX_NO_SPLASH=1
+
+# The site with three more games, which stop with an error: what the web
+# build checks itself (the evaluation stack's ends, a frame stuck in a loop).
+cp -r build-web/site "$work/site"
+errors=(overflow "l: push_const 1
+ jump l" "Error: Stack overflow!"
+        underflow "l: drop
+ jump l" "Error: Stack underflow!"
+        stuck "l: jump l" "Error: A process ran [0-9.]* seconds without reaching frame")
+list=
+for ((i = 0; i < ${#errors[@]}; i += 3)); do
+  name=${errors[i]}
+  mkdir -p "$work/site/games/$name"
+  printf 'process main\n%s\n frame\n' "${errors[i + 1]}" >"$work/$name.mxs"
+  build/moxasm "$work/$name.mxs" -o "$work/site/games/$name/$name.img" >/dev/null 2>&1  # warns, rightly
+  list+=", {\"name\": \"$name\", \"image\": \"$name.img\", \"files\": [\"$name.img\"]}"
+done
+sed -i "s|^]}|$list]}|" "$work/site/games/games.json"
+
+# The server, on a port the system chooses.
+python3 -u -m http.server -b 127.0.0.1 -d "$work/site" 0 >"$work/server.log" 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null' EXIT
+for _ in $(seq 50); do
+  port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/server.log" | head -1)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "web_test.sh: the web server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
+
+passed=0 failed=0
+# compare NAME FOLDER IMAGE FRAMES CAPTURE [INPUT_SCRIPT]
+compare() {
+  local name=$1 folder=$2 image=$3 frames=$4 capture=$5 input=$6
+  local native=$work/$name-native
+  mkdir -p "$native/frames" "$native/play"
+  cp "$folder"/* "$native/play/"
+  local status
+  (cd "$native/play" && MOX_SEED=1 MOX_UNPACED=1 MOX_FRAMES=$frames MOX_CAPTURE="$native/frames" \
+     MOX_CAPTURE_FRAMES=$capture MOX_INPUT=${input:+$root/$input} "$root/build/mox" "$image" >"$native/log" 2>&1) \
+    && status=0 || status=$?
+  { echo "status $status"; (cd "$native/frames" && sha256sum -- *.pcx); } >"$native/hashes"
+  local address="http://127.0.0.1:$port/?game=$name&seed=1&unpaced=1&fresh=1&frames=$frames&capture=$capture"
+  [ -z "$input" ] || address+="&input=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(open(sys.argv[1]).read()))' "$input")"
+  local started=$SECONDS
+  if node --experimental-websocket tests/web/drive_browser.mjs "$address" "$work/$name.png" 300 \
+       >"$work/$name-web.hashes" 2>"$work/$name-web.err" &&
+     diff <(grep -v '^page error' "$work/$name-web.hashes") "$native/hashes" >"$work/$name.diff"; then
+    echo "PASS $name: $(grep -c pcx "$native/hashes") frames identical, $((SECONDS - started)) s in the browser"
+    passed=$((passed + 1))
+  else
+    echo "FAIL $name (native and web hashes: $native/hashes, $work/$name-web.hashes)"
+    cat "$work/$name-web.err" "$work/$name.diff" 2>/dev/null | head -20
+    failed=$((failed + 1))
+  fi
+}
+
+# Each game natively from a folder of its own files (Meteors writes its high score there).
+mkdir -p "$work/demo-files" "$work/meteors-files"
+cp build/examples/demo.img examples/demo.fpg examples/demo.fnt "$work/demo-files/"
+compare demo "$work/demo-files" demo.img 240 1,30,60,120,240
+cp build/examples/meteors/{meteors.img,meteors.fpg,shot.wav,boom.wav,tune.mod} "$work/meteors-files/"
+compare meteors "$work/meteors-files" meteors.img 450 3,60,150,300 examples/meteors/play.txt
+# stops NAME EXPECTED: the game ends with status 26 and the page shows the error.
+stops() {
+  local name=$1 expected=$2
+  node --experimental-websocket tests/web/drive_browser.mjs "http://127.0.0.1:$port/?game=$name" \
+    "$work/$name.png" 60 >"$work/$name-web.out" 2>&1 || true
+  if grep -qx 'status 26' "$work/$name-web.out" && grep -q "^page error: $expected" "$work/$name-web.out"; then
+    echo "PASS $name: the page shows \"$expected\""
+    passed=$((passed + 1))
+  else
+    echo "FAIL $name: expected status 26 and \"$expected\" on the page, got:"
+    head -5 "$work/$name-web.out"
+    failed=$((failed + 1))
+  fi
+}
+for ((i = 0; i < ${#errors[@]}; i += 3)); do stops "${errors[i]}" "${errors[i + 2]}"; done
+echo "Screenshots of the page: $work/demo.png, $work/meteors.png"
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]

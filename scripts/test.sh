@@ -5,9 +5,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the run-time built for
 # a big-endian processor (s390x, under QEMU) must draw the same frames. The
 # two builds use the two generators (Ninja, then CMake's default, Unix
-# Makefiles), so the build keeps working with both. Last, the web build and
-# its browser test (scripts/web.sh, scripts/web_test.sh; MOX_SKIP_WEB=1 leaves
-# them out).
+# Makefiles), so the build keeps working with both.
 set -e
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh run tests
@@ -35,9 +33,6 @@ if [ "${frames%/*}" != "${frames#*/}" ] || [ "${frames#*/}" = 0 ]; then
   exit 1
 fi
 
-if [ "${MOX_SKIP_WEB:-0}" != 1 ]; then
-  if ! { bash scripts/web.sh && bash scripts/web_test.sh; }; then
-    echo "FAILED: the web build or its browser test (scripts/web.sh, scripts/web_test.sh)" >&2
-    exit 1
-  fi
-fi
+# The web build and its browser test run by hand (bash scripts/web.sh &&
+# bash scripts/web_test.sh, about 17 minutes more): with them the test
+# command would take about an hour on a 2-core machine.

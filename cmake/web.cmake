@@ -7,6 +7,8 @@ endif()
 # Emscripten's SDL 1.2 and SDL_mixer are its own JavaScript libraries: nothing to link by name.
 add_library(PkgConfig::SDL INTERFACE IMPORTED)
 add_library(PkgConfig::SDLMIXER INTERFACE IMPORTED)
+# The browser decodes FLAC songs itself (sound/flac_song_web.cpp).
+add_library(PkgConfig::FLAC INTERFACE IMPORTED)
 add_library(ZLIB::ZLIB STATIC IMPORTED)
 set_target_properties(ZLIB::ZLIB PROPERTIES IMPORTED_LOCATION ${MOX_WEB_PREFIX}/lib/libz.a
   INTERFACE_INCLUDE_DIRECTORIES ${MOX_WEB_PREFIX}/include)

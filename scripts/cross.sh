@@ -63,14 +63,16 @@ fi
 # ---- the sysroot ----
 # The packages the build includes or links, unpacked without their own
 # dependencies (their headers stand alone) ...
-dev_packages=(libsdl1.2-dev libsdl-mixer1.2-dev libminizip-dev zlib1g-dev libpng-dev libgtest-dev)
+dev_packages=(libsdl1.2-dev libsdl-mixer1.2-dev libflac-dev libogg-dev libminizip-dev zlib1g-dev libpng-dev libgtest-dev)
 # ... and every library the programs load, with all it depends on.
 run_packages=(libc6 libstdc++6 libgcc-s1 libsdl1.2debian libsdl-mixer1.2 libminizip1 zlib1g libpng16-16)
 apt_state=$B/apt
 aptopts=(-o "APT::Architecture=$debarch" -o "APT::Architectures::=$debarch"
   -o "Dir::State=$apt_state/state" -o "Dir::State::Status=$apt_state/state/status"
   -o "Dir::Cache=$apt_state/cache")
-if [ ! -e "$S/.complete" ]; then
+# A sysroot made from other package lists is made again.
+wanted_packages="${dev_packages[*]} / ${run_packages[*]}"
+if [ ! -e "$S/.complete" ] || [ "$(cat "$S/.complete")" != "$wanted_packages" ]; then
   say "making the sysroot in $S"
   rm -rf "$S" && mkdir -p "$apt_state/state/lists/partial" "$apt_state/cache/archives/partial" "$apt_state/debs"
   : > "$apt_state/state/status"
@@ -105,7 +107,7 @@ if [ ! -e "$S/.complete" ]; then
     ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$S$target")" "$link"
   done
   say "sysroot of $(wc -l < "$S/.packages") packages"
-  touch "$S/.complete"
+  echo "$wanted_packages" > "$S/.complete"
 fi
 
 # ---- QEMU for the programs of the build ----

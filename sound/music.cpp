@@ -41,14 +41,22 @@ bool goes_to_mixers_wav_reader(const uint8_t *bytes, size_t size) {
 int load_song(const uint8_t *bytes, size_t size, int loop) {
   // A WAV song reaches the mixer as a plain WAV image rebuilt from what the
   // sound file reader finds in it; a damaged one it cannot read, an empty
-  // one and an AIFF file are refused.
-  std::vector<uint8_t> clean;
-  if (goes_to_mixers_wav_reader(bytes, size)) {
-    pcm_sound pcm;
+  // one and an AIFF file are refused. So does a FLAC song the mixer would
+  // not play, decoded here.
+  std::vector<uint8_t> decoded, clean;
+  pcm_sound pcm;
+  bool rebuilt = false;
+  if (flac_needs_decoding(bytes, size)) {
+    if (!decode_flac(bytes, size, &decoded, &pcm)) return -1;
+    rebuilt = true;
+  } else if (goes_to_mixers_wav_reader(bytes, size)) {
     const char *why = nullptr;
     if (!is_wav_image(bytes, size) || !read_sound_file(bytes, size, &pcm, &why) || pcm.bytes == 0 ||
         pcm.bytes > 0x7fff0000u)
       return -1;
+    rebuilt = true;
+  }
+  if (rebuilt) {
     try {
       clean = wav_image(pcm);
     } catch (const std::bad_alloc &) {

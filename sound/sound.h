@@ -101,3 +101,13 @@ bool is_wav_image(const uint8_t *file, size_t len);
 bool read_sound_file(const uint8_t *file, size_t len, pcm_sound *out, const char **why);
 // A plain 44-byte-header WAV image of the sound.
 std::vector<uint8_t> wav_image(const pcm_sound &s);
+
+// ---- FLAC songs the mixer cannot stream (flac_song.cpp) ----
+// True for a FLAC file the mixer's reader would stop at once (it streams
+// 16-bit stereo files that state their length, and nothing else).
+bool flac_needs_decoding(const uint8_t *bytes, size_t size);
+// Decodes a whole FLAC file into 16-bit PCM in *pcm_bytes (the front two
+// channels of a larger file; damaged frames skipped) described by *pcm.
+// False when nothing decodes, the format changes midway or the PCM would
+// pass 256 MiB.
+bool decode_flac(const uint8_t *bytes, size_t size, std::vector<uint8_t> *pcm_bytes, pcm_sound *pcm);

@@ -453,6 +453,54 @@ TEST_F(SoundBuiltins, SongsFromRealProducersPlayOneAtATime) {
   EXPECT_EQ(Mix_PlayingMusic(), 1);
 }
 
+// The mixer streams 16-bit stereo FLAC only and stops any other kind at its
+// first frame, silently (a race a slow machine loses): those are decoded
+// whole and play like the rest; what does not decode answers -1.
+TEST_F(SoundBuiltins, FlacSongsOfEveryKindPlay) {
+  struct flac_case {
+    const char *sox_format;
+    bool decoded_here;
+    int channels;
+  };
+  const flac_case cases[] = {
+      {"-b 16 -c 2", false, 2}, {"-b 16 -c 1", true, 1}, {"-b 24 -c 2", true, 2},
+      {"-b 8 -c 1", true, 1},   {"-b 16 -c 4", true, 2},
+  };
+  for (const flac_case &c : cases) {
+    SCOPED_TRACE(c.sox_format);
+    const std::string command = std::string("sox -n -r 22050 ") + c.sox_format + " kind.flac synth 1.0 sine 440 2>/dev/null";
+    ASSERT_EQ(system(command.c_str()), 0) << "needs sox";
+    const std::string text = read_file("kind.flac");
+    const std::vector<uint8_t> file(text.begin(), text.end());
+    EXPECT_EQ(flac_needs_decoding(file.data(), file.size()), c.decoded_here);
+    if (c.decoded_here) {
+      std::vector<uint8_t> samples;
+      pcm_sound pcm;
+      ASSERT_TRUE(decode_flac(file.data(), file.size(), &samples, &pcm));
+      EXPECT_EQ(pcm.channels, c.channels);
+      EXPECT_EQ(pcm.rate, 22050);
+      EXPECT_EQ(pcm.bytes, size_t(22050) * c.channels * 2);
+      int peak = 0;  // sox's sine peaks at 0.705 of full scale: every width lands on 16 bits
+      for (size_t i = 0; i + 1 < pcm.bytes; i += 2) peak = std::max(peak, int(int16_t(pcm.data[i] | pcm.data[i + 1] << 8)));
+      EXPECT_NEAR(peak, 23100, 300);
+    }
+    const int slot = call(builtin_load_song, {str("kind.flac"), 0});
+    ASSERT_GE(slot, 0);
+    call(builtin_song, {slot});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    call(builtin_unload_song, {slot});
+  }
+  // Damaged: the header alone, or frames of noise after it.
+  const std::string file = read_file("kind.flac");
+  write_file("cut.flac", file.substr(0, 42));
+  EXPECT_EQ(call(builtin_load_song, {str("cut.flac"), 0}), -1);
+  std::string noise = file.substr(0, 42);
+  for (int i = 0; i < 5000; i++) noise += char(i * 7919 >> 3);
+  write_file("noise.flac", noise);
+  EXPECT_EQ(call(builtin_load_song, {str("noise.flac"), 0}), -1);
+}
+
 // WAV songs reach the mixer rebuilt by the sound file reader: a damaged one
 // loads as far as it is readable or answers -1, and never crashes or hangs
 // the mixer's own WAV reader (which frees twice, faults or loops for ever on

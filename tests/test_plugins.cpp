@@ -13,9 +13,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Six frames: room for the screen saver to start (at a frame start once
+// the clock, in hundredths, has moved on) and be followed by a whole frame,
+// however slow the machine.
 const std::string ending_game = R"(
 .strvar done[8] = "done"
 process main
+    frame
+    frame
+    frame
     frame
     frame
     frame
@@ -58,7 +64,8 @@ TEST(Plugins, AutoloadMarkerKeepsEveryLaterPlugInAndHooksRunAtTheirPoints) {
   // a.so published its hooks first: b.so's never run.
   EXPECT_TRUE(lines_of(r.out, "[B] ") == std::vector<std::string>{"end"}) << r.out;
   std::vector<std::string> a = lines_of(r.out, "[A] ");
-  // The hooks come alive at the first frame end; the saver runs at the next frame start.
+  // The hooks come alive at the first frame end; the saver runs at a later frame start
+  // and a whole frame follows it.
   const std::vector<std::string> frame = {
       "ss_init",      "ss_frame",             "buffer_to_video",    "ss_end",
       "post_process", "background_to_buffer", "pre_process_buffer", "post_process_buffer",

@@ -6,7 +6,9 @@
 # palette as shown) are compared, and so are the exit statuses. The folder
 # is served on 127.0.0.1 by python3's web server; headless Chromium runs the
 # page, driven through its DevTools port (tests/web/drive_browser.mjs); each
-# game leaves a screenshot of the page in build-web/test/.
+# game leaves a screenshot of the page in build-web/test/. Then the page's
+# own features: a game of the player's own opened and dropped, scaling,
+# 4:3, saves across a reload, full screen, Stop (tests/web/page_features.mjs).
 #   bash scripts/web_test.sh
 set -e
 cd "$(dirname "$0")/.."
@@ -95,6 +97,19 @@ stops() {
   fi
 }
 for ((i = 0; i < ${#errors[@]}; i += 3)); do stops "${errors[i]}" "${errors[i + 2]}"; done
+
+# The page's own features (tests/web/page_features.mjs), with a game of the
+# player's own that saves one word.
+printf '.init unit_size = 4\n.global best = 0\nprocess main\n push_const best\n push_const 4242\n assign_drop
+ push_const "own.sav"\n push_const2 best, 1\n call_builtin_drop save\n frame\n push_const2 "", 0
+ call_builtin exit\n' >"$work/own.mxs"
+build/moxasm "$work/own.mxs" -o "$work/own.img" >/dev/null
+node --experimental-websocket tests/web/page_features.mjs "http://127.0.0.1:$port/" "$work/own.img" \
+  >"$work/page_features.out" 2>&1 || true
+cat "$work/page_features.out"
+passed=$((passed + $(grep -c '^PASS' "$work/page_features.out")))
+failed=$((failed + $(grep -c '^FAIL' "$work/page_features.out")))
+grep -q '^PASS' "$work/page_features.out" || failed=$((failed + 1))  # the driver itself failed
 echo "Screenshots of the page: $work/demo.png, $work/meteors.png"
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -3,59 +3,19 @@
 // (and what the game printed, in the same name with .log).
 //   node --experimental-websocket drive_browser.mjs URL SCREENSHOT.png [SECONDS]
 // Exit status 0 when the game ended in time, 1 otherwise.
-import {spawn} from 'node:child_process';
-import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
-import {join} from 'node:path';
+import {writeFileSync} from 'node:fs';
+
+import {openBrowser} from './chromium.mjs';
 
 const [url, screenshot, seconds = '120'] = process.argv.slice(2);
-const profile = mkdtempSync(join(tmpdir(), 'mox-chromium-'));
-const browser = spawn(process.env.CHROMIUM || 'chromium', [
-  '--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--mute-audio',
-  '--autoplay-policy=no-user-gesture-required', '--remote-debugging-port=0', '--remote-debugging-address=127.0.0.1',
-  `--user-data-dir=${profile}`, '--window-size=1024,900', url,
-], {stdio: ['ignore', 'ignore', 'pipe']});
-
+const browser = await openBrowser(url);
+const {send, evaluate} = browser;
 function finish(code) {
-  browser.kill('SIGKILL');
-  try { rmSync(profile, {recursive: true, force: true}); } catch (e) { /* left behind */ }
+  browser.close();
   process.exit(code);
 }
 let timedOut = false;
 const deadline = setTimeout(() => { timedOut = true; }, Number(seconds) * 1000);
-
-// The DevTools port, from what Chromium prints when it starts.
-const port = await new Promise((resolve, reject) => {
-  let text = '';
-  browser.stderr.on('data', (chunk) => {
-    text += chunk;
-    const m = /DevTools listening on ws:\/\/[^:]+:(\d+)\//.exec(text);
-    if (m) resolve(m[1]);
-  });
-  browser.on('exit', () => reject(new Error('chromium ended: ' + text)));
-});
-const pages = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
-const page = pages.find((p) => p.type === 'page');
-const socket = new WebSocket(page.webSocketDebuggerUrl);
-await new Promise((resolve) => socket.addEventListener('open', resolve));
-let nextId = 1;
-const waiting = new Map();
-socket.addEventListener('message', (event) => {
-  const message = JSON.parse(event.data);
-  if (message.id && waiting.has(message.id)) {
-    waiting.get(message.id)(message);
-    waiting.delete(message.id);
-  }
-});
-function send(method, params = {}) {
-  const id = nextId++;
-  socket.send(JSON.stringify({id, method, params}));
-  return new Promise((resolve) => waiting.set(id, resolve));
-}
-async function evaluate(expression) {
-  const reply = await send('Runtime.evaluate', {expression, returnByValue: true});
-  return reply.result && reply.result.result ? reply.result.result.value : undefined;
-}
 
 for (;;) {
   const hashes = await evaluate(

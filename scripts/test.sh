@@ -3,9 +3,10 @@
 # under both memory schemes (guard pages, then MOX_CHECKED_MEMORY=1 for the
 # checked one; the package and include checks run once), and once under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the run-time built for
-# a big-endian processor (s390x, under QEMU) must draw the same frames. The
-# two builds use the two generators (Ninja, then CMake's default, Unix
-# Makefiles), so the build keeps working with both.
+# a big-endian processor (s390x, under QEMU) must draw the same frames, and
+# so must the web build in headless Chromium. The two native builds use the
+# two generators (Ninja, then CMake's default, Unix Makefiles), so the build
+# keeps working with both.
 set -e
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh run tests
@@ -33,6 +34,8 @@ if [ "${frames%/*}" != "${frames#*/}" ] || [ "${frames#*/}" = 0 ]; then
   exit 1
 fi
 
-# The web build and its browser test run by hand (bash scripts/web.sh &&
-# bash scripts/web_test.sh, about 17 minutes more): with them the test
-# command would take about an hour on a 2-core machine.
+# The web build (scripts/web.sh: emscripten, zlib from Debian's source
+# package) and the browser test: the demo and Meteors in headless Chromium
+# must show the native build's frames, and the page's controls must work.
+bash scripts/web.sh
+bash scripts/web_test.sh

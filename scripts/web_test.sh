@@ -107,9 +107,11 @@ build/moxasm "$work/own.mxs" -o "$work/own.img" >/dev/null
 node --experimental-websocket tests/web/page_features.mjs "http://127.0.0.1:$port/" "$work/own.img" \
   >"$work/page_features.out" 2>&1 || true
 cat "$work/page_features.out"
-passed=$((passed + $(grep -c '^PASS' "$work/page_features.out")))
-failed=$((failed + $(grep -c '^FAIL' "$work/page_features.out")))
-grep -q '^PASS' "$work/page_features.out" || failed=$((failed + 1))  # the driver itself failed
+passes=$(grep -c '^PASS' "$work/page_features.out" || true)
+failures=$(grep -c '^FAIL' "$work/page_features.out" || true)
+passed=$((passed + passes))
+failed=$((failed + failures))
+[ "$passes" -gt 0 ] || failed=$((failed + 1))  # the driver itself failed
 echo "Screenshots of the page: $work/demo.png, $work/meteors.png"
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

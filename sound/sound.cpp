@@ -45,7 +45,7 @@ void final_mix_pass(void *, Uint8 *stream, int len) {
 // them once the game runs.
 std::atomic<long> hash_frames_left{0};
 long hash_frames_wanted = 0;
-bool hash_started = false;
+std::atomic<bool> hash_started{false};
 uint32_t mix_hash = 2166136261u;
 
 // Waits up to two seconds for a capture that has begun (or has sounds

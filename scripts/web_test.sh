@@ -6,7 +6,8 @@
 # palette as shown) are compared, and so are the exit statuses. The folder
 # is served on 127.0.0.1 by python3's web server; headless Chromium runs the
 # page, driven through its DevTools port (tests/web/drive_browser.mjs); each
-# game leaves a screenshot of the page in build-web/test/. Then the page's
+# game leaves a screenshot of the page in build-web/test/. A sound game's
+# mix must hash alike in both (MOX_SOUND_HASH). Then the page's
 # own features: a game of the player's own opened and dropped, scaling,
 # 4:3, saves across a reload, full screen, Stop (tests/web/page_features.mjs).
 #   bash scripts/web_test.sh

@@ -53,6 +53,10 @@
     "with `MOX_CAPTURE_FRAMES`: writes the composed frames listed as 8-bit indexed PCX pictures "                    \
     "`DIR/frame%05d.pcx`, with the palette as shown (`moxpng` turns them into PNG)")                                  \
   X("MOX_CAPTURE_FRAMES", "1,10,50", "the frames `MOX_CAPTURE` writes, counted from 1")                             \
+  X("MOX_SOUND_HASH", "N",                                                                                          \
+    "hashes N stereo frames of the final mix (44100 Hz, after the player's volume) from its first frame that is not " \
+    "silence, FNV-1a 32-bit over the little-endian 16-bit samples, and prints `Sound hash: 0x........` when they are " \
+    "in (at the end a short run waits up to two seconds for them; `Sound hash: incomplete, ...` otherwise)")         \
   X("MOX_SHOTS", "DIR",                                                                                              \
     "the folder of the PNG screenshots (Ctrl+Alt+S) and GIF recordings (Ctrl+Alt+G); by default the user's pictures folder (`XDG_PICTURES_DIR`, "    \
     "else `~/Pictures`), else the working directory")                                                                \

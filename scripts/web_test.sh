@@ -6,7 +6,8 @@
 # palette as shown) are compared, and so are the exit statuses. The folder
 # is served on 127.0.0.1 by python3's web server; headless Chromium runs the
 # page, driven through its DevTools port (tests/web/drive_browser.mjs); each
-# game leaves a screenshot of the page in build-web/test/. Then the page's
+# game leaves a screenshot of the page in build-web/test/. A sound game's
+# mix must hash alike in both (MOX_SOUND_HASH). Then the page's
 # own features: a game of the player's own opened and dropped, scaling,
 # 4:3, saves across a reload, full screen, Stop (tests/web/page_features.mjs).
 #   bash scripts/web_test.sh
@@ -82,6 +83,43 @@ cp build/examples/demo.img examples/demo.fpg examples/demo.fnt "$work/demo-files
 compare demo "$work/demo-files" demo.img 240 1,30,60,120,240
 cp build/examples/meteors/{meteors.img,meteors.fpg,shot.wav,boom.wav,tune.mod} "$work/meteors-files/"
 compare meteors "$work/meteors-files" meteors.img 450 3,60,150,300 examples/meteors/play.txt
+# The sound effects' mix: a game starts a WAV sound twice in one frame, the
+# second time at half volume and half speed; the hash of the mix
+# (MOX_SOUND_HASH) must be the native one, which the same game at full
+# speed must not give (the speed effect ran). Paced, so the browser's audio
+# runs for a while.
+sound_game() {  # NAME SPEED
+  printf '.global beep = 0\nprocess main\n push_const beep\n push_const2 "beep.wav", 0\n call_builtin load_pcm\n assign_drop\n push_global beep\n push_const2 256, 256\n call_builtin_drop sound\n push_global beep\n push_const2 128, %s\n call_builtin_drop sound\nl: frame\n jump l\n' "$2" >"$work/$1.mxs"
+  build/moxasm "$work/$1.mxs" -o "$work/sound-files/$1.img" >/dev/null
+}
+mkdir -p "$work/sound-files" "$work/site/games/sound"
+python3 - "$work/sound-files/beep.wav" <<'PY'
+import struct, sys
+data = bytes(96 + (i * 7) % 64 + (i // 300) * 3 for i in range(3000))  # 8-bit mono at 11025 Hz
+fmt = struct.pack('<HHIIHH', 1, 1, 11025, 11025, 1, 8)
+open(sys.argv[1], 'wb').write(b'RIFF' + struct.pack('<I', 36 + len(data)) + b'WAVEfmt ' + struct.pack('<I', 16) + fmt
+                               + b'data' + struct.pack('<I', len(data)) + data)
+PY
+sound_game sound 128
+sound_game sound_full 256
+cp "$work/sound-files/sound.img" "$work/sound-files/beep.wav" "$work/site/games/sound/"
+sed -i 's|]}$|, {"name": "sound", "image": "sound.img", "files": ["sound.img", "beep.wav"]}]}|' "$work/site/games/games.json"
+native_hash() {  # IMAGE
+  (cd "$work/sound-files" && MOX_SOUND_HASH=4096 MOX_FRAMES=30 "$root/build/mox" "$1" 2>&1 | grep '^Sound hash' || true)
+}
+started=$SECONDS
+node --experimental-websocket tests/web/drive_browser.mjs \
+  "http://127.0.0.1:$port/?game=sound&fresh=1&frames=30&soundhash=4096" "$work/sound.png" 120 >"$work/sound-web.out" 2>&1 || true
+web=$(grep '^Sound hash' "$work/sound.log" 2>/dev/null || true)
+native=$(native_hash sound.img) full=$(native_hash sound_full.img)
+if [ -n "$native" ] && [ "$web" = "$native" ] && [ "$full" != "$native" ] && [ -n "$full" ]; then
+  echo "PASS sound: the mix hashes alike natively and in the browser ($native), $((SECONDS - started)) s"
+  passed=$((passed + 1))
+else
+  echo "FAIL sound: browser \"$web\", native \"$native\", native at full speed \"$full\" (log: $work/sound.log)"
+  failed=$((failed + 1))
+fi
+
 # stops NAME EXPECTED: the game ends with status 26 and the page shows the error.
 stops() {
   local name=$1 expected=$2

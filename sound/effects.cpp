@@ -210,6 +210,9 @@ int load_sound(const uint8_t *data, size_t length, int loop) {
     return -1;
   }
   if (pcm.bytes > 0x7fff0000u) return -1;  // more than a WAV image can say
+#ifdef __EMSCRIPTEN__
+  Mix_Chunk *chunk = mixer_chunk(pcm);
+#else
   std::vector<uint8_t> image;
   try {
     image = wav_image(pcm);
@@ -217,13 +220,8 @@ int load_sound(const uint8_t *data, size_t length, int loop) {
     return -1;  // no memory for the work buffer
   }
   Mix_Chunk *chunk = Mix_LoadWAV_RW(SDL_RWFromMem(image.data(), int(image.size())), 1);
-#ifdef __EMSCRIPTEN__
-  // The browser's mixer hands out a handle, not the samples: an empty sound
-  // plays as silence there.
-  const bool empty = false;
-#else
-  const bool empty = chunk && chunk->alen < unsigned(frame_bytes);
 #endif
+  const bool empty = chunk && chunk->alen < unsigned(frame_bytes);
   if (empty) {
     // nothing to play: the mixer would spin on an empty looping chunk
     Mix_FreeChunk(chunk);
@@ -253,13 +251,7 @@ int play_sound(int slot, int volume, int freq) {
   // The channel starts, gets its record and its effect in one piece: no
   // mixer pass sees it half set up.
   SDL_LockAudio();
-#ifdef __EMSCRIPTEN__
-  // The browser's mixer runs no effects (mixer_web.cpp): the sound plays at
-  // its own speed, once or looped.
-  const int loops = sound_slots[slot].loop == 1 ? -1 : 0;
-#else
   const int loops = -1;  // the speed effect ends the sound
-#endif
   const int channel = Mix_PlayChannelTimed(-1, sound_slots[slot].chunk, loops, -1);
   if (channel >= 0 && channel < channel_record_count) {
     channel_record &r = snd_channels[channel];

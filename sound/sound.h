@@ -30,6 +30,12 @@ void toggle_mute();  // mute or unmute, with a diagnostic line saying which
 // Scales `count` 16-bit samples of the final mix by the player's volume
 // (silence when muted); runs on the audio thread after the mixer's pass.
 void scale_final_mix(int16_t *samples, int count);
+// MOX_SOUND_HASH=N, read at start-up: N stereo frames of the final mix (after
+// the player's volume), from its first frame that is not silence, are hashed
+// (32-bit FNV-1a over the samples as little-endian 16-bit values) and
+// "Sound hash: 0x........" is printed once they are all in. Runs on the
+// audio thread with the mix's `count` samples.
+void capture_final_mix(const int16_t *samples, int count);
 
 // ---- sound effects and channels (effects.cpp) ----
 constexpr int sound_slot_count = 128;    // sound slots 0..127
@@ -101,6 +107,21 @@ bool is_wav_image(const uint8_t *file, size_t len);
 bool read_sound_file(const uint8_t *file, size_t len, pcm_sound *out, const char **why);
 // A plain 44-byte-header WAV image of the sound.
 std::vector<uint8_t> wav_image(const pcm_sound &s);
+// The sound's samples as the mixer holds them, 44100 Hz 16-bit stereo,
+// converted as the native mixer's loader converts a WAV image: 8-bit
+// samples moved to the high byte, mono doubled, the rate doubled (or
+// halved) while that keeps it at or under (over) 44100 Hz, any remaining
+// difference of rate left as it is. Whole frames only.
+std::vector<int16_t> mixer_samples(const pcm_sound &s);
+
+#ifdef __EMSCRIPTEN__
+// ---- the browser build's mixer of sound effects (mixer_web.cpp) ----
+// The chunk functions of the mixer's interface, mixing in the browser's
+// audio callback as the native mixer does; songs stay with the browser.
+struct Mix_Chunk;
+Mix_Chunk *mixer_chunk(const pcm_sound &s);  // a new chunk of the sound's mixer samples, or null
+int open_effect_mixer();                     // after Mix_OpenAudio: 0, or -1 with SDL's error
+#endif
 
 // ---- FLAC songs the mixer cannot stream (flac_song.cpp) ----
 // True for a FLAC file the mixer's reader would stop at once (it streams

@@ -75,3 +75,40 @@ std::vector<uint8_t> wav_image(const pcm_sound &s) {
   if (s.bytes) std::memcpy(h + 44, s.data, s.bytes);
   return v;
 }
+
+std::vector<int16_t> mixer_samples(const pcm_sound &s) {
+  const size_t count = s.bytes / size_t(s.bits / 8);  // samples of the file
+  std::vector<int16_t> v;
+  v.reserve(count * (s.channels == 1 ? 2 : 1));
+  for (size_t i = 0; i < count; i++) {
+    const int16_t sample = s.bits == 8 ? int16_t(uint16_t((s.data[i] ^ 0x80) << 8))
+                                       : int16_t(read_le16(s.data + 2 * i));
+    v.push_back(sample);
+    if (s.channels == 1) v.push_back(sample);
+  }
+  // Rates within the same hundred count as equal; a power of two is taken
+  // out while it fits.
+  constexpr uint32_t mix_rate = 44100;
+  const uint32_t rate = uint32_t(s.rate);
+  if (rate / 100 != mix_rate / 100) {
+    size_t bytes = v.size() * 2;  // a halving may leave half a frame, which never plays
+    uint32_t low = rate < mix_rate ? rate : mix_rate;
+    const uint32_t high = rate < mix_rate ? mix_rate : rate;
+    for (; (low * 2) / 100 <= high / 100; low *= 2) {
+      if (rate < mix_rate) {
+        std::vector<int16_t> twice(v.size() * 2);
+        for (size_t f = 0; f < v.size() / 2; f++)
+          twice[4 * f] = twice[4 * f + 2] = v[2 * f], twice[4 * f + 1] = twice[4 * f + 3] = v[2 * f + 1];
+        v.swap(twice);
+        bytes *= 2;
+      } else {
+        const size_t frames = bytes / 8;
+        for (size_t f = 0; f < frames; f++) v[2 * f] = v[4 * f], v[2 * f + 1] = v[4 * f + 1];
+        bytes /= 2;
+        v.resize((bytes + 1) / 2);
+      }
+    }
+    v.resize(bytes / 4 * 2);
+  }
+  return v;
+}

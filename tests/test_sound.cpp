@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -525,6 +526,61 @@ TEST_F(SoundBuiltins, DamagedWavSongsLoadCleanOrAnswerMinusOne) {
     call(builtin_unload_song, {slot});
   }
   EXPECT_EQ(songs_loaded(), 0);
+}
+
+// The loader's conversion to the mixer's format, for the formats and rates
+// a game's WAV files have: byte for byte what the mixer made of the same
+// file (odd frame counts show where halving the rate leaves half a frame).
+TEST_F(SoundBuiltins, MixerSamplesAreWhatTheMixerLoads) {
+  const struct {
+    int bits, channels, rate, frames;
+  } cases[] = {{8, 1, 11025, 301},  {8, 2, 22050, 100}, {16, 1, 44100, 77}, {16, 2, 44100, 50},
+               {16, 2, 8000, 33},   {8, 1, 32000, 40},  {16, 2, 96000, 61}, {16, 1, 192000, 123},
+               {8, 2, 48000, 45},   {16, 1, 44150, 9},  {8, 1, 1000, 5}};
+  for (const auto &c : cases) {
+    std::vector<uint8_t> data(size_t(c.frames * c.channels * c.bits / 8));
+    for (size_t i = 0; i < data.size(); i++) data[i] = uint8_t(i * 37 + 11);
+    pcm_sound pcm;
+    pcm.bits = c.bits, pcm.channels = c.channels, pcm.rate = c.rate, pcm.data = data.data(), pcm.bytes = data.size();
+    const std::vector<uint8_t> image = wav_image(pcm);
+    Mix_Chunk *chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(image.data(), int(image.size())), 1);
+    ASSERT_NE(chunk, nullptr) << c.rate << ": " << SDL_GetError();
+    std::vector<int16_t> loaded(chunk->alen / 4 * 2);
+    std::memcpy(loaded.data(), chunk->abuf, loaded.size() * 2);
+    Mix_FreeChunk(chunk);
+    EXPECT_EQ(mixer_samples(pcm), loaded) << c.bits << " bits, " << c.channels << " channels, " << c.rate << " Hz";
+  }
+}
+
+// MOX_SOUND_HASH over the whole run-time: a game that starts its sound
+// twice in its first frame, the second time quieter and at `speed`.
+std::string hash_of_two_sounds(int speed, const std::map<std::string, std::string> &more = {}) {
+  masm::AsmResult a = harness::assemble(
+      ".global beep = 0\nprocess main\n push_const beep\n push_const2 \"beep.wav\", 0\n"
+      " call_builtin load_pcm\n assign_drop\n"
+      " push_global beep\n push_const2 256, 256\n call_builtin_drop sound\n"
+      " push_global beep\n push_const2 128, " + std::to_string(speed) + "\n call_builtin_drop sound\n"
+      "l: frame\n jump l\n");
+  EXPECT_TRUE(a.ok);
+  harness::TempDir dir;
+  dir.write("game.img", a.image);
+  std::vector<uint8_t> samples(3000);
+  for (size_t i = 0; i < samples.size(); i++) samples[i] = uint8_t(96 + (i * 7) % 64 + (i / 300) * 3);
+  dir.write("beep.wav", riff({{"fmt ", fmt_body(1, 1, 11025, 8)}, {"data", samples}}));
+  std::map<std::string, std::string> env{{"MOX_SOUND_HASH", "4096"}, {"MOX_FRAMES", "3"}};
+  for (const auto &[name, value] : more) env[name] = value;
+  const harness::Run r = harness::run_program({MOX_BINARY, dir.file("game.img")}, env, dir.path);
+  const size_t at = r.raw.find("Sound hash: ");
+  return at == std::string::npos ? r.raw : r.raw.substr(at, r.raw.find('\n', at) - at);
+}
+
+TEST(SoundHash, TheSameGameHashesAlikeAndTheSpeedAndVolumeShow) {
+  const std::string once = hash_of_two_sounds(128);
+  ASSERT_EQ(once.size(), std::string("Sound hash: 0x12345678").size()) << once;
+  EXPECT_EQ(hash_of_two_sounds(128), once);
+  EXPECT_NE(hash_of_two_sounds(256), once);
+  EXPECT_NE(hash_of_two_sounds(128, {{"MOX_VOLUME", "50"}}), once);
+  EXPECT_NE(hash_of_two_sounds(128, {{"MOX_SOUND_HASH", "4095"}}), once);
 }
 
 // Ctrl+Alt+M through SDL's event queue and the frame loop: one switch per

@@ -13,6 +13,8 @@
 //   capture=1,10,50  MOX_CAPTURE_FRAMES: those frames are captured; their
 //                    SHA-256 hashes appear in #hashes when the game ends
 //   unpaced=1        MOX_UNPACED: frames back to back (still one per turn of the browser)
+//   soundhash=N      MOX_SOUND_HASH: the hash of N frames of the sound effects' mix
+//                    appears in the output ("Sound hash: 0x...")
 //   fresh=1          the game's saved files are forgotten first
 //   scale=N          a fixed whole scale instead of the largest that fits
 
@@ -68,7 +70,7 @@ window.Module = {
     const ENV = window.Module.ENV;
     ENV.MOX_NO_SPLASH = '1';
     ENV.MOX_SCALE = '1';  // the page scales the canvas
-    const copy = {seed: 'MOX_SEED', frames: 'MOX_FRAMES', unpaced: 'MOX_UNPACED'};
+    const copy = {seed: 'MOX_SEED', frames: 'MOX_FRAMES', unpaced: 'MOX_UNPACED', soundhash: 'MOX_SOUND_HASH'};
     for (const key in copy) if (params.get(key)) ENV[copy[key]] = params.get(key);
     if (params.get('input') !== null) ENV.MOX_INPUT = '/mox/input.txt';
     if (params.get('capture')) {

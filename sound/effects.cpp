@@ -241,7 +241,12 @@ int load_sound(const uint8_t *data, size_t length, int loop) {
 void unload_sound(int slot) {
   if (slot < 0 || slot >= sound_slot_count || !sound_slots[slot].chunk) return;
   SDL_LockAudio();
-  Mix_FreeChunk(sound_slots[slot].chunk);  // stops the channels that play it
+  // Halted first: freeing the chunk alone stops its channels but leaves
+  // their speed effects registered, and the next sound on such a channel
+  // would run through two of them.
+  for (int channel = 0; channel < channel_record_count; channel++)
+    if (snd_channels[channel].sound_no.load(relaxed) == slot && Mix_Playing(channel)) Mix_HaltChannel(channel);
+  Mix_FreeChunk(sound_slots[slot].chunk);
   sound_slots[slot] = {};
   SDL_UnlockAudio();
 }

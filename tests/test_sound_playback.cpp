@@ -68,34 +68,66 @@ Stretch loud_stretch(const std::vector<uint8_t> &raw) {
   return s;
 }
 
+// Runs `src` with beep.wav (0.25 s, left 441 Hz, right 882 Hz) through the
+// disk audio driver: what the game printed, and the loud stretch it played.
+std::pair<std::string, Stretch> play_beep_game(const std::string &src) {
+  harness::TempDir dir;
+  const std::string sox = "sox -n -r 44100 -c 2 -b 16 '" + dir.file("beep.wav") +
+                          "' synth 0.25 sine 441 sine 882 vol 0.5 2>/dev/null";
+  if (system(sox.c_str()) != 0) return {"needs sox", {}};
+  dir.write("game.img", harness::assemble(src).image);
+  harness::Run r = harness::run_program({MOX_BINARY, "game.img"},
+                                        {{"SDL_AUDIODRIVER", "disk"},
+                                         {"SDL_DISKAUDIOFILE", dir.file("out.raw")},
+                                         {"SDL_DISKAUDIODELAY", "5"},
+                                         {"MOX_UNPACED", "0"},
+                                         {"MOX_FRAMES", "240"}},
+                                        dir.path);
+  return {r.out, loud_stretch(harness::read_file(dir.file("out.raw")))};
+}
+
 TEST(SoundPlayback, SpeedChangesLengthAndPitchAndTheSoundEndsByItself) {
   struct Case {
     int speed;
     long frames;  // expected length of the loud stretch
   };
   for (Case c : {Case{256, 11025}, Case{512, 5513}}) {
-    harness::TempDir dir;
-    // 0.25 s, left 441 Hz, right 882 Hz: the two channels must stay apart
-    const std::string sox = "sox -n -r 44100 -c 2 -b 16 '" + dir.file("beep.wav") +
-                            "' synth 0.25 sine 441 sine 882 vol 0.5 2>/dev/null";
-    ASSERT_EQ(system(sox.c_str()), 0) << "needs sox";
     std::string src = play_once;
     src.replace(src.find("SPEED = 256"), 11, "SPEED = " + std::to_string(c.speed));
-    dir.write("game.img", harness::assemble(src).image);
-    harness::Run r = harness::run_program({MOX_BINARY, "game.img"},
-                                          {{"SDL_AUDIODRIVER", "disk"},
-                                           {"SDL_DISKAUDIOFILE", dir.file("out.raw")},
-                                           {"SDL_DISKAUDIODELAY", "5"},
-                                           {"MOX_UNPACED", "0"},
-                                           {"MOX_FRAMES", "240"}},
-                                          dir.path);
-    EXPECT_EQ(r.out, "ended\n") << c.speed;
-    const Stretch s = loud_stretch(harness::read_file(dir.file("out.raw")));
+    const auto [out, s] = play_beep_game(src);
+    EXPECT_EQ(out, "ended\n") << c.speed;
     EXPECT_NEAR(s.frames, c.frames, 30) << c.speed;
     // 0.25 s of 441 Hz has about 220 sign changes, whatever the speed
     EXPECT_NEAR(s.left_crossings, 220, 6) << c.speed;
     EXPECT_NEAR(s.right_crossings, 441, 6) << c.speed;
   }
+}
+
+// A sound unloaded while it plays takes its channel's speed effect with it:
+// the next sound on that channel plays at its own speed, not run through
+// two effects at twice its speed.
+TEST(SoundPlayback, ASoundUnloadedWhileItPlaysLeavesNoSpeedEffectBehind) {
+  std::string src = play_once;
+  const std::string first_play = R"(
+    push_global s
+    push_const 0
+    push_const 256
+    call_builtin_drop sound
+    frame
+    push_global s
+    call_builtin_drop unload_pcm
+    push_const s
+    push_const "beep.wav"
+    push_const 0
+    call_builtin load_pcm
+    assign_drop
+)";
+  // A silent first play, unloaded one frame later, before the one heard.
+  src.insert(src.find("    push_const ch\n"), first_play);
+  const auto [out, s] = play_beep_game(src);
+  EXPECT_EQ(out, "ended\n");
+  EXPECT_NEAR(s.frames, 11025, 30);
+  EXPECT_NEAR(s.left_crossings, 220, 6);
 }
 
 // A song and an effect together, through the player's volume: the whole

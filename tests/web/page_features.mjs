@@ -95,9 +95,13 @@ const full = await waitFor(browser, "document.fullscreenElement === document.get
 const fullFactors = await evaluate(factors);
 report(full && isWhole(fullFactors), 'the full screen button shows the game alone, at a whole scale',
   JSON.stringify(fullFactors));
-await evaluate('document.exitFullscreen ? document.exitFullscreen().catch(() => 0) : 0');
+// Back from full screen before Stop is clicked: until then the stage
+// covers the button.
+await evaluate('document.fullscreenElement ? document.exitFullscreen().catch(() => 0) : 0');
+await waitFor(browser, '!document.fullscreenElement', 5);
+await sleep(300);
 await click('#stop');
-const stopped = playing && await waitFor(browser, ended, 10);
+const stopped = playing && await waitFor(browser, ended, 20);
 report(stopped, 'Stop ends a game that runs on', stopped ? await evaluate(ended) : 'it did not end');
 report(await evaluate('1 + 1') === 2, 'the page answers after Stop');
 

@@ -103,7 +103,12 @@ PY
 sound_game sound 128
 sound_game sound_full 256
 cp "$work/sound-files/sound.img" "$work/sound-files/beep.wav" "$work/site/games/sound/"
-sed -i 's|]}$|, {"name": "sound", "image": "sound.img", "files": ["sound.img", "beep.wav"]}]}|' "$work/site/games/games.json"
+python3 - "$work/site/games/games.json" <<'PY'
+import json, sys
+games = json.load(open(sys.argv[1]))
+games['games'].append({'name': 'sound', 'image': 'sound.img', 'files': ['sound.img', 'beep.wav']})
+json.dump(games, open(sys.argv[1], 'w'), indent=1)
+PY
 native_hash() {  # IMAGE
   (cd "$work/sound-files" && MOX_SOUND_HASH=4096 MOX_FRAMES=30 "$root/build/mox" "$1" 2>&1 | grep '^Sound hash' || true)
 }

@@ -102,7 +102,8 @@ await waitFor(browser, '!document.fullscreenElement', 5);
 await sleep(300);
 await click('#stop');
 const stopped = playing && await waitFor(browser, ended, 20);
-report(stopped, 'Stop ends a game that runs on', stopped ? await evaluate(ended) : 'it did not end');
+report(stopped, 'Stop ends a game that runs on', stopped ? await evaluate(ended) : (playing ? 'it did not end' :
+  'the demo did not start: ' + await evaluate("document.getElementById('error').textContent")));
 report(await evaluate('1 + 1') === 2, 'the page answers after Stop');
 
 browser.close();

@@ -103,12 +103,12 @@ void mix_channels(void *, Uint8 *stream, int len) {
       const int alen = int(c.chunk->alen);
       const int piece = len - index < alen ? len - index : alen;
       mix_into(stream + index, run_effects(i, c.chunk->abuf, piece), piece, volume);
-      c.looping--;
+      if (c.looping > 0) c.looping--;  // -1 loops for ever
       c.samples = c.chunk->abuf + piece, c.playing = alen - piece;
       index += piece;
     }
     if (!c.playing && c.looping) {
-      c.looping--;
+      if (c.looping > 0) c.looping--;
       c.samples = c.chunk->abuf, c.playing = int(c.chunk->alen);
     }
   }
